@@ -1,0 +1,531 @@
+// English phrases for image generators, one table per enumeration, written
+// against the KEYs and looked up by value. null means "no phrase".
+
+import {
+  AccessoryType,
+  AgeRange,
+  BackgroundType,
+  BodyType,
+  CameraAngle,
+  ClothingType,
+  Earrings,
+  EyeColor,
+  EyeShape,
+  EyeType,
+  FacialFeatures,
+  FacialHairType,
+  FantasyFeatures,
+  Gender,
+  HairColor,
+  HairStyle,
+  HairTexture,
+  Headwear,
+  Height,
+  ImageStyle,
+  Lighting,
+  MouthType,
+  NoseType,
+  Pose,
+  QualityPreset,
+  SkinColor,
+  Species,
+} from './vocabulary.js';
+
+function phraseTable(enumeration, phrasesByKey) {
+  const table = new Map();
+  for (const [key, value] of Object.entries(enumeration)) {
+    if (!Object.hasOwn(phrasesByKey, key)) {
+      throw new Error(`Phrase table lacks ${key}`);
+    }
+    if (phrasesByKey[key] !== null) {
+      table.set(value, phrasesByKey[key]);
+    }
+  }
+  return table;
+}
+
+// The phrase for a value, or null for values without one, including texts
+// outside the enumeration.
+export function phraseOf(table, value) {
+  return table.get(value) ?? null;
+}
+
+export const skinColorToPrompt = phraseTable(SkinColor, {
+  PORCELAIN: 'porcelain pale skin',
+  FAIR: 'fair skin',
+  LIGHT: 'light skin',
+  MEDIUM: 'medium skin tone',
+  OLIVE: 'olive skin',
+  TAN: 'tan skin',
+  BROWN: 'brown skin',
+  DARK_BROWN: 'dark brown skin',
+  DEEP: 'deep dark skin',
+  PALE_BLUE: 'pale blue skin',
+  PALE_GREEN: 'pale green skin',
+  PALE_PURPLE: 'pale purple skin',
+  GOLD: 'golden skin',
+  SILVER: 'silver metallic skin',
+  GREY: 'grey skin',
+});
+
+export const hairColorToPrompt = phraseTable(HairColor, {
+  BLACK: 'black',
+  DARK_BROWN: 'dark brown',
+  BROWN: 'brown',
+  CHESTNUT: 'chestnut brown',
+  AUBURN: 'auburn',
+  GINGER: 'ginger',
+  COPPER: 'copper',
+  STRAWBERRY_BLONDE: 'strawberry blonde',
+  BLONDE: 'blonde',
+  PLATINUM: 'platinum blonde',
+  SILVER: 'silver',
+  WHITE: 'white',
+  PINK: 'pink',
+  PURPLE: 'purple',
+  BLUE: 'blue',
+  GREEN: 'green',
+  TEAL: 'teal',
+  LAVENDER: 'lavender',
+  ROSE_GOLD: 'rose gold',
+  FIRE_RED: 'fiery red',
+});
+
+export const hairStyleToPrompt = phraseTable(HairStyle, {
+  BALD: 'bald',
+  BUZZCUT: 'buzzcut',
+  CREW_CUT: 'crew cut',
+  PIXIE: 'pixie cut',
+  SHORT_MESSY: 'short messy hair',
+  SHORT_NEAT: 'short neat hair',
+  SHORT_CURLY: 'short curly hair',
+  SHORT_WAVY: 'short wavy hair',
+  SHORT_SPIKY: 'short spiky hair',
+  UNDERCUT: 'undercut hairstyle',
+  FADE: 'fade haircut',
+  MOHAWK: 'mohawk',
+  MEDIUM_STRAIGHT: 'medium-length straight hair',
+  MEDIUM_WAVY: 'medium-length wavy hair',
+  MEDIUM_CURLY: 'medium-length curly hair',
+  BOB: 'bob haircut',
+  LOB: 'long bob (lob) haircut',
+  SHOULDER_LENGTH: 'shoulder-length hair',
+  SHAGGY: 'shaggy layered hair',
+  LONG_STRAIGHT: 'long straight hair',
+  LONG_WAVY: 'long wavy hair',
+  LONG_CURLY: 'long curly hair',
+  VERY_LONG: 'very long flowing hair',
+  PONYTAIL: 'ponytail',
+  HIGH_PONYTAIL: 'high ponytail',
+  TWIN_TAILS: 'twin tails pigtails',
+  BUN: 'hair in a bun',
+  MESSY_BUN: 'messy bun',
+  BRAIDED: 'braided hair',
+  BRAIDED_CROWN: 'braided crown hairstyle',
+  FISHTAIL_BRAID: 'fishtail braid',
+  AFRO: 'afro hairstyle',
+  AFRO_SMALL: 'small afro',
+  DREADLOCKS: 'dreadlocks',
+  CORNROWS: 'cornrows',
+  TWISTS: 'twist hairstyle',
+  COILS: 'coily natural hair',
+  ASYMMETRIC: 'asymmetric haircut',
+  HALF_SHAVED: 'half-shaved hairstyle',
+  BANGS: 'hair with bangs',
+  SIDE_BANGS: 'hair with side-swept bangs',
+  CURTAIN_BANGS: 'hair with curtain bangs',
+});
+
+export const hairTextureToPrompt = phraseTable(HairTexture, {
+  STRAIGHT: 'straight',
+  WAVY: 'wavy',
+  CURLY: 'curly',
+  COILY: 'coily',
+  KINKY: 'kinky textured',
+  FINE: 'fine',
+  THICK: 'thick',
+  SILKY: 'silky',
+  FRIZZY: 'frizzy',
+});
+
+export const facialHairToPrompt = phraseTable(FacialHairType, {
+  NONE: null,
+  STUBBLE: 'light stubble',
+  LIGHT_BEARD: 'light beard',
+  FULL_BEARD: 'full beard',
+  LONG_BEARD: 'long beard',
+  GOATEE: 'goatee',
+  MUSTACHE: 'mustache',
+  HANDLEBAR: 'handlebar mustache',
+  SOUL_PATCH: 'soul patch',
+  MUTTON_CHOPS: 'mutton chops',
+  CHIN_STRAP: 'chin strap beard',
+});
+
+export const eyeTypeToPrompt = phraseTable(EyeType, {
+  DEFAULT: null,
+  HAPPY: 'happy eyes',
+  CLOSED: 'closed eyes',
+  SLEEPY: 'sleepy drowsy eyes',
+  WINKING: 'winking',
+  SURPRISED: 'wide surprised eyes',
+  SKEPTICAL: 'skeptical look',
+  ROLLING: 'rolling eyes',
+  LOOKING_UP: 'looking upward',
+  LOOKING_DOWN: 'looking downward',
+  LOOKING_SIDE: 'looking to the side',
+  INTENSE: 'intense gaze',
+  SOFT: 'soft gentle eyes',
+  CRYING: 'teary eyes',
+  HEARTS: 'heart eyes loving expression',
+});
+
+export const eyeShapeToPrompt = phraseTable(EyeShape, {
+  ALMOND: 'almond-shaped eyes',
+  ROUND: 'round eyes',
+  HOODED: 'hooded eyes',
+  MONOLID: 'monolid eyes',
+  UPTURNED: 'upturned eyes',
+  DOWNTURNED: 'downturned eyes',
+  WIDE_SET: 'wide-set eyes',
+  CLOSE_SET: 'close-set eyes',
+  DEEP_SET: 'deep-set eyes',
+  LARGE: 'large expressive eyes',
+  SMALL: 'small eyes',
+});
+
+export const eyeColorToPrompt = phraseTable(EyeColor, {
+  BROWN: 'brown eyes',
+  DARK_BROWN: 'dark brown eyes',
+  HAZEL: 'hazel eyes',
+  GREEN: 'green eyes',
+  BLUE: 'blue eyes',
+  GREY: 'grey eyes',
+  AMBER: 'amber eyes',
+  VIOLET: 'violet purple eyes',
+  RED: 'red eyes',
+  GOLDEN: 'golden eyes',
+  SILVER: 'silver eyes',
+  WHITE: 'white eyes',
+  BLACK: 'black eyes',
+  HETEROCHROMIA: 'heterochromia different colored eyes',
+  GLOWING: 'glowing eyes',
+});
+
+export const mouthTypeToPrompt = phraseTable(MouthType, {
+  DEFAULT: null,
+  SMILE: 'smiling',
+  BIG_SMILE: 'big smile showing teeth',
+  SLIGHT_SMILE: 'slight smile',
+  SMIRK: 'smirking',
+  GRIN: 'grinning',
+  FROWN: 'frowning',
+  SERIOUS: 'serious expression',
+  OPEN: 'mouth open',
+  SURPRISED: 'mouth open in surprise',
+  POUT: 'pouting',
+  TONGUE_OUT: 'tongue sticking out',
+});
+
+export const noseTypeToPrompt = phraseTable(NoseType, {
+  DEFAULT: null,
+  SMALL: 'small nose',
+  LARGE: 'large nose',
+  POINTED: 'pointed nose',
+  ROUNDED: 'rounded nose',
+  UPTURNED: 'upturned nose',
+  AQUILINE: 'aquiline nose',
+  BUTTON: 'button nose',
+  WIDE: 'wide nose',
+  NARROW: 'narrow nose',
+});
+
+export const accessoryToPrompt = phraseTable(AccessoryType, {
+  NONE: null,
+  GLASSES_ROUND: 'round glasses',
+  GLASSES_SQUARE: 'square glasses',
+  GLASSES_CAT_EYE: 'cat-eye glasses',
+  GLASSES_AVIATOR: 'aviator glasses',
+  SUNGLASSES: 'sunglasses',
+  MONOCLE: 'monocle',
+  EYEPATCH: 'eyepatch',
+  READING_GLASSES: 'reading glasses',
+});
+
+export const headwearToPrompt = phraseTable(Headwear, {
+  NONE: null,
+  CAP: 'wearing a cap',
+  BEANIE: 'wearing a beanie',
+  FEDORA: 'wearing a fedora',
+  TOP_HAT: 'wearing a top hat',
+  COWBOY_HAT: 'wearing a cowboy hat',
+  BERET: 'wearing a beret',
+  HEADBAND: 'wearing a headband',
+  BANDANA: 'wearing a bandana',
+  CROWN: 'wearing a crown',
+  TIARA: 'wearing a tiara',
+  HIJAB: 'wearing a hijab',
+  TURBAN: 'wearing a turban',
+  HELMET: 'wearing a helmet',
+  HOOD: 'wearing a hood',
+});
+
+export const earringsToPrompt = phraseTable(Earrings, {
+  NONE: null,
+  STUDS: 'stud earrings',
+  HOOPS_SMALL: 'small hoop earrings',
+  HOOPS_LARGE: 'large hoop earrings',
+  DANGLES: 'dangling earrings',
+  CUFFS: 'ear cuffs',
+  PLUGS: 'ear plugs gauges',
+});
+
+export const facialFeaturesToPrompt = phraseTable(FacialFeatures, {
+  NONE: null,
+  FRECKLES: 'freckles',
+  FRECKLES_HEAVY: 'heavy freckles',
+  MOLES: 'facial moles',
+  BEAUTY_MARK: 'beauty mark',
+  DIMPLES: 'dimples',
+  BLUSH: 'blushing cheeks',
+  SCAR_SMALL: 'small facial scar',
+  SCAR_LARGE: 'prominent facial scar',
+  SCAR_EYE: 'scar across eye',
+  BIRTHMARK: 'birthmark on face',
+  WRINKLES: 'wrinkles',
+  LAUGH_LINES: 'laugh lines',
+  ACNE: 'acne',
+  VITILIGO: 'vitiligo skin patches',
+  TATTOO_FACE: 'facial tattoo',
+});
+
+export const bodyTypeToPrompt = phraseTable(BodyType, {
+  SLIM: 'slim build',
+  ATHLETIC: 'athletic build',
+  AVERAGE: 'average build',
+  MUSCULAR: 'muscular build',
+  CURVY: 'curvy figure',
+  PLUS_SIZE: 'plus-size body',
+  PETITE: 'petite frame',
+  TALL: 'tall stature',
+  SHORT: 'short stature',
+  BROAD_SHOULDERS: 'broad shoulders',
+  NARROW_SHOULDERS: 'narrow shoulders',
+  HOURGLASS: 'hourglass figure',
+  PEAR: 'pear-shaped body',
+  APPLE: 'apple-shaped body',
+  RECTANGULAR: 'rectangular build',
+});
+
+export const heightToPrompt = phraseTable(Height, {
+  VERY_SHORT: 'very short',
+  SHORT: 'short',
+  AVERAGE: null,
+  TALL: 'tall',
+  VERY_TALL: 'very tall',
+});
+
+export const poseToPrompt = phraseTable(Pose, {
+  STANDING: 'standing',
+  SITTING: 'sitting',
+  LEANING: 'leaning',
+  ARMS_CROSSED: 'arms crossed',
+  HANDS_ON_HIPS: 'hands on hips',
+  WAVING: 'waving',
+  POINTING: 'pointing',
+  THINKING: 'thinking pose hand on chin',
+  WALKING: 'walking',
+  RUNNING: 'running',
+  JUMPING: 'jumping',
+  DANCING: 'dancing',
+  FIGHTING_STANCE: 'fighting stance',
+  RELAXED: 'relaxed pose',
+  CONFIDENT: 'confident pose',
+  SHY: 'shy timid pose',
+});
+
+export const fantasyFeaturesToPrompt = phraseTable(FantasyFeatures, {
+  NONE: null,
+  ELF_EARS: 'pointed elf ears',
+  LONG_ELF_EARS: 'long pointed elf ears',
+  POINTED_EARS: 'slightly pointed ears',
+  CAT_EARS: 'cat ears',
+  FOX_EARS: 'fox ears',
+  RABBIT_EARS: 'rabbit ears',
+  SMALL_HORNS: 'small horns',
+  CURVED_HORNS: 'curved horns',
+  RAM_HORNS: 'ram horns',
+  DEMON_HORNS: 'demon horns',
+  DRAGON_HORNS: 'dragon horns',
+  ANTLERS: 'antlers',
+  ANGEL_WINGS: 'angel wings white feathered wings',
+  DEMON_WINGS: 'demon wings bat-like wings',
+  FAIRY_WINGS: 'fairy wings translucent wings',
+  DRAGON_WINGS: 'dragon wings',
+  BAT_WINGS: 'bat wings',
+  BUTTERFLY_WINGS: 'butterfly wings',
+  CAT_TAIL: 'cat tail',
+  FOX_TAIL: 'fluffy fox tail',
+  DEMON_TAIL: 'demon tail pointed tail',
+  DRAGON_TAIL: 'dragon tail scaled tail',
+  SCALES: 'scales on skin',
+  FEATHERS: 'feathers on body',
+  FUR: 'fur covered',
+  GILLS: 'gills on neck',
+  SLIT_PUPILS: 'slit pupils cat eyes',
+  GLOWING_EYES: 'glowing eyes',
+  THIRD_EYE: 'third eye on forehead',
+  FANGS: 'fangs vampire teeth',
+  CLAWS: 'claws sharp nails',
+  HALO: 'glowing halo above head',
+  AURA: 'glowing aura',
+  MARKINGS_TRIBAL: 'tribal markings',
+  MARKINGS_RUNES: 'glowing rune markings',
+  MARKINGS_GLOW: 'glowing markings on skin',
+});
+
+export const speciesToPrompt = phraseTable(Species, {
+  HUMAN: null,
+  ELF: 'elf',
+  DARK_ELF: 'dark elf drow',
+  HALF_ELF: 'half-elf',
+  DWARF: 'dwarf',
+  ORC: 'orc',
+  HALF_ORC: 'half-orc',
+  TIEFLING: 'tiefling',
+  VAMPIRE: 'vampire',
+  WEREWOLF: 'werewolf',
+  ANGEL: 'angel celestial being',
+  DEMON: 'demon',
+  FAIRY: 'fairy fae',
+  MERMAID: 'mermaid',
+  DRAGON_BORN: 'dragonborn',
+  CYBORG: 'cyborg',
+  ANDROID: 'android robot',
+  ALIEN: 'alien extraterrestrial',
+});
+
+export const clothingToPrompt = phraseTable(ClothingType, {
+  CASUAL_TSHIRT: 'wearing a t-shirt',
+  CASUAL_SHIRT: 'wearing a casual shirt',
+  CASUAL_BLOUSE: 'wearing a blouse',
+  CASUAL_SWEATER: 'wearing a sweater',
+  CASUAL_HOODIE: 'wearing a hoodie',
+  FORMAL_SHIRT: 'wearing a formal dress shirt',
+  FORMAL_BLOUSE: 'wearing a formal blouse',
+  FORMAL_SUIT: 'wearing a suit',
+  FORMAL_DRESS: 'wearing a formal dress',
+  ATHLETIC_TANK: 'wearing an athletic tank top',
+  ATHLETIC_JERSEY: 'wearing a sports jersey',
+  FANTASY_ARMOR: 'wearing fantasy armor',
+  FANTASY_ROBE: 'wearing flowing robes',
+  FANTASY_CLOAK: 'wearing a cloak',
+  SCIFI_SUIT: 'wearing a sci-fi suit',
+  SCIFI_UNIFORM: 'wearing a futuristic uniform',
+  MEDIEVAL_TUNIC: 'wearing a medieval tunic',
+  MEDIEVAL_DRESS: 'wearing a medieval dress',
+  MODERN_JACKET: 'wearing a jacket',
+  MODERN_COAT: 'wearing a coat',
+  UNIFORM_MILITARY: 'wearing a military uniform',
+  UNIFORM_SCHOOL: 'wearing a school uniform',
+  DRESS_CASUAL: 'wearing a casual dress',
+  DRESS_FORMAL: 'wearing a formal gown',
+  DRESS_EVENING: 'wearing an evening dress',
+});
+
+export const imageStyleToPrompt = phraseTable(ImageStyle, {
+  PHOTOREALISTIC: 'photorealistic, ultra realistic, photograph',
+  CINEMATIC: 'cinematic, movie still, film grain',
+  ANIME: 'anime style, japanese animation',
+  MANGA: 'manga style, black and white manga',
+  COMIC: 'comic book style, bold lines, cel shading',
+  OIL_PAINTING: 'oil painting, classical art style, painted',
+  WATERCOLOR: 'watercolor painting, soft edges, artistic',
+  DIGITAL_ART: 'digital art, digital painting, artstation',
+  THREE_D_RENDER: '3D render, octane render, blender',
+  PIXAR: 'pixar style, 3D animated, cute',
+  DISNEY: 'disney style, animated, charming',
+  GHIBLI: 'studio ghibli style, miyazaki style',
+  SKETCH: 'pencil sketch, drawing, hand-drawn',
+  VINTAGE: 'vintage photograph, retro, old photo',
+  NOIR: 'film noir, black and white, dramatic shadows',
+  FANTASY: 'fantasy art, magical, ethereal',
+  SCI_FI: 'sci-fi, futuristic',
+  CYBERPUNK: 'cyberpunk, neon, dystopian',
+  STEAMPUNK: 'steampunk, victorian, brass and gears',
+  ART_NOUVEAU: 'art nouveau, decorative, flowing lines',
+  POP_ART: 'pop art, bold colors, andy warhol style',
+});
+
+export const cameraAngleToPrompt = phraseTable(CameraAngle, {
+  PORTRAIT: 'portrait',
+  HEADSHOT: 'headshot, face close-up',
+  CLOSE_UP: 'extreme close-up',
+  MEDIUM_SHOT: 'medium shot, waist up',
+  FULL_BODY: 'full body shot',
+  THREE_QUARTER: 'three-quarter view',
+  PROFILE: 'profile view, side view',
+  LOW_ANGLE: 'low angle shot, looking up',
+  HIGH_ANGLE: 'high angle shot, looking down',
+  DUTCH_ANGLE: 'dutch angle, tilted',
+  BACK_VIEW: 'back view, from behind',
+  OVER_SHOULDER: 'over the shoulder shot',
+});
+
+export const lightingToPrompt = phraseTable(Lighting, {
+  STUDIO: 'studio lighting, professional lighting',
+  NATURAL: 'natural lighting, daylight',
+  SOFT: 'soft lighting, diffused light',
+  DRAMATIC: 'dramatic lighting, strong shadows',
+  CINEMATIC: 'cinematic lighting, movie lighting',
+  GOLDEN_HOUR: 'golden hour lighting, warm sunlight',
+  BLUE_HOUR: 'blue hour, cool ambient light',
+  NEON: 'neon lighting, colorful lights',
+  REMBRANDT: 'Rembrandt lighting, classic portrait lighting',
+  BACKLIT: 'backlit, rim light, silhouette',
+  RING_LIGHT: 'ring light, even illumination',
+  MOODY: 'moody lighting, atmospheric',
+  HIGH_KEY: 'high key lighting, bright',
+  LOW_KEY: 'low key lighting, dark',
+});
+
+export const backgroundToPrompt = phraseTable(BackgroundType, {
+  NEUTRAL_GRAY: 'neutral gray background',
+  NEUTRAL_WHITE: 'white background, clean background',
+  STUDIO: 'studio background, professional backdrop',
+  GRADIENT: 'gradient background',
+  OUTDOOR_NATURE: 'outdoor background, nature, trees',
+  OUTDOOR_URBAN: 'urban background, city, street',
+  INDOOR: 'indoor background, room interior',
+  ABSTRACT: 'abstract background, artistic',
+  BOKEH: 'bokeh background, blurred background',
+  SOLID_COLOR: 'solid color background',
+  TRANSPARENT: null,
+  FANTASY: 'fantasy background, magical environment',
+  SCIFI: 'sci-fi background, futuristic environment',
+});
+
+export const qualityToPrompt = phraseTable(QualityPreset, {
+  STANDARD: null,
+  HIGH: 'high quality, detailed',
+  ULTRA: 'ultra high quality, highly detailed, 8k',
+  MAGAZINE: 'magazine quality, editorial, professional photography',
+  PROFESSIONAL: 'professional photography, award winning, masterpiece',
+});
+
+export const genderToPrompt = phraseTable(Gender, {
+  FEMALE: 'woman',
+  MALE: 'man',
+  NON_BINARY: 'non-binary person',
+  ANDROGYNOUS: 'androgynous person',
+  NEUTRAL: 'person',
+});
+
+export const ageToPrompt = phraseTable(AgeRange, {
+  CHILD: 'child, young',
+  TEENAGER: 'teenager, teen',
+  YOUNG_ADULT: 'young adult, in their 20s',
+  ADULT: 'adult, in their 30s',
+  MIDDLE_AGED: 'middle-aged, in their 50s',
+  ELDERLY: 'elderly, senior, old',
+});
