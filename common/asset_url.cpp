@@ -1,0 +1,67 @@
+#include "common/asset_url.h"
+
+#include "common/utf8.h"
+
+namespace fig {
+namespace {
+
+bool is_unreserved(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+           byte == '-' || byte == '.' || byte == '_' || byte == '~';
+}
+
+int hex_value(char digit) {
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void append_percent_encoded(std::string& out, std::string_view text) {
+    static constexpr char hex_digits[] = "0123456789ABCDEF";
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (is_unreserved(byte)) {
+            out += character;
+        } else {
+            out += '%';
+            out += hex_digits[byte >> 4];
+            out += hex_digits[byte & 0x0F];
+        }
+    }
+}
+
+std::string asset_url_for_path(std::string_view path) {
+    std::string url(asset_url_prefix);
+    url.reserve(url.size() + path.size() * 2);
+    if (is_valid_utf8(path))
+        append_percent_encoded(url, path);
+    else
+        append_percent_encoded(url, to_valid_utf8(path));
+    return url;
+}
+
+Result<std::string> percent_decode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t index = 0; index < text.size(); ++index) {
+        if (text[index] != '%') {
+            decoded += text[index];
+            continue;
+        }
+        const int high = index + 1 < text.size() ? hex_value(text[index + 1]) : -1;
+        const int low = index + 2 < text.size() ? hex_value(text[index + 2]) : -1;
+        if (high < 0 || low < 0)
+            return make_error("Invalid percent-encoding in \"" + std::string(text) + "\"");
+        decoded += static_cast<char>(high * 16 + low);
+        index += 2;
+    }
+    return decoded;
+}
+
+}  // namespace fig

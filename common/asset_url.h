@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace fig {
+
+inline constexpr std::string_view asset_url_prefix = "asset://localhost/";
+
+// "asset://localhost/" + the path percent-encoded byte by byte (unreserved bytes kept).
+std::string asset_url_for_path(std::string_view path);
+
+// Appends the percent-encoding of text (already valid UTF-8) to out.
+void append_percent_encoded(std::string& out, std::string_view text);
+
+// Decodes %XX escapes; a "%" not followed by two hexadecimal digits is an error.
+Result<std::string> percent_decode(std::string_view text);
+
+}  // namespace fig

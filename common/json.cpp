@@ -1,0 +1,179 @@
+#include "common/json.h"
+
+#include <vector>
+
+namespace fig {
+namespace {
+
+constexpr size_t maximum_depth = 256;
+
+// Builds an ordered_json like nlohmann's own DOM parser, but refuses a key that occurs
+// twice in one object and values nested deeper than anything the application writes.
+class StrictBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit StrictBuilder(Json& root) : root_(root) {}
+
+    bool null() override { return add(Json(nullptr)); }
+    bool boolean(bool value) override { return add(Json(value)); }
+    bool number_integer(number_integer_t value) override { return add(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return add(Json(value)); }
+    bool string(string_t& value) override { return add(Json(std::move(value))); }
+    bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& value) override {
+        Json& object = *stack_.back();
+        if (object.contains(value)) {
+            error_ = "duplicate field `" + value + "`";
+            return false;
+        }
+        pending_key_ = std::move(value);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception) override {
+        error_ = exception.what();
+        // nlohmann prefixes its messages with "[json.exception.parse_error.101] ".
+        if (!error_.empty() && error_.front() == '[') {
+            const size_t end = error_.find("] ");
+            if (end != std::string::npos)
+                error_.erase(0, end + 2);
+        }
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    Json* place(Json value) {
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[pending_key_];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    bool add(Json value) {
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Json container) {
+        if (stack_.size() >= maximum_depth) {
+            error_ = "nesting too deep";
+            return false;
+        }
+        stack_.push_back(place(std::move(container)));
+        return true;
+    }
+
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Json*> stack_;
+    std::string pending_key_;
+    std::string error_;
+};
+
+}  // namespace
+
+Result<Json> parse_json_strict(std::string_view text) {
+    Json root;
+    StrictBuilder builder(root);
+    const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    if (!parsed)
+        return make_error(builder.error().empty() ? "invalid JSON" : builder.error());
+    return root;
+}
+
+std::string to_compact_json(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string to_pretty_json(const Json& value) {
+    return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    out += '"';
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        switch (character) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += hex_digits[byte >> 4];
+                out += hex_digits[byte & 0x0F];
+            } else {
+                out += character;
+            }
+        }
+    }
+    out += '"';
+}
+
+std::string quote_json_string(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    append_json_string(out, text);
+    return out;
+}
+
+std::string describe_json_value(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::string: return "string " + to_compact_json(value);
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+    }
+}
+
+std::string invalid_type_message(const Json& value, std::string_view expected) {
+    return "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected);
+}
+
+Result<std::string> decode_string(const Json& value) {
+    if (!value.is_string())
+        return make_error(invalid_type_message(value, "a string"));
+    return value.get<std::string>();
+}
+
+Result<std::vector<std::string>> decode_string_array(const Json& value) {
+    if (!value.is_array())
+        return make_error(invalid_type_message(value, "a sequence"));
+    std::vector<std::string> strings;
+    strings.reserve(value.size());
+    for (const Json& element : value)
+        strings.push_back(TRY(decode_string(element)));
+    return strings;
+}
+
+}  // namespace fig

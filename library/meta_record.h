@@ -1,0 +1,48 @@
+#pragma once
+// _meta.json: the per-item record, its strict reader and its byte-exact writer.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+
+namespace fig {
+
+namespace meta_keys {
+inline constexpr const char* name = "name";
+inline constexpr const char* short_prompt = "shortPrompt";
+inline constexpr const char* personen = "personen";
+inline constexpr const char* orte = "orte";
+inline constexpr const char* prompt_history = "promptHistory";
+inline constexpr const char* prompt = "prompt";
+inline constexpr const char* timestamp = "timestamp";
+}  // namespace meta_keys
+
+inline constexpr size_t prompt_history_limit = 10;
+
+struct PromptHistoryEntry {
+    std::string prompt;
+    std::string timestamp;
+};
+
+struct MetaRecord {
+    std::string name;
+    std::string short_prompt;
+    std::vector<std::string> personen;
+    std::vector<std::string> orte;
+    std::vector<PromptHistoryEntry> prompt_history;
+};
+
+// The reader's text on failure: duplicate keys, nulls, wrong types, a missing name, prompt
+// or timestamp, or anything but white space after the object.
+Result<MetaRecord> parse_meta(std::string_view text);
+Result<MetaRecord> meta_from_json(const Json& value);
+Json history_to_json(const std::vector<PromptHistoryEntry>& history);
+std::string write_meta(const MetaRecord& record);
+
+// Reads folder/_meta.json; nothing when it is missing, unreadable or unparsable.
+std::optional<MetaRecord> load_meta(const std::string& item_folder);
+
+}  // namespace fig

@@ -1,0 +1,191 @@
+#include "library/scanner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "common/asset_url.h"
+#include "common/files.h"
+#include "common/json.h"
+#include "common/media_kind.h"
+#include "common/utf8.h"
+#include "library/directory_listing.h"
+#include "library/layout.h"
+#include "library/meta_record.h"
+#include "shell/settings.h"
+
+namespace fig {
+namespace {
+
+enum class ItemKind { Character, Location, Project };
+
+// Below this many items threads cost more than they save.
+constexpr size_t parallel_threshold = 64;
+
+std::vector<std::string> scan_media_urls(const std::string& folder, MediaKind kind) {
+    std::vector<std::string> urls;
+    for (const DirectoryEntry& entry : list_directory(folder))
+        if (media_kind_of(entry.name) == kind)
+            urls.push_back(asset_url_for_path(join_path(folder, entry.name)));
+    std::sort(urls.begin(), urls.end());
+    return urls;
+}
+
+void append_string_array(std::string& out, const std::vector<std::string>& strings) {
+    out += '[';
+    for (size_t index = 0; index < strings.size(); ++index) {
+        if (index > 0)
+            out += ',';
+        append_json_string(out, strings[index]);
+    }
+    out += ']';
+}
+
+void append_key(std::string& out, const char* key) {
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+std::string item_json(const std::string& folder, ItemKind kind) {
+    const auto meta = load_meta(folder);
+    std::string out;
+    out.reserve(1024);
+    out += '{';
+    append_key(out, "name");
+    append_json_string(out, meta ? meta->name : to_valid_utf8(file_name_of(folder)));
+
+    if (kind == ItemKind::Project) {
+        static const std::vector<std::string> none;
+        out += ',';
+        append_key(out, "personen");
+        append_string_array(out, meta ? meta->personen : none);
+        out += ',';
+        append_key(out, "orte");
+        append_string_array(out, meta ? meta->orte : none);
+        out += ',';
+        append_key(out, "shots");
+        append_string_array(out, scan_images(join_path(folder, shots_folder)));
+        out += ',';
+        append_key(out, "videos");
+        append_string_array(out, scan_video_names(join_path(folder, videos_folder)));
+        out += '}';
+        return out;
+    }
+
+    out += ',';
+    append_key(out, "shortPrompt");
+    append_json_string(out, meta ? meta->short_prompt : std::string());
+    out += ',';
+    append_key(out, "heroImage");
+    const auto foundation = scan_images(join_path(folder, foundation_folder));
+    if (foundation.empty())
+        out += "null";
+    else
+        append_json_string(out, foundation.front());
+    out += ',';
+    append_key(out, "angles");
+    append_string_array(out, scan_images(join_path(folder, angles_folder)));
+    out += ',';
+    append_key(out, "shots");
+    append_string_array(out, scan_images(join_path(folder, shots_folder)));
+    if (kind == ItemKind::Character) {
+        out += ',';
+        append_key(out, "voiceFiles");
+        append_string_array(out, scan_audio_files(join_path(folder, voice_folder)));
+    }
+    out += '}';
+    return out;
+}
+
+struct PendingItem {
+    std::string folder;
+    ItemKind kind;
+};
+
+std::vector<std::string> items_json(const std::vector<PendingItem>& items) {
+    std::vector<std::string> fragments(items.size());
+    const size_t thread_count =
+        items.size() < parallel_threshold ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t index = next++; index < items.size(); index = next++)
+            fragments[index] = item_json(items[index].folder, items[index].kind);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t index = 1; index < thread_count; ++index)
+        helpers.emplace_back(work);
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    return fragments;
+}
+
+}  // namespace
+
+std::vector<std::string> scan_images(const std::string& folder) { return scan_media_urls(folder, MediaKind::Image); }
+
+std::vector<std::string> scan_audio_files(const std::string& folder) {
+    return scan_media_urls(folder, MediaKind::Audio);
+}
+
+std::vector<std::string> scan_video_names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : list_directory(folder))
+        if (media_kind_of(entry.name) == MediaKind::Video)
+            names.push_back(to_valid_utf8(entry.name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> list_item_folders(const std::string& category_folder) {
+    std::vector<std::string> folders;
+    for (const DirectoryEntry& entry : list_directory(category_folder)) {
+        if (entry.name.front() == '.' || entry.name.front() == '_')
+            continue;
+        if (entry_is_directory(category_folder, entry))
+            folders.push_back(join_path(category_folder, entry.name));
+    }
+    return folders;
+}
+
+std::string scan_structure_json(const std::string& root) {
+    const std::pair<std::string_view, ItemKind> categories[] = {
+        {characters_folder, ItemKind::Character},
+        {locations_folder, ItemKind::Location},
+        {projects_folder, ItemKind::Project},
+    };
+    std::vector<PendingItem> items;
+    size_t counts[3] = {};
+    for (size_t category = 0; category < 3; ++category) {
+        for (std::string& folder : list_item_folders(join_path(root, categories[category].first)))
+            items.push_back({std::move(folder), categories[category].second});
+        counts[category] = items.size();
+    }
+    const std::vector<std::string> fragments = items_json(items);
+
+    static constexpr const char* keys[] = {"personen", "orte", "projekte"};
+    std::string out = "{";
+    size_t index = 0;
+    for (size_t category = 0; category < 3; ++category) {
+        if (category > 0)
+            out += ',';
+        append_key(out, keys[category]);
+        out += '[';
+        for (size_t first = index; index < counts[category]; ++index) {
+            if (index > first)
+                out += ',';
+            out += fragments[index];
+        }
+        out += ']';
+    }
+    out += '}';
+    return out;
+}
+
+Result<std::string> scan_structure() {
+    const std::string root = TRY(require_root_folder());
+    return scan_structure_json(root);
+}
+
+}  // namespace fig
