@@ -37,3 +37,4 @@ export { getKeys, getValues, keyToLabel, pickRandom } from './enumeration.js';
 export { Avatar } from './avatar.js';
 export { PromptMapper } from './prompt-mapper.js';
 export { AvatarRenderer, DiceBearMappings } from './avatar-renderer.js';
+export { CharacterPromptGeneratorUI } from './character-prompt-generator-ui.js';
