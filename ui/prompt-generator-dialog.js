@@ -1,0 +1,95 @@
+// The appearance prompt generator's dialog: one panel for the page's life,
+// opened either for the New Character dialog's prompt field or for the open
+// item's short prompt.
+
+import { provideAction, runAction } from './actions.js';
+import { hasBridge, invoke, serviceSettings } from './bridge.js';
+import { t } from './i18n.js';
+import { CharacterPromptGeneratorUI } from './lib/avatar-builder/index.js';
+import { closeModal, openModal } from './modals.js';
+import { state } from './state.js';
+import { showToast } from './toast.js';
+
+const MODAL_ID = 'prompt-generator-modal';
+const CONTAINER_ID = 'prompt-generator-container';
+const NEW_CHARACTER_PROMPT_ID = 'person-prompt';
+const FOUNDATION_PROMPT_ID = 'foundation-prompt-display';
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+function promptGenerator() {
+  if (!state.promptGenerator) {
+    state.promptGenerator = new CharacterPromptGeneratorUI(CONTAINER_ID, {
+      diceBearApiHost: serviceSettings().diceBearApiHost,
+    });
+  }
+  return state.promptGenerator;
+}
+
+function applyToNewCharacter(prompt) {
+  const field = byId(NEW_CHARACTER_PROMPT_ID);
+  if (field) {
+    field.value = prompt;
+  }
+}
+
+// The item and its kind are taken when the user applies, and the answer is
+// written back to that item even if another one is open by then.
+async function applyToCurrentItem(prompt) {
+  const item = state.currentItem;
+  if (!item) {
+    return;
+  }
+  const itemType = state.currentTab;
+  const display = byId(FOUNDATION_PROMPT_ID);
+  if (display) {
+    display.textContent = prompt;
+  }
+  if (!hasBridge()) {
+    return;
+  }
+  try {
+    await invoke('update_prompt', { itemType, itemName: item.name, shortPrompt: prompt });
+  } catch (error) {
+    console.error('openPromptGenerator: update_prompt failed:', error);
+    return;
+  }
+  item.shortPrompt = prompt;
+  // The list record too, so that opening the item again before the next scan
+  // shows the prompt that is on disk.
+  const record = state.data?.[itemType]?.find((entry) => entry.name === item.name);
+  if (record) {
+    record.shortPrompt = prompt;
+  }
+  showToast(t('saved'));
+  if (state.currentItem === item) {
+    runAction('renderFoundationMode', item);
+  }
+}
+
+export function openPromptGenerator(targetMode = 'create') {
+  const panel = promptGenerator();
+  panel.onApply((prompt) => {
+    if (targetMode === 'detail' && state.currentItem) {
+      applyToCurrentItem(prompt);
+    } else {
+      applyToNewCharacter(prompt);
+    }
+    // Only the generator closes: a New Character dialog below it stays open.
+    closeModal(byId(MODAL_ID));
+  });
+  panel.render();
+  openModal(byId(MODAL_ID));
+}
+
+export function openAppearanceGenerator() {
+  openPromptGenerator('detail');
+}
+
+// The New Character dialog's button and the foundation section reach the
+// dialog through the page's action of this name.
+export function setupPromptGeneratorDialog() {
+  provideAction('openPromptGenerator', openPromptGenerator);
+}
