@@ -1,0 +1,124 @@
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import {
+  cardMarkup,
+  cardsMarkup,
+  galleryMarkup,
+  newItemCardMarkup,
+  tagsMarkup,
+  thumbnailsMarkup,
+  videoListMarkup,
+} from '../../../ui/markup.js';
+import { HOSTILE_NAMES } from './hostile-names.js';
+
+const imageSrc = (url) => `/asset/${url.slice('asset://localhost/'.length)}`;
+
+// The only tags and attributes the builders may produce; anything else means a
+// library text escaped its place.
+const OWN_TAGS = new Set(['div', 'span', 'img', 'h3', 'p']);
+const OWN_ATTRIBUTES = /^(class|data-[a-z]+|src|alt|loading|decoding)$/;
+const WELL_FORMED_TAG = /<([a-z0-9]+)((?:\s[a-z-]+="[^"]*")*)>|<\/([a-z0-9]+)>/g;
+
+function tagsIn(markup) {
+  return Array.from(markup.matchAll(WELL_FORMED_TAG), (match) => match[1] ?? match[3]);
+}
+
+// Checks that the markup is only our own well-formed tags around text that
+// holds no markup character.
+function assertOnlyOwnMarkup(markup) {
+  for (const match of markup.matchAll(WELL_FORMED_TAG)) {
+    const tag = match[1] ?? match[3];
+    assert.ok(OWN_TAGS.has(tag), `unexpected <${tag}> in ${markup}`);
+    for (const [, name] of (match[2] ?? '').matchAll(/\s([a-z-]+)="/g)) {
+      assert.match(name, OWN_ATTRIBUTES, markup);
+    }
+  }
+  const text = markup.replace(WELL_FORMED_TAG, '');
+  assert.doesNotMatch(text, /[<>]/, `stray markup in ${markup}`);
+}
+
+describe('cards', () => {
+  test('a card with a hero image: lazy image, name, prompt preview', () => {
+    const item = { name: 'Vicki', shortPrompt: 'red hair', heroImage: 'asset://localhost/%2Fl%2Fv.png' };
+    assert.equal(
+      cardMarkup(item, imageSrc),
+      '<div class="card" data-name="Vicki">' +
+        '<img class="card-image" src="/asset/%2Fl%2Fv.png" alt="Vicki" loading="lazy" decoding="async">' +
+        '<div class="card-body"><h3 class="card-title">Vicki</h3><p class="card-subtitle">red hair...</p></div></div>',
+    );
+  });
+
+  test('without a hero image the card shows the placeholder, on every kind', () => {
+    const markup = cardMarkup({ name: 'Kapella', heroImage: null }, imageSrc);
+    assert.match(markup, /<div class="card-image placeholder">👤<\/div>/);
+    assert.match(markup, /<p class="card-subtitle"><\/p>/);
+    assert.doesNotMatch(markup, /<img/);
+  });
+
+  test('the new-item card comes last with its label', () => {
+    const markup = cardsMarkup([{ name: 'A' }, { name: 'B' }], 'New Location', imageSrc);
+    assert.ok(markup.endsWith(newItemCardMarkup('New Location')));
+    assert.equal(
+      newItemCardMarkup('New Location'),
+      '<div class="card add-new" data-action="add"><span class="icon">+</span><span>New Location</span></div>',
+    );
+    assert.equal(cardsMarkup([], 'New Project', imageSrc), newItemCardMarkup('New Project'));
+  });
+});
+
+describe('galleries, videos, tags and thumbnails', () => {
+  test('gallery tiles number their images from 1 and index them from 0', () => {
+    const markup = galleryMarkup(['asset://localhost/%2Fa.png', 'asset://localhost/%2Fb.png'], imageSrc, 'none');
+    assert.match(markup, /^<div class="gallery-item" data-index="0"><img src="\/asset\/%2Fa.png" alt="Image 1"/);
+    assert.match(markup, /<div class="gallery-item" data-index="1"><img src="\/asset\/%2Fb.png" alt="Image 2"/);
+    assert.equal(galleryMarkup([], imageSrc, 'No images available'), '<p class="empty-state">No images available</p>');
+  });
+
+  test('video tiles show the file name; an empty list its text', () => {
+    assert.match(videoListMarkup(['intro.mp4'], 'x'), /🎬<\/span><span class="video-tile-name">intro.mp4<\/span>/);
+    assert.equal(videoListMarkup([], 'No videos available'), '<p class="empty-state">No videos available</p>');
+  });
+
+  test('tags carry name and kind; an empty list shows its text in a span', () => {
+    assert.equal(
+      tagsMarkup(['Vicki'], 'personen', 'None'),
+      '<span class="tag" data-name="Vicki" data-type="personen">Vicki</span>',
+    );
+    assert.equal(tagsMarkup([], 'orte', 'None'), '<span class="empty-state">None</span>');
+  });
+
+  test('thumbnails mark the shown item and use the kind placeholder', () => {
+    const items = [{ name: 'A', heroImage: 'asset://localhost/%2Fa.png' }, { name: 'B', heroImage: null }];
+    const markup = thumbnailsMarkup(items, 'orte', 'B', imageSrc);
+    assert.match(markup, /<div class="pane-thumbnail" data-name="A" data-type="orte"><img src="\/asset\/%2Fa.png" alt="A"/);
+    assert.match(markup, /<div class="pane-thumbnail active" data-name="B" data-type="orte"><div class="placeholder">📍<\/div>/);
+  });
+});
+
+describe('hostile library texts', () => {
+  const hostileUrl = 'asset://localhost/%2Fx"><img src=x onerror=alert(1)>';
+
+  test('names, prompts, file names and URLs never add a tag or an attribute', () => {
+    const items = HOSTILE_NAMES.map((name) => ({ name, shortPrompt: name, heroImage: hostileUrl }));
+    const outputs = [
+      cardsMarkup(items, HOSTILE_NAMES[0], imageSrc),
+      galleryMarkup([hostileUrl], imageSrc, HOSTILE_NAMES[1]),
+      galleryMarkup([], imageSrc, HOSTILE_NAMES[1]),
+      videoListMarkup(HOSTILE_NAMES, 'x'),
+      tagsMarkup(HOSTILE_NAMES, 'personen', 'x'),
+      thumbnailsMarkup(items, 'personen', HOSTILE_NAMES[2], imageSrc),
+    ];
+    for (const markup of outputs) {
+      assertOnlyOwnMarkup(markup);
+    }
+  });
+
+  test('the count of own tags is the same for a hostile name and a plain one', () => {
+    const plain = cardMarkup({ name: 'plain', shortPrompt: 'plain', heroImage: 'asset://localhost/p' }, imageSrc);
+    for (const name of HOSTILE_NAMES) {
+      const hostile = cardMarkup({ name, shortPrompt: name, heroImage: hostileUrl }, imageSrc);
+      assert.deepEqual(tagsIn(hostile), tagsIn(plain), name);
+    }
+  });
+});

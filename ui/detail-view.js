@@ -1,0 +1,180 @@
+// The detail view of a character or location: title, hero, the five sections,
+// their badges and the thumbnail strip of all items of the kind.
+
+import { runAction } from './actions.js';
+import { assetSrc, hasBridge, invoke } from './bridge.js';
+import { elements } from './elements.js';
+import { renderGalleryWithDrag, renderTags } from './galleries.js';
+import { t } from './i18n.js';
+import {
+  VOICE_BADGE_UNSET,
+  findItemByName,
+  findRelatedProjects,
+  itemsOfKind,
+  listOrEmpty,
+  sectionBadgeCounts,
+  sectionHasFolder,
+  sectionTitle,
+  voiceBadgeText,
+  withType,
+} from './library-model.js';
+import { thumbnailsMarkup } from './markup.js';
+import { state } from './state.js';
+import { showView } from './views.js';
+
+export function toggleEmptyState(section, isEmpty) {
+  const block = document.getElementById(`${section}-empty`);
+  if (block) {
+    block.style.display = isEmpty ? 'flex' : 'none';
+  }
+}
+
+function showHero(heroImage, name) {
+  const { detailHero, heroPlaceholder } = elements;
+  if (heroImage) {
+    if (detailHero) {
+      detailHero.src = assetSrc(heroImage);
+      detailHero.alt = name;
+      detailHero.style.display = 'block';
+    }
+    heroPlaceholder?.classList.add('hidden');
+  } else {
+    if (detailHero) {
+      detailHero.removeAttribute('src');
+      detailHero.alt = '';
+      detailHero.style.display = 'none';
+    }
+    heroPlaceholder?.classList.remove('hidden');
+  }
+}
+
+export function showDetailView(item, type) {
+  state.currentView = 'detail';
+  state.currentItem = withType(item, type);
+
+  showView('detail');
+  if (elements.detailTitle) {
+    elements.detailTitle.textContent = item.name;
+  }
+  showHero(item.heroImage, item.name);
+
+  runAction('renderFoundationMode', state.currentItem);
+
+  const angles = listOrEmpty(item.angles);
+  renderGalleryWithDrag(elements.anglesGallery, angles);
+  toggleEmptyState('angles', angles.length === 0);
+  const shots = listOrEmpty(item.shots);
+  renderGalleryWithDrag(elements.shotsGallery, shots);
+  toggleEmptyState('shots', shots.length === 0);
+
+  const relatedProjects = findRelatedProjects(itemsOfKind(state.data, 'projekte'), item, type);
+  renderTags(elements.projectsTags, relatedProjects, 'projekte');
+  toggleEmptyState('projects', relatedProjects.length === 0);
+
+  document.getElementById('nav-voice')?.classList.toggle('hidden', type !== 'personen');
+  runAction('updateVoiceSectionVisibility');
+
+  updateSectionBadges(item, relatedProjects);
+  refreshVoiceBadge(state.currentItem);
+  renderThumbnailBar(type);
+  switchPaneSection('foundation');
+}
+
+export function switchPaneSection(section) {
+  for (const button of elements.paneNavBtns) {
+    button.classList.toggle('active', button.dataset.section === section);
+  }
+  for (const panel of elements.paneSections) {
+    panel.classList.toggle('active', panel.id === `section-${section}`);
+  }
+  if (elements.contentSectionTitle) {
+    elements.contentSectionTitle.textContent = sectionTitle(section, t);
+  }
+  const folderButton = elements.contentFolderBtn;
+  if (folderButton) {
+    folderButton.dataset.folder = section;
+    folderButton.style.display = sectionHasFolder(section) ? 'block' : 'none';
+  }
+}
+
+export function renderThumbnailBar(type) {
+  const container = elements.thumbnailList;
+  if (!container) {
+    return;
+  }
+  const items = itemsOfKind(state.data, type);
+  container.innerHTML = thumbnailsMarkup(items, type, state.currentItem?.name, assetSrc);
+  for (const thumbnail of container.querySelectorAll('.pane-thumbnail')) {
+    thumbnail.addEventListener('click', () => {
+      const item = findItemByName(items, thumbnail.dataset.name);
+      if (item) {
+        showDetailView(item, type);
+      }
+    });
+  }
+  revealActiveThumbnail(container);
+}
+
+// Scrolls only the strip itself, never the page around it.
+function revealActiveThumbnail(container) {
+  const active = container.querySelector('.pane-thumbnail.active');
+  if (!active) {
+    return;
+  }
+  const left = active.offsetLeft - container.offsetLeft;
+  const right = left + active.offsetWidth;
+  if (left < container.scrollLeft) {
+    container.scrollLeft = left;
+  } else if (right > container.scrollLeft + container.clientWidth) {
+    container.scrollLeft = right - container.clientWidth;
+  }
+}
+
+function setBadge(id, text) {
+  const badge = document.getElementById(id);
+  if (badge) {
+    badge.textContent = String(text);
+  }
+}
+
+export function updateSectionBadges(item, relatedProjects) {
+  const counts = sectionBadgeCounts(item, relatedProjects);
+  setBadge('badge-foundation', counts.foundation);
+  setBadge('badge-angles', counts.angles);
+  setBadge('badge-shots', counts.shots);
+  setBadge('badge-projects', counts.projects);
+  setBadge('badge-voice', VOICE_BADGE_UNSET);
+}
+
+// The voice badge follows the character's voice sheet. The voice panel calls
+// this after it loads or saves a sheet; it only touches the badge while that
+// character is still the one shown.
+export function showVoiceBadge(characterName, voiceSheet) {
+  const current = state.currentItem;
+  if (state.currentView !== 'detail' || current?.type !== 'personen' || current.name !== characterName) {
+    return;
+  }
+  setBadge('badge-voice', voiceBadgeText(voiceSheet));
+}
+
+// Answers may arrive after the user has moved on to another character; only
+// the latest request may write the badge.
+let voiceBadgeRequest = 0;
+
+function refreshVoiceBadge(item) {
+  voiceBadgeRequest += 1;
+  const request = voiceBadgeRequest;
+  if (item.type !== 'personen' || !hasBridge()) {
+    return;
+  }
+  invoke('get_voice_data', { characterName: item.name }).then(
+    (sheet) => {
+      if (request === voiceBadgeRequest) {
+        showVoiceBadge(item.name, sheet);
+      }
+    },
+    (error) => {
+      console.debug('refreshVoiceBadge: no voice sheet for', item.name, error);
+    },
+  );
+}

@@ -1,0 +1,106 @@
+// Wiring of the page's fixed controls, done once after the first answer of
+// start-up. Controls whose behaviour lives in another module call it through
+// the action registry.
+
+import { runAction } from './actions.js';
+import { switchPaneSection } from './detail-view.js';
+import { elements } from './elements.js';
+import { keyboardAction } from './keyboard.js';
+import { changeLanguage } from './language.js';
+import { changeFolder, refreshData, selectFolder } from './library-loading.js';
+import { closeAllModals } from './modals.js';
+import { state } from './state.js';
+import { switchTab } from './tabs.js';
+import { goBack } from './views.js';
+
+function onClick(target, handler) {
+  target?.addEventListener('click', handler);
+}
+
+function onClickById(id, handler) {
+  onClick(document.getElementById(id), handler);
+}
+
+// Clicks on the overlay itself, not on anything inside it.
+function onBackdropClick(target, handler) {
+  target?.addEventListener('click', (event) => {
+    if (event.target === target) {
+      handler();
+    }
+  });
+}
+
+function handleKeydown(event) {
+  const viewerOpen = state.lightbox.images.length > 0;
+  switch (keyboardAction(event.key, viewerOpen)) {
+    case 'closeLightbox':
+      runAction('closeLightbox');
+      break;
+    case 'previousImage':
+      runAction('navigateLightbox', -1);
+      break;
+    case 'nextImage':
+      runAction('navigateLightbox', 1);
+      break;
+    case 'closeAllModals':
+      closeAllModals();
+      break;
+    default:
+      break;
+  }
+}
+
+export function setupEventListeners() {
+  onClick(elements.selectFolderBtn, () => selectFolder());
+  onClick(elements.changeFolderBtn, () => changeFolder());
+  onClick(elements.refreshBtn, () => refreshData());
+  onClick(elements.settingsBtn, () => runAction('openSettings'));
+  elements.settingsLanguageSelect?.addEventListener('change', (event) => changeLanguage(event.target.value));
+  onClick(elements.openRootFolderBtn, () => runAction('openRootFolder'));
+  onClick(elements.openRootFolderSettingsBtn, () => runAction('openRootFolder'));
+  onClickById('check-updates-btn', () => runAction('manualCheckForUpdates'));
+  runAction('initApiKeySettings');
+  runAction('initTTSSettings');
+
+  for (const tab of elements.navTabs) {
+    onClick(tab, () => switchTab(tab.dataset.tab));
+  }
+  onClick(elements.backBtn, () => goBack());
+  onClick(elements.projectBackBtn, () => goBack());
+  for (const button of elements.paneNavBtns) {
+    onClick(button, () => switchPaneSection(button.dataset.section));
+  }
+  onClick(elements.editProjectBtn, () => runAction('openProjectModal', state.currentItem));
+  onClickById('edit-project-locations-btn', () => runAction('openProjectModal', state.currentItem));
+  onClickById('open-project-folder-btn', () => runAction('openProjectFolder'));
+  onClickById('add-from-detail-btn', () => runAction('openNewModal'));
+
+  for (const button of document.querySelectorAll('.modal-close, .modal-cancel')) {
+    onClick(button, () => closeAllModals());
+  }
+  for (const overlay of document.querySelectorAll('.modal-overlay')) {
+    onBackdropClick(overlay, () => closeAllModals());
+  }
+  onClick(elements.createPersonBtn, () => runAction('createPerson'));
+  onClick(elements.createLocationBtn, () => runAction('createLocation'));
+  onClick(elements.createProjectBtn, () => runAction('createProject'));
+  onClick(elements.openProfileBtn, () => runAction('openProfile'));
+  onClick(elements.openPromptGeneratorBtn, () => runAction('openPromptGenerator', 'create'));
+
+  onBackdropClick(elements.lightbox, () => runAction('closeLightbox'));
+  onClick(elements.lightbox?.querySelector('.lightbox-close'), () => runAction('closeLightbox'));
+  onClick(elements.lightbox?.querySelector('.lightbox-prev'), () => runAction('navigateLightbox', -1));
+  onClick(elements.lightbox?.querySelector('.lightbox-next'), () => runAction('navigateLightbox', 1));
+  onClickById('lightbox-reveal', () => runAction('revealCurrentImage'));
+
+  // The folder is read at the moment of the click: the centre header's button
+  // changes it with every section switch.
+  for (const button of document.querySelectorAll('.open-folder-btn')) {
+    onClick(button, () => runAction('openFolder', button.dataset.folder));
+  }
+  for (const button of document.querySelectorAll('.nav-folder-btn')) {
+    onClick(button, () => runAction('openCategoryFolder', button.dataset.folder));
+  }
+
+  document.addEventListener('keydown', handleKeydown);
+}

@@ -1,0 +1,86 @@
+// Galleries, video lists and tags: drawn as markup in one step, handlers
+// attached to the new elements afterwards.
+
+import { runAction } from './actions.js';
+import { assetSrc } from './bridge.js';
+import { elements } from './elements.js';
+import { t } from './i18n.js';
+import { findItemByName, itemsOfKind, listOrEmpty } from './library-model.js';
+import { galleryMarkup, tagsMarkup, videoListMarkup } from './markup.js';
+import { state } from './state.js';
+
+export function renderGallery(container, images) {
+  if (!container) {
+    return;
+  }
+  const list = listOrEmpty(images);
+  container.innerHTML = galleryMarkup(list, assetSrc, t('noImages'));
+  for (const tile of container.querySelectorAll('.gallery-item')) {
+    const index = Number(tile.dataset.index);
+    tile.addEventListener('click', () => runAction('openLightbox', list, index));
+  }
+}
+
+// Every gallery is drawn through here so its images can be dragged out of the
+// page once the drag behaviour is provided.
+export function renderGalleryWithDrag(container, images) {
+  if (!container) {
+    return;
+  }
+  renderGallery(container, images);
+  runAction('makeImagesDraggable', container);
+}
+
+export function renderVideosList(videos) {
+  const container = elements.videosList;
+  if (!container) {
+    return;
+  }
+  container.innerHTML = videoListMarkup(listOrEmpty(videos), t('noVideos'));
+}
+
+function openItem(item, type) {
+  if (type === 'projekte') {
+    runAction('showProjectDetailView', item);
+  } else {
+    runAction('showDetailView', item, type);
+  }
+}
+
+// Tags for records: the tab of the kind is shown first, then the item is
+// looked up and opened.
+export function renderTags(container, items, type) {
+  if (!container) {
+    return;
+  }
+  const names = listOrEmpty(items).map((item) => item.name);
+  container.innerHTML = tagsMarkup(names, type, t('none'));
+  for (const tag of container.querySelectorAll('.tag')) {
+    tag.addEventListener('click', () => {
+      runAction('switchTab', type);
+      const item = findItemByName(itemsOfKind(state.data, type), tag.dataset.name);
+      if (item) {
+        openItem(item, type);
+      }
+    });
+  }
+}
+
+// Tags for names, which may name items that no longer exist: such a tag does
+// nothing.
+export function renderTagsClickable(container, names, type) {
+  if (!container) {
+    return;
+  }
+  container.innerHTML = tagsMarkup(listOrEmpty(names), type, t('none'));
+  for (const tag of container.querySelectorAll('.tag')) {
+    tag.addEventListener('click', () => {
+      const item = findItemByName(itemsOfKind(state.data, type), tag.dataset.name);
+      if (!item) {
+        return;
+      }
+      runAction('switchTab', type);
+      openItem(item, type);
+    });
+  }
+}

@@ -1,0 +1,75 @@
+// Choosing the library root and loading the library through the scanner.
+// Scans are neither queued nor locked: of two overlapping loads the one that
+// answers last wins.
+
+import { runAction } from './actions.js';
+import { BusyTracker } from './busy.js';
+import { renderCards } from './cards.js';
+import { DEMO_ROOT, createDemoLibrary } from './demo-library.js';
+import { elements } from './elements.js';
+import { hasBridge, invoke } from './bridge.js';
+import { t } from './i18n.js';
+import { closeAllModals } from './modals.js';
+import { showMainApp } from './screens.js';
+import { state } from './state.js';
+
+// A large library takes a while to scan: the refresh button spins meanwhile,
+// and the page stays usable.
+const scanActivity = new BusyTracker((busy) => {
+  elements.refreshBtn?.classList.toggle('is-busy', busy);
+  document.querySelector('main.main')?.setAttribute('aria-busy', busy ? 'true' : 'false');
+});
+
+export function useDummyData() {
+  state.data = createDemoLibrary();
+  state.rootFolder = DEMO_ROOT;
+}
+
+export async function loadData() {
+  if (!hasBridge()) {
+    return;
+  }
+  try {
+    state.data = await scanActivity.track(invoke('scan_structure'));
+  } catch (error) {
+    console.error('loadData: scan failed, showing the demo library', error);
+    useDummyData();
+  }
+}
+
+export async function refreshData() {
+  await loadData();
+  renderCards();
+}
+
+export async function selectFolder() {
+  if (!hasBridge()) {
+    alert(t('demoMode'));
+    useDummyData();
+    showMainApp();
+    return;
+  }
+  let path;
+  try {
+    path = await invoke('select_root_folder');
+  } catch (error) {
+    console.error('selectFolder: choosing a folder failed', error);
+    return;
+  }
+  if (!path) {
+    return;
+  }
+  state.rootFolder = path;
+  await loadData();
+  showMainApp();
+}
+
+// The settings dialog is opened again afterwards so it shows the root now in
+// force, also when the user cancelled.
+export async function changeFolder() {
+  closeAllModals();
+  await selectFolder();
+  if (state.rootFolder) {
+    runAction('openSettings');
+  }
+}

@@ -1,0 +1,95 @@
+// Markup of the generated parts of the page (cards, tiles, tags, thumbnails),
+// built as text from library records. Pure: the caller hands in how an asset
+// URL becomes an image address, so this runs under node. Every library text is
+// escaped here, for its place.
+
+import { escapeAttribute, escapeHtml } from './escape.js';
+import { promptPreview, thumbnailPlaceholderIcon } from './library-model.js';
+
+// Images below the fold are only fetched when they come near the viewport.
+function lazyImage(src, alt, className = '') {
+  const classAttribute = className ? ` class="${className}"` : '';
+  return `<img${classAttribute} src="${escapeAttribute(src)}" alt="${escapeAttribute(alt)}" loading="lazy" decoding="async">`;
+}
+
+export function cardMarkup(item, imageSrc) {
+  const image = item.heroImage
+    ? lazyImage(imageSrc(item.heroImage), item.name, 'card-image')
+    : '<div class="card-image placeholder">👤</div>';
+  return (
+    `<div class="card" data-name="${escapeAttribute(item.name)}">` +
+    image +
+    '<div class="card-body">' +
+    `<h3 class="card-title">${escapeHtml(item.name)}</h3>` +
+    `<p class="card-subtitle">${escapeHtml(promptPreview(item.shortPrompt))}</p>` +
+    '</div></div>'
+  );
+}
+
+export function newItemCardMarkup(label) {
+  return (
+    '<div class="card add-new" data-action="add">' +
+    '<span class="icon">+</span>' +
+    `<span>${escapeHtml(label)}</span>` +
+    '</div>'
+  );
+}
+
+export function cardsMarkup(items, newItemLabel, imageSrc) {
+  return items.map((item) => cardMarkup(item, imageSrc)).join('') + newItemCardMarkup(newItemLabel);
+}
+
+export function galleryMarkup(images, imageSrc, emptyText) {
+  if (images.length === 0) {
+    return `<p class="empty-state">${escapeHtml(emptyText)}</p>`;
+  }
+  return images
+    .map(
+      (url, index) =>
+        `<div class="gallery-item" data-index="${index}">${lazyImage(imageSrc(url), `Image ${index + 1}`)}</div>`,
+    )
+    .join('');
+}
+
+export function videoListMarkup(videos, emptyText) {
+  if (videos.length === 0) {
+    return `<p class="empty-state">${escapeHtml(emptyText)}</p>`;
+  }
+  return videos
+    .map(
+      (fileName) =>
+        '<div class="gallery-item video-tile">' +
+        '<span class="video-tile-icon">🎬</span>' +
+        `<span class="video-tile-name">${escapeHtml(fileName)}</span>` +
+        '</div>',
+    )
+    .join('');
+}
+
+export function tagsMarkup(names, type, emptyText) {
+  if (names.length === 0) {
+    return `<span class="empty-state">${escapeHtml(emptyText)}</span>`;
+  }
+  return names
+    .map(
+      (name) =>
+        `<span class="tag" data-name="${escapeAttribute(name)}" data-type="${escapeAttribute(type)}">${escapeHtml(name)}</span>`,
+    )
+    .join('');
+}
+
+export function thumbnailsMarkup(items, type, activeName, imageSrc) {
+  return items
+    .map((item) => {
+      const activeClass = item.name === activeName ? ' active' : '';
+      const content = item.heroImage
+        ? lazyImage(imageSrc(item.heroImage), item.name)
+        : `<div class="placeholder">${thumbnailPlaceholderIcon(type)}</div>`;
+      return (
+        `<div class="pane-thumbnail${activeClass}" data-name="${escapeAttribute(item.name)}" data-type="${escapeAttribute(type)}">` +
+        content +
+        '</div>'
+      );
+    })
+    .join('');
+}

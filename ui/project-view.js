@@ -1,0 +1,21 @@
+// The detail view of a project: title, shots, videos and its member tags.
+
+import { elements } from './elements.js';
+import { renderGalleryWithDrag, renderTagsClickable, renderVideosList } from './galleries.js';
+import { listOrEmpty, withType } from './library-model.js';
+import { state } from './state.js';
+import { showView } from './views.js';
+
+export function showProjectDetailView(project) {
+  state.currentView = 'project-detail';
+  state.currentItem = withType(project, 'projekte');
+
+  showView('project-detail');
+  if (elements.projectTitle) {
+    elements.projectTitle.textContent = project.name;
+  }
+  renderGalleryWithDrag(elements.projectShotsGallery, listOrEmpty(project.shots));
+  renderVideosList(listOrEmpty(project.videos));
+  renderTagsClickable(elements.projectPersonsTags, listOrEmpty(project.personen), 'personen');
+  renderTagsClickable(elements.projectLocationsTags, listOrEmpty(project.orte), 'orte');
+}

@@ -1,0 +1,68 @@
+// Start-up: the order in which the page comes to life.
+
+import { runAction } from './actions.js';
+import { hasBridge, invoke } from './bridge.js';
+import { setupEventListeners } from './event-listeners.js';
+import { applyTranslations } from './language.js';
+import { loadData, useDummyData } from './library-loading.js';
+import { showMainApp } from './screens.js';
+import { state } from './state.js';
+import { showWelcomeScreen } from './views.js';
+
+export const DROP_ZONE_DELAY_MS = 100;
+export const UPDATE_CHECK_DELAY_MS = 2000;
+
+function finishStartup() {
+  setupEventListeners();
+  setTimeout(() => runAction('checkForUpdates'), UPDATE_CHECK_DELAY_MS);
+}
+
+export async function init() {
+  // Also draws the still empty cards grid: only the card for a new character.
+  applyTranslations();
+
+  if (!hasBridge()) {
+    console.info('init: no host bridge, showing the demo library');
+    useDummyData();
+    showMainApp();
+    finishStartup();
+    return;
+  }
+
+  let rootFolder;
+  try {
+    rootFolder = await invoke('get_root_folder');
+  } catch (error) {
+    console.error('init: reading the library root failed, showing the demo library', error);
+    useDummyData();
+    showMainApp();
+    finishStartup();
+    return;
+  }
+
+  if (rootFolder) {
+    state.rootFolder = rootFolder;
+    await loadData();
+    showMainApp();
+  } else {
+    showWelcomeScreen();
+  }
+  finishStartup();
+}
+
+// The later steps run while init() still waits for its first answer.
+function startPage() {
+  init().catch((error) => console.error('init: start-up failed', error));
+  runAction('initAudioPlayer');
+  runAction('setupVoiceEventListeners');
+  runAction('setupFoundationEventListeners');
+  setTimeout(() => runAction('setupDropZones'), DROP_ZONE_DELAY_MS);
+}
+
+export function start() {
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', startPage, { once: true });
+  } else {
+    startPage();
+  }
+}

@@ -1,0 +1,33 @@
+// The page's one state object. Every module reads and writes this same object;
+// the library in `data` is replaced by each scan and patched by the page's own
+// changes (new items, edited prompts).
+
+export const ITEM_KINDS = Object.freeze(['personen', 'orte', 'projekte']);
+
+export function isItemKind(value) {
+  return ITEM_KINDS.includes(value);
+}
+
+export function createEmptyLibrary() {
+  return { personen: [], orte: [], projekte: [] };
+}
+
+export function createInitialState() {
+  return {
+    currentTab: 'personen',
+    currentView: 'home',
+    currentItem: null,
+    editingProject: null,
+    rootFolder: null,
+    latestVersion: null,
+    promptGenerator: null,
+    voiceGenerator: null,
+    voiceData: null,
+    audioElement: null,
+    isPlaying: false,
+    data: createEmptyLibrary(),
+    lightbox: { images: [], currentIndex: 0 },
+  };
+}
+
+export const state = createInitialState();

@@ -1,0 +1,63 @@
+// Which screen and which view of the main screen is shown. Views are switched
+// with the class `hidden`; nothing here redraws content.
+
+import { elements } from './elements.js';
+import { state } from './state.js';
+
+function setHidden(element, hidden) {
+  element?.classList.toggle('hidden', hidden);
+}
+
+// The main area scrolls for the cards and the project view. Going into a
+// detail page and back keeps the place in the cards; any other view starts at
+// its top.
+let shownView = 'home';
+let homeScrollTop = 0;
+
+function mainArea() {
+  return document.querySelector('main.main');
+}
+
+// Shows exactly one of the three views of the main screen.
+export function showView(view) {
+  const main = mainArea();
+  if (main && shownView === 'home' && view !== 'home') {
+    homeScrollTop = main.scrollTop;
+  }
+  setHidden(elements.homeView, view !== 'home');
+  setHidden(elements.detailView, view !== 'detail');
+  setHidden(elements.projectDetailView, view !== 'project-detail');
+  if (main && view !== shownView) {
+    main.scrollTop = view === 'home' ? homeScrollTop : 0;
+  }
+  shownView = view;
+}
+
+export function scrollCardsToTop() {
+  homeScrollTop = 0;
+  const main = mainArea();
+  if (main && shownView === 'home') {
+    main.scrollTop = 0;
+  }
+}
+
+export function showHomeView() {
+  showView('home');
+}
+
+export function showWelcomeScreen() {
+  setHidden(elements.welcomeScreen, false);
+  setHidden(elements.mainApp, true);
+}
+
+export function showMainScreen() {
+  setHidden(elements.welcomeScreen, true);
+  setHidden(elements.mainApp, false);
+}
+
+// Back shows the cards as they were last drawn.
+export function goBack() {
+  state.currentView = 'home';
+  state.currentItem = null;
+  showHomeView();
+}
