@@ -1,0 +1,139 @@
+// The galleries that take images dropped from the file manager and copy them
+// into the item's folder. The desktop host hands over the dropped files'
+// absolute paths; a browser only gives their bytes, which the HTTP host
+// uploads into the folder with the same rules as the copy.
+
+import { provideAction } from './actions.js';
+import { hasBridge, hostKind, invoke, onFilesDropped, uploadFiles } from './bridge.js';
+import { showDetailView } from './detail-view.js';
+import { isImageFile, isImagePath } from './dropped-files.js';
+import { errorText } from './error-text.js';
+import { refreshData } from './library-loading.js';
+import { dropTargetFolderPath } from './library-paths.js';
+import { showProjectDetailView } from './project-view.js';
+import { state } from './state.js';
+
+const DROP_ZONES = Object.freeze([
+  { id: 'angles-gallery', folderType: 'angles' },
+  { id: 'shots-gallery', folderType: 'shots' },
+  { id: 'project-shots-gallery', folderType: 'project-shots' },
+]);
+
+export function getTargetFolderPath(folderType) {
+  if (!state.currentItem || !state.rootFolder) {
+    return null;
+  }
+  return dropTargetFolderPath(state.rootFolder, state.currentItem, folderType);
+}
+
+// The item is taken at the moment of the drop and looked up again by kind and
+// name in the fresh library; when it is gone the old view stays.
+async function reopenAfterCopy(item) {
+  await refreshData();
+  const fresh = (state.data[item.type] ?? []).find((candidate) => candidate.name === item.name);
+  if (!fresh) {
+    return;
+  }
+  if (item.type === 'projekte') {
+    showProjectDetailView(fresh);
+  } else {
+    showDetailView(fresh, item.type);
+  }
+}
+
+async function copyIntoZone(folderType, copy) {
+  const item = state.currentItem;
+  if (!item || !hasBridge()) {
+    return;
+  }
+  const targetFolder = getTargetFolderPath(folderType);
+  if (!targetFolder) {
+    return;
+  }
+  try {
+    const copied = await copy(targetFolder);
+    console.log(`setupDropZone: ${copied} file(s) copied to ${targetFolder}`);
+  } catch (error) {
+    alert(`Error copying files: ${errorText(error)}`);
+    return;
+  }
+  await reopenAfterCopy(item);
+}
+
+function dropBytes(folderType, fileList) {
+  const images = [...fileList].filter(isImageFile);
+  if (images.length === 0) {
+    return;
+  }
+  copyIntoZone(folderType, (targetFolder) => uploadFiles(targetFolder, images));
+}
+
+function dropPaths(folderType, paths) {
+  const images = paths.filter(isImagePath);
+  if (images.length === 0) {
+    return;
+  }
+  copyIntoZone(folderType, (targetFolder) =>
+    invoke('copy_files_to_folder', { files: images, targetFolder }),
+  );
+}
+
+export function setupDropZone(element, folderType) {
+  element.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    element.classList.add('drag-over');
+  });
+  element.addEventListener('dragleave', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    element.classList.remove('drag-over');
+  });
+  element.addEventListener('drop', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    element.classList.remove('drag-over');
+    // The desktop host delivers the same drop with its files' paths.
+    if (hostKind() !== 'desktop') {
+      dropBytes(folderType, event.dataTransfer?.files ?? []);
+    }
+  });
+}
+
+// The desktop host reports where the files were dropped; the zone under that
+// point, if any, takes them. A hidden gallery is never under the point.
+function zoneAtPoint(x, y) {
+  const target = document.elementFromPoint(x, y);
+  for (const zone of DROP_ZONES) {
+    const element = document.getElementById(zone.id);
+    if (element && target && element.contains(target)) {
+      return zone;
+    }
+  }
+  return null;
+}
+
+export function setupDropZones() {
+  for (const zone of DROP_ZONES) {
+    const element = document.getElementById(zone.id);
+    if (element) {
+      setupDropZone(element, zone.folderType);
+    }
+  }
+  if (hostKind() === 'desktop') {
+    onFilesDropped((paths, { x, y }) => {
+      for (const zone of DROP_ZONES) {
+        document.getElementById(zone.id)?.classList.remove('drag-over');
+      }
+      const zone = zoneAtPoint(x, y);
+      if (zone) {
+        dropPaths(zone.folderType, paths);
+      }
+    });
+  }
+}
+
+// Start-up sets the drop zones up shortly after the page has come to life.
+export function setupDropZoneActions() {
+  provideAction('setupDropZones', setupDropZones);
+}

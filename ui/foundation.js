@@ -1,0 +1,242 @@
+// The foundation section of a character or location: the four set-up steps
+// while the item lacks a foundation image or a short prompt, and the edit mode
+// once it has both. Its texts are fixed English, as the markup writes them,
+// apart from the toasts.
+
+import { provideAction, runAction } from './actions.js';
+import { assetSrc, hasBridge, invoke, openUrl } from './bridge.js';
+import { errorText } from './error-text.js';
+import { renderGalleryWithDrag } from './galleries.js';
+import { currentLanguage, t } from './i18n.js';
+import { loadData } from './library-loading.js';
+import { findItemByName, foundationImages, itemsOfKind } from './library-model.js';
+import { state } from './state.js';
+import { showToast } from './toast.js';
+
+// What the user pastes into a chat assistant together with the foundation
+// image; it is German on purpose and written with real umlauts.
+export const INVARIANTS_PROMPT_TEMPLATE = [
+  'Analysiere dieses Foto und erstelle eine Liste visueller Invarianten.',
+  '',
+  'Beschreibe präzise:',
+  '1. Gesichtsform (oval, rund, eckig, herzförmig)',
+  '2. Augenform und -farbe',
+  '3. Augenbrauen',
+  '4. Nasenform',
+  '5. Lippenform',
+  '6. Haarfarbe, -struktur, -länge',
+  '7. Hautton',
+  '8. Besondere Merkmale',
+  '',
+  'Erstelle dann eine KURZFORM (2-3 Zeilen englisch) für AI-Prompts:',
+  'Beispiel: "oval face, almond-shaped dark brown eyes, black wavy shoulder-length hair, warm skin tone, freckles on cheeks"',
+].join('\n');
+
+// The confirmation after an upload has no entry in the shared tables.
+const IMAGE_SAVED = Object.freeze({ en: 'Foundation image saved!', de: 'Foundation-Bild gespeichert!' });
+
+function imageSavedText() {
+  return IMAGE_SAVED[currentLanguage] ?? IMAGE_SAVED.en;
+}
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+function isComplete(item) {
+  return Boolean(item.heroImage) && typeof item.shortPrompt === 'string' && item.shortPrompt !== '';
+}
+
+export function renderFoundationMode(item) {
+  const setup = byId('foundation-setup-mode');
+  const edit = byId('foundation-edit-mode');
+  if (!setup || !edit || !item) {
+    return;
+  }
+  if (isComplete(item)) {
+    setup.classList.add('hidden');
+    edit.classList.remove('hidden');
+    byId('foundation-prompt-display').textContent = item.shortPrompt;
+    renderGalleryWithDrag(byId('foundation-gallery'), foundationImages(item));
+    return;
+  }
+  setup.classList.remove('hidden');
+  edit.classList.add('hidden');
+  // Without a prompt the field keeps what was typed, so text entered before an
+  // image upload survives the redraw that follows it.
+  if (item.shortPrompt) {
+    byId('setup-short-prompt').value = item.shortPrompt;
+  }
+}
+
+export function switchToFoundationSetupMode() {
+  byId('foundation-setup-mode')?.classList.remove('hidden');
+  byId('foundation-edit-mode')?.classList.add('hidden');
+}
+
+function findFresh(item) {
+  return findItemByName(itemsOfKind(state.data, item.type), item.name);
+}
+
+export async function saveFoundationSetup() {
+  const item = state.currentItem;
+  if (!item || !hasBridge()) {
+    return;
+  }
+  const shortPrompt = byId('setup-short-prompt').value.trim();
+  try {
+    await invoke('update_meta', { itemType: item.type, name: item.name, shortPrompt });
+    item.shortPrompt = shortPrompt;
+    if (item.heroImage && shortPrompt !== '') {
+      renderFoundationMode(item);
+    }
+    showToast(t('saved'));
+    await loadData();
+    const fresh = findFresh(item);
+    if (fresh && state.currentItem === item) {
+      state.currentItem = { ...fresh, type: item.type };
+      renderFoundationMode(state.currentItem);
+    }
+  } catch (error) {
+    alert(`Error saving: ${errorText(error)}`);
+  }
+}
+
+function readAsBase64(file) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const dataUrl = String(reader.result);
+      resolve(dataUrl.slice(dataUrl.indexOf(',') + 1));
+    };
+    reader.onerror = () => reject(reader.error ?? new Error('could not read the file'));
+    reader.readAsDataURL(file);
+  });
+}
+
+function showHero(heroImage) {
+  const hero = byId('detail-hero');
+  if (hero) {
+    hero.src = assetSrc(heroImage);
+    hero.style.display = 'block';
+  }
+  byId('hero-placeholder')?.classList.add('hidden');
+}
+
+// Only the first file counts, and only by its MIME type: a foundation image
+// is stored as the item's hero, so a mislabelled file is refused.
+export async function handleFoundationDrop(files) {
+  const item = state.currentItem;
+  const list = [...(files ?? [])];
+  if (!item || !hasBridge() || list.length === 0) {
+    return;
+  }
+  const file = list[0];
+  if (!String(file.type ?? '').startsWith('image/')) {
+    alert('Please drop an image file');
+    return;
+  }
+  try {
+    const imageData = await readAsBase64(file);
+    await invoke('add_foundation_image', {
+      itemType: item.type,
+      name: item.name,
+      imageData,
+      filename: file.name,
+      setAsHero: true,
+    });
+    showToast(imageSavedText());
+    await loadData();
+    const fresh = findFresh(item);
+    if (fresh && state.currentItem === item) {
+      state.currentItem = { ...fresh, type: item.type };
+      if (fresh.heroImage) {
+        showHero(fresh.heroImage);
+      }
+      renderFoundationMode(state.currentItem);
+    }
+  } catch (error) {
+    alert(`Error uploading: ${errorText(error)}`);
+  }
+}
+
+export function setupFoundationDropzone() {
+  const dropzone = byId('foundation-dropzone');
+  const input = byId('foundation-file-input');
+  if (!dropzone || !input) {
+    return;
+  }
+  dropzone.addEventListener('click', (event) => {
+    // The input lies inside the zone; its own click must not open it twice.
+    if (event.target !== input) {
+      input.click();
+    }
+  });
+  input.addEventListener('change', () => {
+    const chosen = [...(input.files ?? [])];
+    // Emptied so that choosing the same file again still reports a change.
+    input.value = '';
+    if (chosen.length > 0) {
+      handleFoundationDrop(chosen);
+    }
+  });
+  dropzone.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    dropzone.classList.add('drag-over');
+  });
+  dropzone.addEventListener('dragleave', () => {
+    dropzone.classList.remove('drag-over');
+  });
+  dropzone.addEventListener('drop', (event) => {
+    event.preventDefault();
+    dropzone.classList.remove('drag-over');
+    handleFoundationDrop(event.dataTransfer?.files ?? []);
+  });
+}
+
+// The toast does not wait for the clipboard: a refused write is only logged.
+function copyText(text) {
+  navigator.clipboard
+    ?.writeText(text)
+    .catch((error) => console.error('copy to clipboard:', error));
+  showToast(t('copied'));
+}
+
+function wireToolLinks() {
+  for (const link of document.querySelectorAll('#foundation-setup-mode a[target="_blank"]')) {
+    link.addEventListener('click', (event) => {
+      event.preventDefault();
+      openUrl(link.href).catch((error) => console.error('openUrl:', error));
+    });
+  }
+}
+
+// "Open Profile" is wired with the page's other controls; the rest of the
+// section's controls are wired here, once.
+export function setupFoundationEventListeners() {
+  const template = byId('invariants-prompt-template');
+  if (template) {
+    template.textContent = INVARIANTS_PROMPT_TEMPLATE;
+  }
+  setupFoundationDropzone();
+  wireToolLinks();
+  byId('save-foundation-setup-btn')?.addEventListener('click', saveFoundationSetup);
+  byId('edit-foundation-btn')?.addEventListener('click', switchToFoundationSetupMode);
+  byId('add-foundation-image-btn')?.addEventListener('click', () => byId('foundation-file-input')?.click());
+  // The composed prompt becomes the open item's short prompt.
+  byId('open-appearance-generator-setup-btn')?.addEventListener('click', () =>
+    runAction('openPromptGenerator', 'detail'),
+  );
+  byId('copy-invariants-prompt-btn')?.addEventListener('click', () => copyText(INVARIANTS_PROMPT_TEMPLATE));
+  byId('copy-prompt-foundation-btn')?.addEventListener('click', () => {
+    const text = byId('foundation-prompt-display')?.textContent ?? '';
+    if (text !== '') {
+      copyText(text);
+    }
+  });
+}
+
+export function setupFoundation() {
+  provideAction('renderFoundationMode', renderFoundationMode);
+  provideAction('setupFoundationEventListeners', setupFoundationEventListeners);
+}

@@ -1,0 +1,67 @@
+// The full-window image viewer: the gallery it was opened from, paging
+// without wrap-around, and showing the shown image's file in the file manager.
+
+import { provideAction } from './actions.js';
+import { assetSrc, hasBridge, invoke } from './bridge.js';
+import { errorText } from './error-text.js';
+import { state } from './state.js';
+
+function viewer() {
+  return document.getElementById('lightbox');
+}
+
+export function isLightboxOpen() {
+  return state.lightbox.images.length > 0;
+}
+
+export function updateLightboxImage() {
+  const url = state.lightbox.images[state.lightbox.currentIndex];
+  const image = document.getElementById('lightbox-image');
+  if (url !== undefined && image) {
+    image.src = assetSrc(url);
+  }
+}
+
+export function openLightbox(images, startIndex) {
+  state.lightbox.images = [...images];
+  state.lightbox.currentIndex = startIndex;
+  updateLightboxImage();
+  viewer()?.classList.add('active');
+}
+
+export function closeLightbox() {
+  viewer()?.classList.remove('active');
+  state.lightbox.images = [];
+  state.lightbox.currentIndex = 0;
+}
+
+// No wrap-around: at either end the move does nothing.
+export function navigateLightbox(direction) {
+  const next = state.lightbox.currentIndex + direction;
+  if (next < 0 || next >= state.lightbox.images.length) {
+    return;
+  }
+  state.lightbox.currentIndex = next;
+  updateLightboxImage();
+}
+
+export async function revealCurrentImage() {
+  if (!hasBridge() || !isLightboxOpen()) {
+    return;
+  }
+  const assetUrl = state.lightbox.images[state.lightbox.currentIndex];
+  try {
+    const path = await invoke('get_file_path', { assetUrl });
+    await invoke('reveal_in_finder', { path });
+  } catch (error) {
+    alert(`Error revealing file: ${errorText(error)}`);
+  }
+}
+
+// The viewer's buttons and keys are wired with the page's other controls.
+export function setupImageViewer() {
+  provideAction('openLightbox', openLightbox);
+  provideAction('closeLightbox', closeLightbox);
+  provideAction('navigateLightbox', navigateLightbox);
+  provideAction('revealCurrentImage', revealCurrentImage);
+}

@@ -1,0 +1,208 @@
+// The dialogs that create characters, locations and projects and edit a
+// project, the closing of dialogs, and opening an item's profile text.
+//
+// The page validates only what it can see (an empty name, a name already in
+// its own list) and then trusts the native side: it patches its lists at once
+// rather than waiting for a rescan, and a failed command is only logged.
+
+import { provideAction } from './actions.js';
+import { hasBridge, invoke } from './bridge.js';
+import { renderCards } from './cards.js';
+import { errorText } from './error-text.js';
+import { escapeAttribute, escapeHtml } from './escape.js';
+import { t } from './i18n.js';
+import { profileFilePath } from './library-paths.js';
+import { closeAllModals } from './modals.js';
+import { showProjectDetailView } from './project-view.js';
+import { state } from './state.js';
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+function showModal(id) {
+  byId(id)?.classList.add('active');
+}
+
+function openItemModal(modalId, nameId, promptId) {
+  showModal(modalId);
+  byId(nameId).value = '';
+  byId(promptId).value = '';
+  byId(nameId).focus();
+}
+
+export function openNewModal() {
+  if (state.currentTab === 'personen') {
+    openItemModal('person-modal', 'person-name', 'person-prompt');
+  } else if (state.currentTab === 'orte') {
+    openItemModal('location-modal', 'location-name', 'location-prompt');
+  } else if (state.currentTab === 'projekte') {
+    openProjectModal(null);
+  }
+}
+
+function checkItemsMarkup(items, chosenNames, emptyKey) {
+  if (items.length === 0) {
+    return `<p>${escapeHtml(t(emptyKey))}</p>`;
+  }
+  return items
+    .map((item) => {
+      const checked = chosenNames.includes(item.name) ? ' checked' : '';
+      return (
+        `<label class="checkbox-item"><input type="checkbox" value="${escapeAttribute(item.name)}"${checked}> ` +
+        `${escapeHtml(item.name)}</label>`
+      );
+    })
+    .join('');
+}
+
+export function openProjectModal(existingProject) {
+  state.editingProject = existingProject ?? null;
+  const editing = state.editingProject !== null;
+  byId('project-modal-title').textContent = t(editing ? 'editProjectTitle' : 'newProjectTitle');
+  byId('create-project-btn').textContent = t(editing ? 'save' : 'create');
+  byId('project-name').value = editing ? state.editingProject.name : '';
+
+  const persons = state.data.personen ?? [];
+  const locations = state.data.orte ?? [];
+  byId('project-persons-checkboxes').innerHTML = checkItemsMarkup(
+    persons,
+    editing ? (state.editingProject.personen ?? []) : [],
+    'noCharacters',
+  );
+  byId('project-locations-checkboxes').innerHTML = checkItemsMarkup(
+    locations,
+    editing ? (state.editingProject.orte ?? []) : [],
+    'noLocations',
+  );
+
+  showModal('project-modal');
+  if (!editing) {
+    byId('project-name').focus();
+  }
+}
+
+function tickedNames(containerId) {
+  return [...byId(containerId).querySelectorAll('input[type="checkbox"]')]
+    .filter((box) => box.checked)
+    .map((box) => box.value);
+}
+
+// Characters and locations are made the same way; only the dialog, the list
+// and the command differ.
+async function createItem({ nameId, promptId, list, existsKey, command }) {
+  const name = byId(nameId).value.trim();
+  const shortPrompt = byId(promptId).value.trim();
+  if (name === '') {
+    alert(t('enterName'));
+    return;
+  }
+  const items = state.data[list] ?? [];
+  if (items.some((item) => item.name === name)) {
+    alert(t(existsKey));
+    return;
+  }
+  if (hasBridge()) {
+    try {
+      await invoke(command, { name, shortPrompt });
+    } catch (error) {
+      console.error(`${command}:`, error);
+    }
+  }
+  state.data[list] = [...items, { name, shortPrompt, heroImage: null, angles: [], shots: [] }];
+  closeAllModals();
+  renderCards();
+}
+
+export function createPerson() {
+  return createItem({
+    nameId: 'person-name',
+    promptId: 'person-prompt',
+    list: 'personen',
+    existsKey: 'characterExists',
+    command: 'create_person',
+  });
+}
+
+export function createLocation() {
+  return createItem({
+    nameId: 'location-name',
+    promptId: 'location-prompt',
+    list: 'orte',
+    existsKey: 'locationExists',
+    command: 'create_location',
+  });
+}
+
+async function saveEditedProject(name, personen, orte) {
+  const oldName = state.editingProject.name;
+  const project = (state.data.projekte ?? []).find((candidate) => candidate.name === oldName);
+  if (!project) {
+    return;
+  }
+  project.name = name;
+  project.personen = personen;
+  project.orte = orte;
+  if (hasBridge()) {
+    try {
+      await invoke('update_project', { oldName, name, personen, orte });
+    } catch (error) {
+      console.error('update_project:', error);
+    }
+  }
+  state.editingProject = null;
+  closeAllModals();
+  showProjectDetailView(project);
+}
+
+export async function createProject() {
+  const name = byId('project-name').value.trim();
+  if (name === '') {
+    alert(t('enterTitle'));
+    return;
+  }
+  const personen = tickedNames('project-persons-checkboxes');
+  const orte = tickedNames('project-locations-checkboxes');
+  if (state.editingProject) {
+    await saveEditedProject(name, personen, orte);
+    return;
+  }
+  const projects = state.data.projekte ?? [];
+  if (projects.some((project) => project.name === name)) {
+    alert(t('projectExists'));
+    return;
+  }
+  if (hasBridge()) {
+    try {
+      await invoke('create_project', { name, personen, orte });
+    } catch (error) {
+      console.error('create_project:', error);
+    }
+  }
+  state.data.projekte = [...projects, { name, personen, orte, shots: [], videos: [] }];
+  closeAllModals();
+  renderCards();
+}
+
+export async function openProfile() {
+  const item = state.currentItem;
+  if (!item || !hasBridge()) {
+    return;
+  }
+  try {
+    await invoke('open_profile', { path: profileFilePath(state.rootFolder, item), name: item.name });
+  } catch (error) {
+    alert(`${t('errorOpeningProfile')}: ${errorText(error)}`);
+  }
+}
+
+// The dialogs' controls are wired with the page's other controls; they reach
+// this module by these action names.
+export function setupItemDialogs() {
+  provideAction('openNewModal', openNewModal);
+  provideAction('openProjectModal', openProjectModal);
+  provideAction('createPerson', createPerson);
+  provideAction('createLocation', createLocation);
+  provideAction('createProject', createProject);
+  provideAction('openProfile', openProfile);
+}

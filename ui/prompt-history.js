@@ -1,0 +1,220 @@
+// Editing an item's short prompt in a dialog, and the menu of the prompts it
+// replaced, from which one can be restored. Both sit in the foundation
+// section's edit mode; the markup has neither, so they are made here once.
+
+import { hasBridge, invoke } from './bridge.js';
+import { errorText } from './error-text.js';
+import { escapeAttribute, escapeHtml } from './escape.js';
+import { renderFoundationMode } from './foundation.js';
+import { t } from './i18n.js';
+import { findItemByName, itemsOfKind } from './library-model.js';
+import { closeAllModals } from './modals.js';
+import { state } from './state.js';
+import { showToast } from './toast.js';
+
+function byId(id) {
+  return document.getElementById(id);
+}
+
+function editPromptModalMarkup() {
+  return `
+    <div class="modal">
+      <div class="modal-header">
+        <h2 class="modal-title" data-i18n="editPromptTitle">${escapeHtml(t('editPromptTitle'))}</h2>
+        <button class="modal-close">&times;</button>
+      </div>
+      <div class="modal-body">
+        <div class="form-group">
+          <label class="form-label" for="edit-prompt-text" data-i18n="shortPrompt">${escapeHtml(t('shortPrompt'))}</label>
+          <textarea id="edit-prompt-text" class="form-input form-textarea"
+            data-i18n-placeholder="shortPromptPlaceholder"
+            placeholder="${escapeAttribute(t('shortPromptPlaceholder'))}"></textarea>
+        </div>
+      </div>
+      <div class="modal-footer">
+        <button class="btn btn-secondary modal-cancel" data-i18n="cancel">${escapeHtml(t('cancel'))}</button>
+        <button id="save-prompt-btn" class="btn btn-primary" data-i18n="save">${escapeHtml(t('save'))}</button>
+      </div>
+    </div>`;
+}
+
+function historyDropdownMarkup() {
+  return `
+    <button type="button" id="history-btn" class="btn btn-secondary btn-small"
+      data-i18n-title="promptHistory" title="${escapeAttribute(t('promptHistory'))}">🕘 <span data-i18n="promptHistory">${escapeHtml(t('promptHistory'))}</span></button>
+    <div id="history-menu" class="history-menu hidden">
+      <div class="history-menu-title" data-i18n="promptHistory">${escapeHtml(t('promptHistory'))}</div>
+      <div id="history-list" class="history-list"></div>
+      <p id="history-empty" class="history-empty hidden" data-i18n="noHistory">${escapeHtml(t('noHistory'))}</p>
+    </div>`;
+}
+
+// The dialog goes with the other dialogs, below the image viewer.
+function createEditPromptModal() {
+  const overlay = document.createElement('div');
+  overlay.id = 'edit-prompt-modal';
+  overlay.className = 'modal-overlay';
+  overlay.innerHTML = editPromptModalMarkup();
+  document.body.insertBefore(overlay, byId('lightbox'));
+  for (const button of overlay.querySelectorAll('.modal-close, .modal-cancel')) {
+    button.addEventListener('click', closeAllModals);
+  }
+  overlay.addEventListener('click', (event) => {
+    if (event.target === overlay) {
+      closeAllModals();
+    }
+  });
+}
+
+function createHistoryDropdown() {
+  const row = document.querySelector('#foundation-edit-mode .prompt-actions-inline');
+  if (!row) {
+    return false;
+  }
+  const dropdown = document.createElement('div');
+  dropdown.id = 'history-dropdown';
+  dropdown.className = 'history-dropdown';
+  dropdown.innerHTML = historyDropdownMarkup();
+  row.appendChild(dropdown);
+  return true;
+}
+
+function recordOf(item) {
+  return findItemByName(itemsOfKind(state.data, item.type), item.name);
+}
+
+function showPrompt(prompt) {
+  const display = byId('foundation-prompt-display');
+  if (display) {
+    display.textContent = prompt !== '' ? prompt : t('noPrompt');
+  }
+}
+
+export function openEditPromptModal() {
+  const item = state.currentItem;
+  if (!item) {
+    return;
+  }
+  const text = byId('edit-prompt-text');
+  text.value = item.shortPrompt ?? '';
+  byId('edit-prompt-modal').classList.add('active');
+  text.focus();
+}
+
+export async function savePromptEdit() {
+  const item = state.currentItem;
+  if (!item || !hasBridge()) {
+    return;
+  }
+  const shortPrompt = byId('edit-prompt-text').value.trim();
+  try {
+    await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt });
+  } catch (error) {
+    alert(`${t('errorSaving')}: ${errorText(error)}`);
+    return;
+  }
+  item.shortPrompt = shortPrompt;
+  const record = recordOf(item);
+  if (record) {
+    record.shortPrompt = shortPrompt;
+  }
+  showPrompt(shortPrompt);
+  renderFoundationMode(item);
+  closeAllModals();
+}
+
+function isMenuOpen() {
+  return !byId('history-menu').classList.contains('hidden');
+}
+
+function closeHistoryMenu() {
+  byId('history-menu')?.classList.add('hidden');
+}
+
+function renderHistory(entries) {
+  const list = byId('history-list');
+  const empty = byId('history-empty');
+  if (entries.length === 0) {
+    list.innerHTML = '';
+    list.classList.add('hidden');
+    empty.classList.remove('hidden');
+    return;
+  }
+  list.innerHTML = entries
+    .map(
+      (entry, index) => `
+        <div class="history-item" data-index="${index}">
+          <div class="history-item-date">${escapeHtml(entry.timestamp)}</div>
+          <div class="history-item-text">${escapeHtml(entry.prompt)}</div>
+        </div>`,
+    )
+    .join('');
+  list.classList.remove('hidden');
+  empty.classList.add('hidden');
+  for (const element of list.querySelectorAll('.history-item')) {
+    element.addEventListener('click', () => restorePrompt(entries[Number(element.dataset.index)].prompt));
+  }
+}
+
+async function openHistoryMenu() {
+  const item = state.currentItem;
+  let entries = [];
+  if (item && hasBridge()) {
+    try {
+      entries = await invoke('get_prompt_history', { itemType: item.type, itemName: item.name });
+    } catch (error) {
+      console.error('get_prompt_history:', error);
+    }
+  }
+  renderHistory(Array.isArray(entries) ? entries : []);
+  byId('history-menu').classList.remove('hidden');
+}
+
+// The restored text becomes the prompt in force; the one it replaces moves
+// into the history on the native side, so nothing is lost either way.
+export async function restorePrompt(prompt) {
+  closeHistoryMenu();
+  const item = state.currentItem;
+  if (!item) {
+    return;
+  }
+  showPrompt(prompt);
+  if (!hasBridge()) {
+    return;
+  }
+  try {
+    await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt: prompt });
+  } catch (error) {
+    console.error('restorePrompt:', error);
+    return;
+  }
+  item.shortPrompt = prompt;
+  const record = recordOf(item);
+  if (record) {
+    record.shortPrompt = prompt;
+  }
+  showToast(t('restored'));
+}
+
+export function setupPromptHistory() {
+  createEditPromptModal();
+  byId('save-prompt-btn').addEventListener('click', savePromptEdit);
+  byId('edit-prompt-foundation-btn')?.addEventListener('click', openEditPromptModal);
+
+  if (!createHistoryDropdown()) {
+    return;
+  }
+  byId('history-btn').addEventListener('click', (event) => {
+    event.stopPropagation();
+    if (isMenuOpen()) {
+      closeHistoryMenu();
+    } else {
+      openHistoryMenu();
+    }
+  });
+  document.addEventListener('click', (event) => {
+    if (isMenuOpen() && !byId('history-dropdown').contains(event.target)) {
+      closeHistoryMenu();
+    }
+  });
+}
