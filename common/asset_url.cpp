@@ -5,10 +5,22 @@
 namespace fig {
 namespace {
 
-bool is_unreserved(unsigned char byte) {
+constexpr bool is_unreserved_byte(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
            byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
+
+struct UnreservedTable {
+    bool kept[256] = {};
+    constexpr UnreservedTable() {
+        for (int byte = 0; byte < 256; ++byte)
+            kept[byte] = is_unreserved_byte(static_cast<unsigned char>(byte));
+    }
+};
+
+constexpr UnreservedTable unreserved_table;
+
+inline bool is_unreserved(unsigned char byte) { return unreserved_table.kept[byte]; }
 
 int hex_value(char digit) {
     if (digit >= '0' && digit <= '9')
@@ -24,25 +36,34 @@ int hex_value(char digit) {
 
 void append_percent_encoded(std::string& out, std::string_view text) {
     static constexpr char hex_digits[] = "0123456789ABCDEF";
+    // Grow once to the worst case, write through a pointer, then trim: scans encode
+    // hundreds of thousands of paths, and per-character appends dominated their cost.
+    const size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    char* cursor = out.data() + start;
     for (const char character : text) {
         const auto byte = static_cast<unsigned char>(character);
         if (is_unreserved(byte)) {
-            out += character;
+            *cursor++ = character;
         } else {
-            out += '%';
-            out += hex_digits[byte >> 4];
-            out += hex_digits[byte & 0x0F];
+            *cursor++ = '%';
+            *cursor++ = hex_digits[byte >> 4];
+            *cursor++ = hex_digits[byte & 0x0F];
         }
     }
+    out.resize(static_cast<size_t>(cursor - out.data()));
+}
+
+void append_path_percent_encoded(std::string& out, std::string_view path) {
+    if (is_valid_utf8(path))
+        append_percent_encoded(out, path);
+    else
+        append_percent_encoded(out, to_valid_utf8(path));
 }
 
 std::string asset_url_for_path(std::string_view path) {
     std::string url(asset_url_prefix);
-    url.reserve(url.size() + path.size() * 2);
-    if (is_valid_utf8(path))
-        append_percent_encoded(url, path);
-    else
-        append_percent_encoded(url, to_valid_utf8(path));
+    append_path_percent_encoded(url, path);
     return url;
 }
 

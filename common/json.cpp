@@ -112,9 +112,15 @@ std::string to_pretty_json(const Json& value) {
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char hex_digits[] = "0123456789abcdef";
     out += '"';
-    for (const char character : text) {
-        const auto byte = static_cast<unsigned char>(character);
-        switch (character) {
+    size_t run_start = 0;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        // Copy the plain run in one go, then the escape.
+        out.append(text.substr(run_start, index - run_start));
+        run_start = index + 1;
+        switch (byte) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\b': out += "\\b"; break;
@@ -123,15 +129,12 @@ void append_json_string(std::string& out, std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += hex_digits[byte >> 4];
-                out += hex_digits[byte & 0x0F];
-            } else {
-                out += character;
-            }
+            out += "\\u00";
+            out += hex_digits[byte >> 4];
+            out += hex_digits[byte & 0x0F];
         }
     }
+    out.append(text.substr(run_start));
     out += '"';
 }
 

@@ -50,6 +50,9 @@ size_t valid_sequence_length(std::string_view bytes, size_t position, size_t& in
 
 bool is_valid_utf8(std::string_view bytes) {
     size_t position = 0;
+    // Most names are ASCII: skip over that run before the careful check.
+    while (position < bytes.size() && static_cast<unsigned char>(bytes[position]) < 0x80)
+        ++position;
     size_t invalid_length = 0;
     while (position < bytes.size()) {
         const size_t length = valid_sequence_length(bytes, position, invalid_length);

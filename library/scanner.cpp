@@ -6,6 +6,7 @@
 
 #include "common/asset_url.h"
 #include "common/files.h"
+#include "common/item_name.h"
 #include "common/json.h"
 #include "common/media_kind.h"
 #include "common/utf8.h"
@@ -24,11 +25,39 @@ constexpr size_t parallel_threshold = 64;
 
 std::vector<std::string> scan_media_urls(const std::string& folder, MediaKind kind) {
     std::vector<std::string> urls;
-    for (const DirectoryEntry& entry : list_directory(folder))
-        if (media_kind_of(entry.name) == kind)
-            urls.push_back(asset_url_for_path(join_path(folder, entry.name)));
+    std::string prefix;
+    for (const DirectoryEntry& entry : list_directory(folder)) {
+        if (media_kind_of(entry.name) != kind)
+            continue;
+        if (prefix.empty()) {
+            prefix = asset_url_prefix;
+            append_path_percent_encoded(prefix, join_path(folder, ""));
+        }
+        std::string url = prefix;
+        append_path_percent_encoded(url, entry.name);
+        urls.push_back(std::move(url));
+    }
     std::sort(urls.begin(), urls.end());
     return urls;
+}
+
+void append_url_string(std::string& out, const std::string& url) {
+    out += '"';
+    out += url;
+    out += '"';
+}
+
+// Asset URLs hold only unreserved characters and "%": nothing in them needs a JSON escape.
+void append_url_array(std::string& out, const std::vector<std::string>& urls) {
+    out += '[';
+    for (size_t index = 0; index < urls.size(); ++index) {
+        if (index > 0)
+            out += ',';
+        out += '"';
+        out += urls[index];
+        out += '"';
+    }
+    out += ']';
 }
 
 void append_string_array(std::string& out, const std::vector<std::string>& strings) {
@@ -45,6 +74,21 @@ void append_key(std::string& out, const char* key) {
     out += '"';
     out += key;
     out += "\":";
+}
+
+// The hero recorded in _meta.json alone while that image is still in Foundation, else every
+// Foundation image in sorted order; the first is the item's hero image.
+std::vector<std::string> hero_image_candidates(const std::string& foundation, const std::optional<MetaRecord>& meta) {
+    if (meta && meta->hero_image) {
+        const std::string& chosen = *meta->hero_image;
+        // A hand-edited name must not lead outside the item's Foundation folder.
+        if (check_item_name(chosen).ok() && media_kind_of(chosen) == MediaKind::Image) {
+            const std::string path = join_path(foundation, chosen);
+            if (path_exists(path))
+                return {asset_url_for_path(path)};
+        }
+    }
+    return scan_images(foundation);
 }
 
 std::string item_json(const std::string& folder, ItemKind kind) {
@@ -65,7 +109,7 @@ std::string item_json(const std::string& folder, ItemKind kind) {
         append_string_array(out, meta ? meta->orte : none);
         out += ',';
         append_key(out, "shots");
-        append_string_array(out, scan_images(join_path(folder, shots_folder)));
+        append_url_array(out, scan_images(join_path(folder, shots_folder)));
         out += ',';
         append_key(out, "videos");
         append_string_array(out, scan_video_names(join_path(folder, videos_folder)));
@@ -78,21 +122,21 @@ std::string item_json(const std::string& folder, ItemKind kind) {
     append_json_string(out, meta ? meta->short_prompt : std::string());
     out += ',';
     append_key(out, "heroImage");
-    const auto foundation = scan_images(join_path(folder, foundation_folder));
+    const auto foundation = hero_image_candidates(join_path(folder, foundation_folder), meta);
     if (foundation.empty())
         out += "null";
     else
-        append_json_string(out, foundation.front());
+        append_url_string(out, foundation.front());
     out += ',';
     append_key(out, "angles");
-    append_string_array(out, scan_images(join_path(folder, angles_folder)));
+    append_url_array(out, scan_images(join_path(folder, angles_folder)));
     out += ',';
     append_key(out, "shots");
-    append_string_array(out, scan_images(join_path(folder, shots_folder)));
+    append_url_array(out, scan_images(join_path(folder, shots_folder)));
     if (kind == ItemKind::Character) {
         out += ',';
         append_key(out, "voiceFiles");
-        append_string_array(out, scan_audio_files(join_path(folder, voice_folder)));
+        append_url_array(out, scan_audio_files(join_path(folder, voice_folder)));
     }
     out += '}';
     return out;
@@ -165,7 +209,12 @@ std::string scan_structure_json(const std::string& root) {
     const std::vector<std::string> fragments = items_json(items);
 
     static constexpr const char* keys[] = {"personen", "orte", "projekte"};
-    std::string out = "{";
+    size_t total_size = 64;
+    for (const std::string& fragment : fragments)
+        total_size += fragment.size() + 1;
+    std::string out;
+    out.reserve(total_size);
+    out += '{';
     size_t index = 0;
     for (size_t category = 0; category < 3; ++category) {
         if (category > 0)
