@@ -7,9 +7,11 @@ import { showDetailView } from './detail-view.js';
 import { showProjectDetailView } from './project-view.js';
 import { start } from './startup.js';
 import { switchTab } from './tabs.js';
+import { setupVoicePanel } from './voice-panel.js';
 
 provideAction('switchTab', switchTab);
 provideAction('showDetailView', showDetailView);
 provideAction('showProjectDetailView', showProjectDetailView);
+setupVoicePanel();
 
 start();
