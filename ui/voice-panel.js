@@ -4,12 +4,14 @@
 // through the voice commands; the reference recording plays in one page-wide
 // audio player.
 
+import { provideAction } from './actions.js';
+import { initApiKeySettings } from './api-key-settings.js';
 import { hasBridge, invoke, mediaSrc, pickFile } from './bridge.js';
 import { showVoiceBadge } from './detail-view.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
 import { VoiceDesignPromptGenerator } from './lib/voice-generator/index.js';
-import { downloadTTSAudio, generateTTS } from './speech-preview.js';
+import { downloadTTSAudio, generateTTS, initTTSSettings } from './speech-preview.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
 import {
@@ -35,6 +37,16 @@ function fieldValue(id) {
 function currentCharacter() {
   const item = state.currentItem;
   return item && item.type === 'personen' ? item : null;
+}
+
+// Start-up and the detail view reach the panel and the speech preview through
+// these actions.
+export function setupVoicePanel() {
+  provideAction('initAudioPlayer', initAudioPlayer);
+  provideAction('setupVoiceEventListeners', setupVoiceEventListeners);
+  provideAction('updateVoiceSectionVisibility', updateVoiceSectionVisibility);
+  provideAction('initApiKeySettings', initApiKeySettings);
+  provideAction('initTTSSettings', initTTSSettings);
 }
 
 export function initAudioPlayer() {
