@@ -9,8 +9,9 @@ export class BusyTracker {
   constructor(onChange, { graceMs = BUSY_GRACE_MS, setTimer = setTimeout, clearTimer = clearTimeout } = {}) {
     this.onChange = onChange;
     this.graceMs = graceMs;
-    this.setTimer = setTimer;
-    this.clearTimer = clearTimer;
+    // Called as plain functions: the browser's timers refuse another `this`.
+    this.setTimer = (callback, delay) => setTimer(callback, delay);
+    this.clearTimer = (id) => clearTimer(id);
     this.pending = 0;
     this.shown = false;
     this.timer = null;
