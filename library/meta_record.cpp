@@ -44,6 +44,9 @@ Result<MetaRecord> meta_from_json(const Json& value) {
         for (const Json& element : *found)
             record.prompt_history.push_back(TRY(history_entry_from_json(element)));
     }
+    // null means no chosen hero, so clearing it by hand does not make the record unreadable.
+    if (const auto found = value.find(meta_keys::hero_image); found != value.end() && !found->is_null())
+        record.hero_image = TRY(decode_string(*found));
     return record;
 }
 
@@ -70,6 +73,8 @@ std::string write_meta(const MetaRecord& record) {
     object[meta_keys::personen] = record.personen;
     object[meta_keys::orte] = record.orte;
     object[meta_keys::prompt_history] = history_to_json(record.prompt_history);
+    if (record.hero_image)
+        object[meta_keys::hero_image] = *record.hero_image;
     return to_pretty_json(object);
 }
 

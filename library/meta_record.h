@@ -16,6 +16,7 @@ inline constexpr const char* short_prompt = "shortPrompt";
 inline constexpr const char* personen = "personen";
 inline constexpr const char* orte = "orte";
 inline constexpr const char* prompt_history = "promptHistory";
+inline constexpr const char* hero_image = "heroImage";
 inline constexpr const char* prompt = "prompt";
 inline constexpr const char* timestamp = "timestamp";
 }  // namespace meta_keys
@@ -33,6 +34,9 @@ struct MetaRecord {
     std::vector<std::string> personen;
     std::vector<std::string> orte;
     std::vector<PromptHistoryEntry> prompt_history;
+    // The Foundation file chosen as the item's hero image (a bare file name). Written after
+    // the five keys only when set, so records without a chosen hero keep their usual form.
+    std::optional<std::string> hero_image;
 };
 
 // The reader's text on failure: duplicate keys, nulls, wrong types, a missing name, prompt

@@ -1,14 +1,20 @@
 #include "shell/command_table.h"
 
+#include "fileactions/asset_path.h"
+#include "fileactions/file_actions.h"
+#include "fileactions/foundation_image.h"
 #include "library/item_commands.h"
 #include "library/scanner.h"
 #include "shell/root_folder_commands.h"
+#include "voice/voice_export.h"
+#include "voice/voice_store.h"
 
 namespace fig {
 namespace {
 
 constexpr auto String = ArgumentType::String;
 constexpr auto StringArray = ArgumentType::StringArray;
+constexpr auto Record = ArgumentType::Record;
 
 CommandResult as_null(Result<void> result) {
     if (!result.ok())
@@ -17,6 +23,19 @@ CommandResult as_null(Result<void> result) {
 }
 
 CommandResult as_json(const Json& value) { return to_compact_json(value); }
+
+template <typename T>
+CommandResult as_json(Result<T> result) {
+    if (!result.ok())
+        return std::move(result).take_error();
+    return to_compact_json(Json(std::move(result).value()));
+}
+
+Result<Json> read_boolean(const Json& value) {
+    if (!value.is_boolean())
+        return make_error(invalid_type_message(value, "a boolean"));
+    return value;
+}
 
 }  // namespace
 
@@ -53,6 +72,64 @@ std::vector<Command> command_table() {
              if (!history.ok())
                  return std::move(history).take_error();
              return as_json(history_to_json(history.value()));
+         }},
+        {"update_meta", {{"itemType", String}, {"name", String}, {"shortPrompt", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(update_prompt(args.string("itemType"), args.string("name"), args.string("shortPrompt")));
+         }},
+        {"add_foundation_image",
+         {{"itemType", String},
+          {"name", String},
+          {"imageData", String},
+          {"filename", String},
+          {"setAsHero", Record, false, read_boolean}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(add_foundation_image(args.string("itemType"), args.string("name"), args.string("imageData"),
+                                                 args.string("filename"), args.record("setAsHero").get<bool>()));
+         }},
+        {"open_folder", {{"path", String}},
+         [](const Arguments& args, const HostServices&) { return as_null(open_folder(args.string("path"))); }},
+        {"reveal_in_finder", {{"path", String}},
+         [](const Arguments& args, const HostServices&) { return as_null(reveal_in_finder(args.string("path"))); }},
+        {"open_profile", {{"path", String}, {"name", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(open_profile(args.string("path"), args.string("name")));
+         }},
+        {"copy_files_to_folder", {{"files", StringArray}, {"targetFolder", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_json(copy_files_to_folder(args.strings("files"), args.string("targetFolder")));
+         }},
+        {"get_file_path", {{"assetUrl", String}},
+         [](const Arguments& args, const HostServices&) { return as_json(get_file_path(args.string("assetUrl"))); }},
+        {"get_voice_data", {{"characterName", String}},
+         [](const Arguments& args, const HostServices&) -> CommandResult {
+             auto sheet = get_voice_data(args.string("characterName"));
+             if (!sheet.ok())
+                 return std::move(sheet).take_error();
+             return as_json(voice_sheet_to_json(sheet.value()));
+         }},
+        {"save_voice_data", {{"characterName", String}, {"data", Record, false, read_voice_sheet_argument}},
+         [](const Arguments& args, const HostServices&) -> CommandResult {
+             const VoiceSheet sheet = TRY(voice_sheet_from_json(args.record("data")));
+             return as_null(save_voice_data(args.string("characterName"), sheet));
+         }},
+        {"get_voice_files", {{"characterName", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_json(get_voice_files(args.string("characterName")));
+         }},
+        {"get_audio_asset_url", {{"characterName", String}, {"filename", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_json(get_audio_asset_url(args.string("characterName"), args.string("filename")));
+         }},
+        {"copy_audio_to_voice_folder",
+         {{"characterName", String}, {"sourcePath", String}, {"targetFilename", String, true}},
+         [](const Arguments& args, const HostServices&) {
+             return as_json(copy_audio_to_voice_folder(args.string("characterName"), args.string("sourcePath"),
+                                                       args.optional_string("targetFilename")));
+         }},
+        {"export_voice_sheet", {{"characterName", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_json(export_voice_sheet(args.string("characterName")));
          }},
     };
 }

@@ -1,0 +1,78 @@
+#include "fileactions/foundation_image.h"
+
+#include <optional>
+
+#include "common/files.h"
+#include "common/item_name.h"
+#include "common/json.h"
+#include "common/media_kind.h"
+#include "common/path_lock.h"
+#include "common/utf8.h"
+#include "fileactions/base64.h"
+#include "library/layout.h"
+#include "library/meta_record.h"
+#include "shell/settings.h"
+
+namespace fig {
+namespace {
+
+constexpr size_t maximum_meta_size = 8 * 1024 * 1024;
+
+// The record to change: the stored one, or a new one for a folder made by hand. An
+// unreadable record is not replaced: its prompt and history would be lost.
+Result<MetaRecord> record_for_update(const std::string& meta_path, const std::string& name) {
+    auto contents = read_file(meta_path, maximum_meta_size);
+    if (!contents.ok()) {
+        if (path_exists(meta_path))
+            return std::move(contents).take_error();
+        return MetaRecord{name, "", {}, {}, {}};
+    }
+    auto record = parse_meta(contents.value());
+    if (!record.ok())
+        return make_error(std::string(meta_file_name) + " cannot be read: " + record.error());
+    return record;
+}
+
+}  // namespace
+
+Result<void> check_image_file_name(const std::string& filename) {
+    TRY(check_item_name(filename));
+    if (media_kind_of(filename) != MediaKind::Image)
+        return make_error("Invalid file name " + quote_json_string(to_valid_utf8(filename)) +
+                          ": an image must end in .png, .jpg, .jpeg, .gif, .webp or .bmp");
+    return {};
+}
+
+Result<void> add_foundation_image(const std::string& item_type, const std::string& name,
+                                  const std::string& image_data, const std::string& filename, bool set_as_hero) {
+    const std::string root = TRY(require_root_folder());
+    TRY(check_item_name(name));
+    TRY(check_image_file_name(filename));
+    const auto bytes = decode_base64(image_data);
+    if (!bytes)
+        return make_error("The image data is not valid base64");
+    if (bytes->empty())
+        return make_error("The image data is empty");
+
+    const std::string_view category = category_for_prompt_item(item_type);
+    const std::string item_folder = join_path(join_path(root, category), name);
+    if (!is_directory(item_folder))
+        return make_error(quote_json_string(to_valid_utf8(name)) + " does not exist in " + std::string(category));
+
+    const std::string meta_path = join_path(item_folder, meta_file_name);
+    std::optional<PathLock> lock;
+    std::optional<MetaRecord> record;
+    if (set_as_hero) {
+        lock.emplace(meta_path);
+        record = TRY(record_for_update(meta_path, name));
+    }
+    const std::string foundation = join_path(item_folder, foundation_folder);
+    TRY(create_directories(foundation));
+    TRY(write_file_atomically(join_path(foundation, filename), *bytes));
+    if (!record)
+        return {};
+    record->hero_image = filename;
+    return write_file_atomically(meta_path, write_meta(*record));
+}
+
+}  // namespace fig

@@ -1,0 +1,79 @@
+#include "voice/voice_store.h"
+
+#include "common/asset_url.h"
+#include "common/files.h"
+#include "common/item_name.h"
+#include "fileactions/file_copy.h"
+#include "fileactions/path_argument.h"
+#include "library/layout.h"
+#include "library/scanner.h"
+#include "shell/settings.h"
+
+namespace fig {
+namespace {
+
+// A voice sheet is a few kilobytes; anything past this is not one of ours.
+constexpr size_t maximum_voice_sheet_size = 8 * 1024 * 1024;
+
+constexpr const char* fallback_audio_name = "audio.mp3";
+
+}  // namespace
+
+Result<CharacterPaths> locate_character(const std::string& character_name) {
+    const std::string root = TRY(require_root_folder());
+    TRY(check_item_name(character_name));
+    CharacterPaths paths;
+    paths.folder = join_path(join_path(root, characters_folder), character_name);
+    paths.voice_sheet = join_path(paths.folder, voice_sheet_file_name);
+    paths.voice_folder = join_path(paths.folder, voice_folder);
+    return paths;
+}
+
+Result<VoiceSheet> read_voice_sheet_file(const std::string& path) {
+    const std::string text = TRY(read_file(path, maximum_voice_sheet_size));
+    return parse_voice_sheet(text);
+}
+
+Result<VoiceSheet> get_voice_data(const std::string& character_name) {
+    const CharacterPaths paths = TRY(locate_character(character_name));
+    if (!path_exists(paths.voice_sheet))
+        return VoiceSheet{};
+    return read_voice_sheet_file(paths.voice_sheet);
+}
+
+Result<void> save_voice_data(const std::string& character_name, const VoiceSheet& sheet) {
+    const CharacterPaths paths = TRY(locate_character(character_name));
+    TRY(create_directories(paths.voice_folder));
+    return write_file_atomically(paths.voice_sheet, write_voice_sheet(sheet));
+}
+
+Result<std::vector<std::string>> get_voice_files(const std::string& character_name) {
+    const CharacterPaths paths = TRY(locate_character(character_name));
+    return scan_audio_files(paths.voice_folder);
+}
+
+Result<std::string> get_audio_asset_url(const std::string& character_name, const std::string& filename) {
+    const CharacterPaths paths = TRY(locate_character(character_name));
+    TRY(check_item_name(filename));
+    const std::string path = join_path(paths.voice_folder, filename);
+    if (!path_exists(path))
+        return make_error("Audio file not found");
+    return asset_url_for_path(path);
+}
+
+Result<std::string> copy_audio_to_voice_folder(const std::string& character_name, const std::string& source_path,
+                                               const std::optional<std::string>& target_filename) {
+    const CharacterPaths paths = TRY(locate_character(character_name));
+    if (target_filename)
+        TRY(check_item_name(*target_filename));
+    TRY(check_absolute_path(source_path));
+    TRY(create_directories(paths.voice_folder));
+    if (!path_exists(source_path))
+        return make_error("Source file does not exist");
+    const std::string stored_name =
+        target_filename.value_or(last_path_component(source_path).value_or(fallback_audio_name));
+    TRY(copy_file_replacing(source_path, join_path(paths.voice_folder, stored_name)));
+    return stored_name;
+}
+
+}  // namespace fig
