@@ -4,14 +4,34 @@
 
 import { provideAction } from './actions.js';
 import { showDetailView } from './detail-view.js';
+import { setupDragOut } from './drag-out.js';
+import { setupDropZoneActions } from './drop-zones.js';
+import { setupFolderButtons } from './folder-buttons.js';
+import { setupFoundation } from './foundation.js';
+import { setupImageViewer } from './image-viewer.js';
+import { setupItemDialogs } from './item-dialogs.js';
 import { showProjectDetailView } from './project-view.js';
+import { setupPromptHistory } from './prompt-history.js';
+import { setupSettingsDialog } from './settings-dialog.js';
 import { start } from './startup.js';
 import { switchTab } from './tabs.js';
+import { setupUpdateCheck } from './update-check.js';
 import { setupVoicePanel } from './voice-panel.js';
 
 provideAction('switchTab', switchTab);
 provideAction('showDetailView', showDetailView);
 provideAction('showProjectDetailView', showProjectDetailView);
+
+// The page's actions: dialogs, viewer, folders, drops, foundation, settings.
+setupItemDialogs();
+setupImageViewer();
+setupFolderButtons();
+setupDropZoneActions();
+setupDragOut();
+setupFoundation();
+setupPromptHistory();
+setupSettingsDialog();
+setupUpdateCheck();
 setupVoicePanel();
 
 start();
