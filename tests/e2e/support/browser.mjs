@@ -33,10 +33,22 @@ export async function launchBrowser() {
 
 const pageErrorsByPage = new WeakMap();
 
+const LOOPBACK_HOSTS = new Set(['127.0.0.1', 'localhost', '[::1]']);
+
+// Tests never reach outside this machine: a request to any other host (the
+// real update endpoint or a web font, say) fails at once instead of leaving.
+async function keepTrafficLocal(context) {
+  await context.route(
+    (url) => (url.protocol === 'http:' || url.protocol === 'https:') && !LOOPBACK_HOSTS.has(url.hostname),
+    (route) => route.abort('blockedbyclient'),
+  );
+}
+
 // Opens `url` (when given) in a fresh context of the given window size.
 // Uncaught exceptions of the page are collected; read them with pageErrors().
 export async function newPage(browser, url, { width = 1200, height = 800 } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
+  await keepTrafficLocal(context);
   const page = await context.newPage();
   const errors = [];
   pageErrorsByPage.set(page, errors);

@@ -1,0 +1,59 @@
+// Small steps shared by the page's end-to-end tests.
+
+export async function waitForMainScreen(page) {
+  await page.locator('#main-app:not(.hidden)').waitFor();
+  await page.locator('#cards-container .card.add-new').waitFor();
+}
+
+export async function cardNames(page) {
+  return page.locator('#cards-container .card:not(.add-new) .card-title').allTextContents();
+}
+
+// Waits until the cards grid shows exactly these names, in this order.
+export async function waitForCards(page, names) {
+  await page.waitForFunction(
+    (expected) => {
+      const titles = Array.from(document.querySelectorAll('#cards-container .card:not(.add-new) .card-title'), (title) => title.textContent);
+      return JSON.stringify(titles) === JSON.stringify(expected);
+    },
+    names,
+  );
+}
+
+// Cards are found by their visible title, so names full of markup
+// characters need no selector escaping.
+export function cardByName(page, name) {
+  return page.locator('#cards-container .card').filter({
+    has: page.locator('.card-title').getByText(name, { exact: true }),
+  });
+}
+
+export async function openCard(page, name, view = '#detail-view') {
+  await cardByName(page, name).click();
+  await page.locator(`${view}:not(.hidden)`).waitFor();
+}
+
+export async function switchToTab(page, tab) {
+  await page.locator(`.nav-tab[data-tab="${tab}"]`).click();
+  await page.locator(`.nav-tab.active[data-tab="${tab}"]`).waitFor();
+}
+
+export async function badges(page) {
+  return page.evaluate(() =>
+    Object.fromEntries(
+      ['foundation', 'angles', 'shots', 'voice', 'projects'].map((section) => [
+        section,
+        document.getElementById(`badge-${section}`).textContent,
+      ]),
+    ),
+  );
+}
+
+// Which views and screens are shown, by the class `hidden`.
+export async function shownParts(page) {
+  return page.evaluate(() =>
+    ['welcome-screen', 'main-app', 'home-view', 'detail-view', 'project-detail-view'].filter(
+      (id) => !document.getElementById(id).classList.contains('hidden'),
+    ),
+  );
+}
