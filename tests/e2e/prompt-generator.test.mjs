@@ -3,15 +3,14 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, newPage } from './support/browser.mjs';
+import { ARTIFACTS_DIR, launchBrowser, newPage, pageErrors } from './support/browser.mjs';
 import { startFakeDiceBear } from './support/fake-dicebear.mjs';
+import { writeLibrary } from './support/library.mjs';
 import { startServer } from './support/server.mjs';
 
-const ARTIFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'artifacts');
 const CHARACTER = 'Ava Quill';
 
 const FRESH_PROMPT = 'photorealistic, ultra realistic, photograph, portrait, adult, in their 30s person, light skin, '
@@ -22,17 +21,6 @@ const NEGATIVE_PROMPT = 'deformed, ugly, bad anatomy, blurry, low quality, extra
 let fake;
 let server;
 let browser;
-
-async function writeCharacter(root, name) {
-  const folder = path.join(root, 'Characters', name);
-  for (const sub of ['Foundation', 'Angles', 'Shots', 'Voice']) {
-    await mkdir(path.join(folder, sub), { recursive: true });
-  }
-  const meta = { name, shortPrompt: '', personen: [], orte: [], promptHistory: [] };
-  await writeFile(path.join(folder, '_meta.json'), JSON.stringify(meta, null, 2));
-  await mkdir(path.join(root, 'Locations'), { recursive: true });
-  await mkdir(path.join(root, 'Projects'), { recursive: true });
-}
 
 async function readMeta(name) {
   return JSON.parse(await readFile(path.join(server.root, 'Characters', name, '_meta.json'), 'utf8'));
@@ -86,14 +74,14 @@ async function switchLanguage(page, language) {
 }
 
 async function screenshot(page, name) {
-  await mkdir(ARTIFACTS, { recursive: true });
-  await page.locator('#prompt-generator-modal .modal').screenshot({ path: path.join(ARTIFACTS, name) });
+  await mkdir(ARTIFACTS_DIR, { recursive: true });
+  await page.locator('#prompt-generator-modal .modal').screenshot({ path: path.join(ARTIFACTS_DIR, name) });
 }
 
 before(async () => {
   fake = await startFakeDiceBear();
   server = await startServer({ env: { FIGURARIUM_DICEBEAR_API_HOST: fake.origin } });
-  await writeCharacter(server.root, CHARACTER);
+  await writeLibrary(server.root, { characters: [{ name: CHARACTER }] });
   browser = await launchBrowser();
 });
 
@@ -192,6 +180,7 @@ describe('appearance prompt generator', () => {
       assert.equal(meta.shortPrompt, randomized);
       await page.waitForFunction((expected) => document.getElementById('setup-short-prompt')?.value === expected
         || document.getElementById('foundation-prompt-display')?.textContent === expected, randomized);
+      assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();
     }
@@ -216,6 +205,7 @@ describe('appearance prompt generator', () => {
       await page.locator('#open-prompt-generator-btn').click();
       assert.equal(await select(page, 'hairStyle').inputValue(), 'bald');
       assert.equal(await promptText(page), expected);
+      assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();
     }
@@ -236,6 +226,7 @@ describe('appearance prompt generator', () => {
       assert.equal(await copyButton.textContent(), '✓ Copied!');
       await page.waitForFunction((label) => document.getElementById('cpg-copy-btn').textContent === label,
         normalLabel, { timeout: 2000 });
+      assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();
     }
@@ -255,6 +246,7 @@ describe('appearance prompt generator', () => {
       await select(page, 'hairStyle').selectOption('longWavy');
       const address = new URL(await loadedPreview(page));
       assert.equal(address.searchParams.get('hair'), 'long02');
+      assert.deepEqual(pageErrors(page), []);
     } finally {
       fake.reset();
       await page.close();

@@ -16,6 +16,20 @@ import {
 } from './panel-state.js';
 import { COPY_CONFIRMATION_MS, copyLabel, panelLanguage, panelText } from './panel-texts.js';
 
+// The panel brings its own style rules, so whichever page hosts it needs
+// only the theme's custom properties.
+const STYLESHEET_URL = new URL('./panel.css', import.meta.url).href;
+
+function ensureStylesheet(document) {
+  const linked = [...document.querySelectorAll('link[rel="stylesheet"]')].some((link) => link.href === STYLESHEET_URL);
+  if (!linked) {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = STYLESHEET_URL;
+    document.head.appendChild(link);
+  }
+}
+
 // Resolves when the text is on the clipboard; rejects when the web view
 // refuses or has no clipboard.
 function writeToClipboard(text) {
@@ -76,6 +90,7 @@ export class CharacterPromptGeneratorUI {
     if (!this.container) {
       return;
     }
+    ensureStylesheet(this.container.ownerDocument);
     this.renderedLanguage = panelLanguage(this.getLangUI());
     this.container.innerHTML = this.getTemplate(this.renderedLanguage);
     this.bindEvents();
