@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "shell/invoke_cli.h"
+#ifdef FIGURARIUM_DESKTOP_HOST
+#include "host/desktop_app.h"
+#endif
 
 namespace {
 
@@ -23,7 +26,18 @@ int main(int argc, char** argv) {
         print_usage(std::cout);
         return 0;
     }
-    std::cerr << "This build has no window host yet.\n";
+    // --automation lets WebKitWebDriver drive the window (the desktop tests start it so).
+    if (arguments.empty() || (arguments.size() == 1 && arguments[0] == "--automation")) {
+#ifdef FIGURARIUM_DESKTOP_HOST
+        fig::DesktopOptions options;
+        options.automation = !arguments.empty();
+        return fig::run_desktop(options, std::cerr);
+#else
+        std::cerr << "This build has no window host.\n";
+        print_usage(std::cerr);
+        return 2;
+#endif
+    }
     print_usage(std::cerr);
     return 2;
 }

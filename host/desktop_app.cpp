@@ -1,0 +1,92 @@
+#include "host/desktop_app.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "common/files.h"
+#include "host/desktop_asset_scheme.h"
+#include "host/desktop_bridge.h"
+#include "host/desktop_dialogs.h"
+#include "host/desktop_drops.h"
+#include "host/desktop_gobject_ptr.h"
+#include "host/desktop_navigation.h"
+#include "host/desktop_page_scheme.h"
+#include "host/desktop_plugins.h"
+#include "host/desktop_window.h"
+#include "host/service_settings.h"
+#include "host/ui_folder.h"
+#include "shell/command_table.h"
+#include "shell/registry.h"
+#include "shell/settings.h"
+#include "shell/worker_pool.h"
+
+namespace fig {
+namespace {
+
+// Commands wait on disk and on the folder dialog; a few threads keep the page served while
+// one of them holds the dialog open.
+constexpr size_t command_workers = 4;
+constexpr size_t plugin_workers = 2;
+
+std::string web_view_folder(const char* base) {
+    return join_path(join_path(base, settings_folder_name), "web-view");
+}
+
+Json page_settings() {
+    auto settings = parse_json_strict(service_settings_json(current_service_settings()));
+    return settings.ok() ? std::move(settings).value() : Json::object();
+}
+
+}  // namespace
+
+int run_desktop(const DesktopOptions& options, std::ostream& errors) {
+    auto ui_folder = find_ui_folder();
+    if (!ui_folder.ok()) {
+        errors << "Morvaleth Figurarium cannot start: " << ui_folder.error() << "\n";
+        return 1;
+    }
+    g_set_prgname("figurarium");
+    g_set_application_name(window_title);
+    if (!gtk_init_check(nullptr, nullptr)) {
+        errors << "Morvaleth Figurarium cannot open its window: no display is available. "
+                  "Run it in a desktop session, or use \"figurarium serve\" and a browser.\n";
+        return 1;
+    }
+
+    GObjectPtr<WebKitWebContext> context(
+        create_web_context(web_view_folder(g_get_user_data_dir()), web_view_folder(g_get_user_cache_dir())));
+    register_page_scheme(context.get(), ui_folder.value());
+    register_asset_scheme(context.get());
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    const MainWindow main_window = create_main_window(context.get(), content.get(), options.automation);
+
+    FolderPickerForWorkers folder_picker(main_window.window);
+    HostServices services;
+    services.pick_folder = [&folder_picker] { return folder_picker.pick_folder(); };
+    {
+        Registry registry(command_table(), services, command_workers);
+        WorkerPool plugin_pool(plugin_workers);
+        DesktopPlugins plugins(main_window.window, plugin_pool);
+
+        BridgeHandlers handlers;
+        handlers.invoke = [&registry](const std::string& name, Json arguments, BridgeAnswer answer) {
+            return registry.dispatch(name, std::move(arguments), std::move(answer));
+        };
+        handlers.plugin = [&plugins](const std::string& name, Json arguments, BridgeAnswer answer) {
+            plugins.call(name, arguments, std::move(answer));
+        };
+        install_bridge(content.get(), page_settings(), std::move(handlers));
+        guard_navigation(main_window.view, page_prefix);
+        deliver_file_drops(main_window.view);
+
+        webkit_web_view_load_uri(main_window.view, page_start_address);
+        gtk_widget_show_all(GTK_WIDGET(main_window.window));
+        gtk_main();
+
+        // Workers still waiting for a folder get nothing, so the pools below can finish.
+        folder_picker.close();
+    }
+    return 0;
+}
+
+}  // namespace fig

@@ -1,0 +1,71 @@
+#include "host/desktop_plugins.h"
+
+#include "host/desktop_dialogs.h"
+#include "host/desktop_opener.h"
+
+namespace fig {
+namespace {
+
+Error invalid_argument(std::string_view key, std::string_view plugin, std::string_view detail) {
+    return make_error("invalid args `" + std::string(key) + "` for plugin `" + std::string(plugin) +
+                      "`: " + std::string(detail));
+}
+
+Result<std::string> string_argument(const Json& arguments, std::string_view key, std::string_view plugin) {
+    if (!arguments.is_object() || !arguments.contains(key))
+        return invalid_argument(key, plugin, "missing required key " + std::string(key));
+    auto value = decode_string(arguments.at(key));
+    if (!value.ok())
+        return invalid_argument(key, plugin, value.error());
+    return value;
+}
+
+CommandResult path_or_null(const PickedPath& path) {
+    return path ? to_compact_json(Json(*path)) : std::string("null");
+}
+
+void pick_file(GtkWindow* parent, const Json& arguments, BridgeAnswer answer) {
+    constexpr std::string_view plugin = "dialog:pick_file";
+    std::string filter_name = "Files";
+    std::vector<std::string> extensions;
+    if (arguments.is_object() && arguments.contains("filterName") && !arguments["filterName"].is_null()) {
+        auto name = decode_string(arguments["filterName"]);
+        if (!name.ok())
+            return answer(invalid_argument("filterName", plugin, name.error()));
+        filter_name = name.value();
+    }
+    if (arguments.is_object() && arguments.contains("extensions") && !arguments["extensions"].is_null()) {
+        auto list = decode_string_array(arguments["extensions"]);
+        if (!list.ok())
+            return answer(invalid_argument("extensions", plugin, list.error()));
+        extensions = std::move(list).value();
+    }
+    show_file_picker(parent, filter_name, extensions, [answer](PickedPath path) { answer(path_or_null(path)); });
+}
+
+void open_url(const Json& arguments, BridgeAnswer answer) {
+    auto address = string_argument(arguments, "url", "opener:open_url");
+    if (!address.ok())
+        return answer(std::move(address).take_error());
+    auto opened = open_address(address.value());
+    if (!opened.ok())
+        return answer(std::move(opened).take_error());
+    answer(std::string("null"));
+}
+
+}  // namespace
+
+DesktopPlugins::DesktopPlugins(GtkWindow* parent, WorkerPool& workers) : parent_(parent), workers_(workers) {}
+
+void DesktopPlugins::call(const std::string& name, const Json& arguments, BridgeAnswer answer) {
+    if (name == "dialog:pick_folder")
+        show_folder_picker(parent_, [answer](PickedPath path) { answer(path_or_null(path)); });
+    else if (name == "dialog:pick_file")
+        pick_file(parent_, arguments, std::move(answer));
+    else if (name == "opener:open_url")
+        open_url(arguments, std::move(answer));
+    else
+        answer(make_error("Plugin " + name + " not found"));
+}
+
+}  // namespace fig
