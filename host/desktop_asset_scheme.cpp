@@ -32,7 +32,9 @@ std::string range_header_of(WebKitURISchemeRequest* request) {
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
     // The page loads these from its own origin with fetch as well as with <img>.
-    HeaderList headers = {{"Access-Control-Allow-Origin", page_origin}, {"Accept-Ranges", "bytes"},
+    HeaderList headers = {{"Access-Control-Allow-Origin", page_origin},
+                          {"Access-Control-Expose-Headers", "Content-Range, Accept-Ranges"},
+                          {"Accept-Ranges", "bytes"},
                           {"Cache-Control", "no-cache"}};
     const auto encoded = encoded_path_of(webkit_uri_scheme_request_get_uri(request));
     auto path = encoded ? decode_asset_path(*encoded) : Result<std::string>(make_error("Not an asset address"));

@@ -1,0 +1,163 @@
+// Starts the real desktop window under WebKitWebDriver and hands back a webdriverio
+// session driving it. tests/desktop/run provides the X server, the session bus and the
+// temporary HOME; each start here gets its own data folders and library root.
+
+import { spawn } from 'node:child_process';
+import { mkdir, writeFile } from 'node:fs/promises';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { remote } from 'webdriverio';
+
+import { makeTempDir, removeDir } from '../../e2e/support/library.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const REPO = path.resolve(here, '..', '..', '..');
+export const BINARY = process.env.FIGURARIUM_BINARY ?? path.join(REPO, 'build', 'figurarium');
+export const FIXTURE_UI = path.resolve(here, '..', 'fixture-ui');
+export const ARTIFACTS_DIR = path.join(REPO, 'tests', 'artifacts');
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(port, driver, output) {
+  const deadline = Date.now() + 10000;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) {
+      throw new Error(`WebKitWebDriver exited with ${driver.exitCode}: ${output()}`);
+    }
+    try {
+      const answer = await fetch(`http://127.0.0.1:${port}/status`);
+      if (answer.ok) {
+        return;
+      }
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`WebKitWebDriver did not answer on port ${port}: ${output()}`);
+}
+
+function stopChild(child) {
+  if (child.exitCode !== null || child.signalCode !== null) {
+    return Promise.resolve();
+  }
+  return new Promise((resolve) => {
+    child.once('exit', resolve);
+    child.kill('SIGTERM');
+  });
+}
+
+export async function writeConfig(dataHome, root) {
+  const folder = path.join(dataHome, 'MorvalethFigurarium');
+  await mkdir(folder, { recursive: true });
+  await writeFile(path.join(folder, 'config.json'), JSON.stringify({ rootFolder: root }));
+}
+
+// `root`: the library root stored before start (none when null). `env`: added to the
+// window's environment. `uiDir`: the page files (the fixture page by default).
+export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI } = {}) {
+  const home = await makeTempDir('figurarium-desktop-');
+  const dataHome = path.join(home, 'data');
+  await mkdir(dataHome, { recursive: true });
+  if (root) {
+    await writeConfig(dataHome, root);
+  }
+  const port = await freePort();
+  let log = '';
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: dataHome,
+      XDG_CONFIG_HOME: path.join(home, 'config'),
+      XDG_CACHE_HOME: path.join(home, 'cache'),
+      FIGURARIUM_UI_DIR: uiDir,
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  driver.stdout.on('data', (chunk) => { log += chunk; });
+  driver.stderr.on('data', (chunk) => { log += chunk; });
+  const output = () => log.slice(-4000);
+
+  let browser;
+  try {
+    await waitForDriver(port, driver, output);
+    browser = await remote({
+      hostname: '127.0.0.1',
+      port,
+      path: '/',
+      logLevel: 'error',
+      connectionRetryCount: 0,
+      capabilities: {
+        'webkitgtk:browserOptions': { binary: BINARY, args: ['--automation'] },
+      },
+    });
+    await browser.waitUntil(() => browser.execute(() => document.readyState === 'complete'), {
+      timeout: 10000,
+      timeoutMsg: 'the page did not finish loading',
+    });
+  } catch (error) {
+    await stopChild(driver);
+    await removeDir(home);
+    error.message += `\n--- WebKitWebDriver and window output ---\n${output()}`;
+    throw error;
+  }
+
+  return {
+    browser,
+    home,
+    dataHome,
+    root,
+    driverPid: driver.pid,
+    output,
+    async stop() {
+      try {
+        await browser.deleteSession();
+      } catch {
+        // the window may be gone already
+      }
+      await stopChild(driver);
+      await removeDir(home);
+    },
+  };
+}
+
+// Runs an async function in the page and returns its result; a rejection comes back as
+// { rejected: <reason> } so tests can compare error texts.
+export async function inPage(browser, body, ...args) {
+  return browser.execute(
+    async (source, callArgs) => {
+      // eslint-disable-next-line no-new-func
+      const run = new Function(`return (${source});`)();
+      try {
+        return { value: await run(...callArgs) };
+      } catch (error) {
+        return { rejected: typeof error === 'string' ? error : String(error) };
+      }
+    },
+    body.toString(),
+    args,
+  );
+}
+
+// Waits for the page to draw its latest state first: the snapshot shows the last frame.
+export async function saveScreenshot(browser, name) {
+  await mkdir(ARTIFACTS_DIR, { recursive: true });
+  await browser.execute(() => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  const file = path.join(ARTIFACTS_DIR, `${name}.png`);
+  await browser.saveScreenshot(file);
+  return file;
+}
