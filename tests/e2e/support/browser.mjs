@@ -67,6 +67,7 @@ export function pageErrors(page) {
 export async function screenshot(page, name) {
   await mkdir(ARTIFACTS_DIR, { recursive: true });
   const file = path.join(ARTIFACTS_DIR, `${name}.png`);
-  await page.screenshot({ path: file });
+  // Transitions are finished first, so a picture never shows a half-faded state.
+  await page.screenshot({ path: file, animations: 'disabled' });
   return file;
 }

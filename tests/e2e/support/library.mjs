@@ -112,8 +112,17 @@ export function voiceSheet({ voiceId = '', filename = null, method = null, promp
 // Writes one character or location folder. `foundation`, `angles` and
 // `shots` are lists of image file names; `voice` (characters) the voice sheet
 // options of voiceSheet().
+// An item is one folder: a name with a path separator needs a `folderName`.
+function itemFolder(categoryFolder, item) {
+  const folderName = item.folderName ?? item.name;
+  if (folderName.includes('/')) {
+    throw new Error(`"${folderName}" cannot be a folder name; give the item a folderName`);
+  }
+  return path.join(categoryFolder, folderName);
+}
+
 async function writeFigure(categoryFolder, figure, subfolders, colorOffset) {
-  const folder = path.join(categoryFolder, figure.folderName ?? figure.name);
+  const folder = itemFolder(categoryFolder, figure);
   for (const sub of subfolders) {
     await mkdir(path.join(folder, sub), { recursive: true });
   }
@@ -151,7 +160,7 @@ export async function writeLibrary(root, { characters = [], locations = [], proj
     colorOffset += 1;
   }
   for (const project of projects) {
-    const folder = path.join(projectsFolder, project.name);
+    const folder = itemFolder(projectsFolder, project);
     await mkdir(path.join(folder, 'Videos'), { recursive: true });
     await writeFile(path.join(folder, '_meta.json'), metaRecord(project));
     await writeImages(path.join(folder, 'Shots'), project.shots ?? [], colorOffset);
