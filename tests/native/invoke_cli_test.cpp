@@ -18,10 +18,10 @@ TEST_F(Invoke, PrintsResultsErrorsAndExitCodes) {
               "{\"personen\":[{\"name\":\"Vicki\",\"shortPrompt\":\"x\",\"heroImage\":null,\"angles\":[],\"shots\":[],"
               "\"voiceFiles\":[]}],\"orte\":[],\"projekte\":[]}\n");
 
-    auto unknown = run_figurarium({"invoke", "update_meta", "{}"});
+    auto unknown = run_figurarium({"invoke", "update_metadata", "{}"});
     EXPECT_EQ(unknown.exit_code, 1);
     EXPECT_EQ(unknown.out, "");
-    EXPECT_EQ(unknown.err, "Command update_meta not found\n");
+    EXPECT_EQ(unknown.err, "Command update_metadata not found\n");
 
     for (const char* bad : {"[1]", "\"text\"", "{not json"}) {
         auto refused = run_figurarium({"invoke", "scan_structure", bad});
