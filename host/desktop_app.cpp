@@ -8,6 +8,7 @@
 #include "host/desktop_bridge.h"
 #include "host/desktop_dialogs.h"
 #include "host/desktop_drops.h"
+#include "host/desktop_editing_keys.h"
 #include "host/desktop_gobject_ptr.h"
 #include "host/desktop_navigation.h"
 #include "host/desktop_page_scheme.h"
@@ -78,6 +79,7 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
         install_bridge(content.get(), page_settings(), std::move(handlers));
         guard_navigation(main_window.view, page_prefix);
         deliver_file_drops(main_window.view);
+        bind_undo_keys(main_window.view);
 
         webkit_web_view_load_uri(main_window.view, page_start_address);
         gtk_widget_show_all(GTK_WIDGET(main_window.window));

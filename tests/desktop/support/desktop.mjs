@@ -2,7 +2,7 @@
 // session driving it. tests/desktop/run provides the X server, the session bus and the
 // temporary HOME; each start here gets its own data folders and library root.
 
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdir, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import path from 'node:path';
@@ -57,6 +57,35 @@ function stopChild(child) {
   });
 }
 
+// The window processes WebKitWebDriver started (its direct children).
+function windowPids(driverPid) {
+  try {
+    return execFileSync('ps', ['--ppid', String(driverPid), '-o', 'pid='], { encoding: 'utf8' })
+      .split('\n')
+      .map((line) => Number(line.trim()))
+      .filter((pid) => pid > 0);
+  } catch {
+    return [];
+  }
+}
+
+function isRunning(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function waitForExit(pids, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (pids.some(isRunning) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return !pids.some(isRunning);
+}
+
 export async function writeConfig(dataHome, root) {
   const folder = path.join(dataHome, 'MorvalethFigurarium');
   await mkdir(folder, { recursive: true });
@@ -65,12 +94,18 @@ export async function writeConfig(dataHome, root) {
 
 // `root`: the library root stored before start (none when null). `env`: added to the
 // window's environment. `uiDir`: the page files (the fixture page by default).
-export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI } = {}) {
+// `prepare({ home, dataHome, configHome })` runs before the window starts.
+export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, prepare = null } = {}) {
   const home = await makeTempDir('figurarium-desktop-');
   const dataHome = path.join(home, 'data');
+  const configHome = path.join(home, 'config');
   await mkdir(dataHome, { recursive: true });
+  await mkdir(configHome, { recursive: true });
   if (root) {
     await writeConfig(dataHome, root);
+  }
+  if (prepare) {
+    await prepare({ home, dataHome, configHome });
   }
   const port = await freePort();
   let log = '';
@@ -79,7 +114,7 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI }
       ...process.env,
       HOME: home,
       XDG_DATA_HOME: dataHome,
-      XDG_CONFIG_HOME: path.join(home, 'config'),
+      XDG_CONFIG_HOME: configHome,
       XDG_CACHE_HOME: path.join(home, 'cache'),
       FIGURARIUM_UI_DIR: uiDir,
       ...env,
@@ -118,17 +153,26 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI }
     browser,
     home,
     dataHome,
+    configHome,
     root,
     driverPid: driver.pid,
     output,
+    // Ends the session, which closes the window; resolves to whether the window's process
+    // ended by itself.
     async stop() {
+      const pids = windowPids(driver.pid);
       try {
         await browser.deleteSession();
       } catch {
         // the window may be gone already
       }
+      const exited = await waitForExit(pids, 10000);
+      for (const pid of pids.filter(isRunning)) {
+        process.kill(pid, 'SIGKILL');
+      }
       await stopChild(driver);
       await removeDir(home);
+      return exited;
     },
   };
 }
@@ -160,4 +204,31 @@ export async function saveScreenshot(browser, name) {
   const file = path.join(ARTIFACTS_DIR, `${name}.png`);
   await browser.saveScreenshot(file);
   return file;
+}
+
+// Polls check until it stops throwing: the desktop's handlers answer in their own time.
+export async function eventually(check, { timeoutMs = 5000, intervalMs = 50 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() >= deadline) {
+        throw error;
+      }
+      await new Promise((resolve) => setTimeout(resolve, intervalMs));
+    }
+  }
+}
+
+// Real X input (tests/desktop/run builds the helper): key('ctrl+z'), dragFiles(x, y, files).
+export function realKey(spec) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['key', spec], { stdio: 'inherit' });
+}
+
+export function dragFiles(screenX, screenY, files) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['drag-files', String(Math.round(screenX)), String(Math.round(screenY)), ...files], {
+    stdio: 'inherit',
+    timeout: 30000,
+  });
 }

@@ -1,0 +1,167 @@
+/* Real input for the desktop tests, through the X server's XTest extension: WebDriver's
+ * synthetic keys bypass GTK's key signals, and WebDriver cannot drag files at all.
+ *
+ *   x_input key [ctrl+][shift+]KEYSYM     press and release one key (e.g. ctrl+z)
+ *   x_input drag-files X Y FILE...        drag FILE... from a small window of this program
+ *                                         and drop them at screen point X,Y
+ */
+#include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+static int press_key(const char *spec) {
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "x_input: cannot open the display\n");
+        return 1;
+    }
+    int control = 0, shift = 0;
+    for (;;) {
+        if (strncmp(spec, "ctrl+", 5) == 0) {
+            control = 1;
+            spec += 5;
+        } else if (strncmp(spec, "shift+", 6) == 0) {
+            shift = 1;
+            spec += 6;
+        } else {
+            break;
+        }
+    }
+    KeySym symbol = XStringToKeysym(spec);
+    if (symbol == NoSymbol) {
+        fprintf(stderr, "x_input: unknown key %s\n", spec);
+        return 1;
+    }
+    KeyCode key = XKeysymToKeycode(display, symbol);
+    KeyCode control_key = XKeysymToKeycode(display, XK_Control_L);
+    KeyCode shift_key = XKeysymToKeycode(display, XK_Shift_L);
+    if (control)
+        XTestFakeKeyEvent(display, control_key, True, 0);
+    if (shift)
+        XTestFakeKeyEvent(display, shift_key, True, 0);
+    XTestFakeKeyEvent(display, key, True, 0);
+    XTestFakeKeyEvent(display, key, False, 0);
+    if (shift)
+        XTestFakeKeyEvent(display, shift_key, False, 0);
+    if (control)
+        XTestFakeKeyEvent(display, control_key, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+/* The drag: a window at a fixed place offers the files as text/uri-list; the pointer is
+ * pressed on it and moved to the target in small steps while GTK's loop answers the
+ * drop target, then released. */
+#define SOURCE_X 20
+#define SOURCE_Y 880
+#define SOURCE_SIZE 80
+#define STEPS 30
+
+typedef struct {
+    Display *display;
+    char **uris;
+    int target_x, target_y;
+    int step;
+    int status;
+} Drag;
+
+static gboolean quit_loop(gpointer unused) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+static void on_drag_data_get(GtkWidget *widget, GdkDragContext *context, GtkSelectionData *data, guint info,
+                             guint time, gpointer user_data) {
+    Drag *drag = user_data;
+    gtk_selection_data_set_uris(data, drag->uris);
+}
+
+static void on_drag_end(GtkWidget *widget, GdkDragContext *context, gpointer user_data) {
+    Drag *drag = user_data;
+    drag->status = 0;
+    g_timeout_add(300, quit_loop, NULL);
+}
+
+static void move_pointer(Drag *drag, int x, int y) {
+    XTestFakeMotionEvent(drag->display, -1, x, y, 0);
+    XSync(drag->display, False);
+}
+
+static gboolean next_step(gpointer user_data) {
+    Drag *drag = user_data;
+    const int start_x = SOURCE_X + SOURCE_SIZE / 2, start_y = SOURCE_Y + SOURCE_SIZE / 2;
+    if (drag->step == 0) {
+        move_pointer(drag, start_x, start_y);
+    } else if (drag->step == 1) {
+        XTestFakeButtonEvent(drag->display, 1, True, 0);
+        XSync(drag->display, False);
+    } else if (drag->step < STEPS + 2) {
+        const int done = drag->step - 1;
+        move_pointer(drag, start_x + (drag->target_x - start_x) * done / STEPS,
+                     start_y + (drag->target_y - start_y) * done / STEPS);
+    } else if (drag->step < STEPS + 8) {
+        /* linger on the target so the drop site sees the files before the drop */
+        move_pointer(drag, drag->target_x + (drag->step % 2), drag->target_y);
+    } else {
+        XTestFakeButtonEvent(drag->display, 1, False, 0);
+        XSync(drag->display, False);
+        return G_SOURCE_REMOVE;
+    }
+    drag->step++;
+    return G_SOURCE_CONTINUE;
+}
+
+static gboolean give_up(gpointer unused) {
+    fprintf(stderr, "x_input: the drag did not finish\n");
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+static int drag_files(int target_x, int target_y, int count, char **files) {
+    Drag drag = {0};
+    drag.status = 1;
+    drag.target_x = target_x;
+    drag.target_y = target_y;
+    drag.uris = g_new0(char *, count + 1);
+    for (int index = 0; index < count; ++index)
+        drag.uris[index] = g_filename_to_uri(files[index], NULL, NULL);
+
+    GtkWidget *window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_move(GTK_WINDOW(window), SOURCE_X, SOURCE_Y);
+    gtk_window_set_default_size(GTK_WINDOW(window), SOURCE_SIZE, SOURCE_SIZE);
+    GtkWidget *source = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(window), source);
+    GtkTargetEntry target = {"text/uri-list", 0, 0};
+    gtk_drag_source_set(source, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+    g_signal_connect(source, "drag-data-get", G_CALLBACK(on_drag_data_get), &drag);
+    g_signal_connect(source, "drag-end", G_CALLBACK(on_drag_end), &drag);
+    gtk_widget_show_all(window);
+
+    drag.display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    g_timeout_add(40, next_step, &drag);
+    g_timeout_add_seconds(15, give_up, NULL);
+    gtk_main();
+    g_strfreev(drag.uris);
+    return drag.status;
+}
+
+int main(int argc, char **argv) {
+    if (argc == 3 && strcmp(argv[1], "key") == 0)
+        return press_key(argv[2]);
+    if (argc >= 5 && strcmp(argv[1], "drag-files") == 0) {
+        if (!gtk_init_check(NULL, NULL)) {
+            fprintf(stderr, "x_input: cannot open the display\n");
+            return 1;
+        }
+        return drag_files(atoi(argv[2]), atoi(argv[3]), argc - 4, argv + 4);
+    }
+    fprintf(stderr, "usage: x_input key [ctrl+][shift+]KEYSYM | x_input drag-files X Y FILE...\n");
+    return 2;
+}
