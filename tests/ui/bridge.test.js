@@ -1,0 +1,176 @@
+// The bridge's pure parts: how asset URLs become addresses each host serves, how an asset
+// URL turns back into its path, which addresses may be opened, and what the page sees of
+// the host's global.
+import assert from 'node:assert/strict';
+import { afterEach, describe, test } from 'node:test';
+
+import {
+  assetSrc,
+  assetUrlToPath,
+  bytesToBase64,
+  DEFAULT_SERVICE_SETTINGS,
+  hasBridge,
+  hostKind,
+  invoke,
+  isOpenableAddress,
+  mediaSrc,
+  openUrl,
+  serviceSettings,
+  uploadFiles,
+} from '../../ui/bridge.js';
+import { matchesExtensions, pickerRows } from '../../ui/host-picker.js';
+
+const ENCODED = 'asset://localhost/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png';
+
+function withHost(host) {
+  globalThis.window = { __FIGURARIUM__: host };
+}
+
+afterEach(() => {
+  delete globalThis.window;
+});
+
+describe('asset addresses', () => {
+  test('the HTTP host serves an asset URL at /asset/ with the same encoded path', () => {
+    withHost({ kind: 'http', invoke() {}, plugin() {} });
+    assert.equal(assetSrc(ENCODED), '/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png');
+    assert.equal(mediaSrc(ENCODED), assetSrc(ENCODED));
+  });
+
+  test('the desktop keeps asset URLs, and media goes to its media server when it lends one', () => {
+    withHost({ kind: 'desktop', invoke() {}, plugin() {} });
+    assert.equal(assetSrc(ENCODED), ENCODED);
+    assert.equal(mediaSrc(ENCODED), ENCODED);
+    withHost({ kind: 'desktop', invoke() {}, plugin() {}, mediaSrc: (url) => `http://127.0.0.1:9/m/${url.length}` });
+    assert.equal(mediaSrc(ENCODED), `http://127.0.0.1:9/m/${ENCODED.length}`);
+  });
+
+  test('addresses that are not asset URLs pass through in every host', () => {
+    for (const kind of ['http', 'desktop', null]) {
+      if (kind) {
+        withHost({ kind, invoke() {}, plugin() {} });
+      }
+      for (const other of ['assets/demo.png', 'data:image/png;base64,AAAA', 'blob:x', 'asset://elsewhere/%2Fa', '']) {
+        assert.equal(assetSrc(other), other, `${kind}: ${other}`);
+      }
+    }
+  });
+
+  test('an asset URL turns back into its path byte by byte', () => {
+    const cases = [
+      [ENCODED, '/home/a b/Characters/Zoë/bild%.png'],
+      ['asset://localhost/%2FUsers%2Fa%20b%2Fimg.png', '/Users/a b/img.png'],
+      ['asset://localhost/%2fx%2fy', '/x/y'],                 // lower-case escapes
+      ['asset://localhost/%2Fa%2Fb+c%zz%4', '/a/b+c%zz%4'],   // "+" and broken escapes stay
+      ['asset://localhost/%2F%E2%9C%93', '/✓'],
+      ['asset://localhost/%2F%FF.png', '/\uFFFD.png'],        // not UTF-8
+      ['/Users/x.png', '/Users/x.png'],                        // a plain path passes through
+      ['ASSET://localhost/%2Fa', 'ASSET://localhost/%2Fa'],
+    ];
+    for (const [url, path] of cases) {
+      assert.equal(assetUrlToPath(url), path, url);
+    }
+  });
+});
+
+describe('opening addresses', () => {
+  test('only web, mail and telephone addresses followed by a word character may open', () => {
+    const allowed = ['https://example.org', 'http://a', 'mailto:x@y.z', 'tel:0123', 'tel:_'];
+    const refused = ['javascript:alert(1)', 'file:///etc/passwd', 'https://', 'tel:', 'tel:+49', 'mailto: x',
+      'HTTPS://a', ' https://a', 'data:text/html,x', 'https:/a', 'https:///a'];
+    for (const url of allowed) {
+      assert.equal(isOpenableAddress(url), true, url);
+    }
+    for (const url of refused) {
+      assert.equal(isOpenableAddress(url), false, url);
+    }
+  });
+
+  test('a refused address rejects with the message and opens nothing', async () => {
+    const opened = [];
+    globalThis.window = { open: (...args) => opened.push(args), __FIGURARIUM__: { kind: 'http', invoke() {}, plugin() {} } };
+    await assert.rejects(openUrl('javascript:alert(1)'), (error) => error === 'Only http, https, mailto and tel addresses can be opened');
+    await openUrl('https://example.org/download');
+    assert.deepEqual(opened, [['https://example.org/download', '_blank', 'noopener,noreferrer']]);
+  });
+});
+
+describe('the host global', () => {
+  test('without it the page is in demo mode and calls reject with a string', async () => {
+    assert.equal(hasBridge(), false);
+    assert.equal(hostKind(), null);
+    assert.deepEqual(serviceSettings(), DEFAULT_SERVICE_SETTINGS);
+    await assert.rejects(invoke('get_root_folder'), (error) => typeof error === 'string');
+  });
+
+  test('settings come from the host, with defaults for what it leaves out', () => {
+    withHost({ kind: 'http', invoke() {}, plugin() {}, settings: { updateUrl: 'http://127.0.0.1:1/u.json', diceBearApiHost: '' } });
+    assert.deepEqual(serviceSettings(), { ...DEFAULT_SERVICE_SETTINGS, updateUrl: 'http://127.0.0.1:1/u.json' });
+    assert.equal(hostKind(), 'http');
+  });
+
+  test('invoke passes the name and arguments and the host error string through unchanged', async () => {
+    const calls = [];
+    withHost({
+      kind: 'desktop',
+      invoke: (name, args) => {
+        calls.push([name, args]);
+        return Promise.reject('Command update_meta not found');
+      },
+      plugin() {},
+    });
+    await assert.rejects(invoke('update_meta', { a: 1 }), (error) => error === 'Command update_meta not found');
+    assert.deepEqual(calls, [['update_meta', { a: 1 }]]);
+  });
+
+  test('uploads send each file on its own, base64-encoded, and add up the counts', async () => {
+    const calls = [];
+    withHost({
+      kind: 'http',
+      invoke() {},
+      plugin: async (name, args) => {
+        calls.push([name, args]);
+        return 1;
+      },
+    });
+    const file = (name, text) => ({ name, arrayBuffer: async () => new TextEncoder().encode(text).buffer });
+    const count = await uploadFiles('/lib/Characters/Ann/Angles', [file('a.png', 'hello'), file('b.png', '')]);
+    assert.equal(count, 2);
+    assert.deepEqual(calls, [
+      ['drop:upload', { targetFolder: '/lib/Characters/Ann/Angles', files: [{ name: 'a.png', dataBase64: 'aGVsbG8=' }] }],
+      ['drop:upload', { targetFolder: '/lib/Characters/Ann/Angles', files: [{ name: 'b.png', dataBase64: '' }] }],
+    ]);
+  });
+
+  test('base64 of large byte arrays matches the standard encoding', () => {
+    const bytes = new Uint8Array(100000).map((_, index) => (index * 7) % 256);
+    assert.equal(bytesToBase64(bytes), Buffer.from(bytes).toString('base64'));
+  });
+});
+
+describe('the in-page picker list', () => {
+  const listing = {
+    path: '/home/u',
+    parent: '/home',
+    entries: [
+      { name: 'Library', isDirectory: true },
+      { name: 'take.MP3', isDirectory: false },
+      { name: 'notes.txt', isDirectory: false },
+      { name: 'mp3', isDirectory: false },
+    ],
+  };
+
+  test('a folder picker shows the way up and the folders only', () => {
+    assert.deepEqual(pickerRows(listing, 'folder', []).map((row) => [row.kind, row.path]), [
+      ['parent', '/home'],
+      ['folder', '/home/u/Library'],
+    ]);
+  });
+
+  test('a file picker adds the files its filter lets through, by extension in any case', () => {
+    assert.deepEqual(pickerRows(listing, 'file', ['mp3', '.wav']).map((row) => row.name), ['..', 'Library', 'take.MP3']);
+    assert.deepEqual(pickerRows({ path: '/', parent: null, entries: listing.entries }, 'file', []).map((row) => row.path),
+      ['/Library', '/take.MP3', '/notes.txt', '/mp3']);
+    assert.equal(matchesExtensions('.mp3', ['mp3']), false);
+  });
+});
