@@ -33,6 +33,24 @@ std::string web_view_folder(const char* base) {
     return join_path(join_path(base, settings_folder_name), "web-view");
 }
 
+bool is_set(const char* variable) {
+    const char* value = g_getenv(variable);
+    return value && *value;
+}
+
+// GDK's Wayland backend creates the runtime folder (or the cache folder in its place) while
+// it merely looks for a compositor. Without any display address nothing may be written, so
+// the answer comes before GTK starts; with only an X display GDK need not look for Wayland.
+bool choose_display_backend() {
+    const bool wayland = is_set("WAYLAND_DISPLAY");
+    const bool x11 = is_set("DISPLAY");
+    if (!wayland && !x11 && !is_set("GDK_BACKEND"))
+        return false;
+    if (!wayland && x11 && !is_set("GDK_BACKEND"))
+        gdk_set_allowed_backends("x11");
+    return true;
+}
+
 Json page_settings() {
     auto settings = parse_json_strict(service_settings_json(current_service_settings()));
     return settings.ok() ? std::move(settings).value() : Json::object();
@@ -48,7 +66,7 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
     }
     g_set_prgname("figurarium");
     g_set_application_name(window_title);
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!choose_display_backend() || !gtk_init_check(nullptr, nullptr)) {
         errors << "Morvaleth Figurarium cannot open its window: no display is available. "
                   "Run it in a desktop session, or use \"figurarium serve\" and a browser.\n";
         return 1;

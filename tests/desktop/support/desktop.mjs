@@ -3,19 +3,24 @@
 // temporary HOME; each start here gets its own data folders and library root.
 
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { mkdir, rm, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { remote } from 'webdriverio';
 
-import { makeTempDir, removeDir } from '../../e2e/support/library.mjs';
+import { makeTempDir } from '../../e2e/support/library.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const REPO = path.resolve(here, '..', '..', '..');
 export const BINARY = process.env.FIGURARIUM_BINARY ?? path.join(REPO, 'build', 'figurarium');
 export const FIXTURE_UI = path.resolve(here, '..', 'fixture-ui');
 export const ARTIFACTS_DIR = path.join(REPO, 'tests', 'artifacts');
+
+// WebKit's helper processes may still be finishing their writes when the window is gone.
+function removeDir(folder) {
+  return rm(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -117,6 +122,7 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, 
       XDG_CONFIG_HOME: configHome,
       XDG_CACHE_HOME: path.join(home, 'cache'),
       FIGURARIUM_UI_DIR: uiDir,
+      MESA_SHADER_CACHE_DISABLE: 'true',
       ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -132,7 +138,7 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, 
       hostname: '127.0.0.1',
       port,
       path: '/',
-      logLevel: 'error',
+      logLevel: 'silent',
       connectionRetryCount: 0,
       capabilities: {
         'webkitgtk:browserOptions': { binary: BINARY, args: ['--automation'] },
@@ -155,8 +161,10 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, 
     dataHome,
     configHome,
     root,
-    driverPid: driver.pid,
     output,
+    // The window's process ids, and a wait for all of them to end (true when they did).
+    windowPids: () => windowPids(driver.pid),
+    waitForExit,
     // Ends the session, which closes the window; resolves to whether the window's process
     // ended by itself.
     async stop() {
