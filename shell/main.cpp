@@ -6,6 +6,9 @@
 #ifdef FIGURARIUM_DESKTOP_HOST
 #include "host/desktop_app.h"
 #endif
+#ifdef FIGURARIUM_HTTP_HOST
+#include "host/http_host.h"
+#endif
 
 namespace {
 
@@ -22,6 +25,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments[0] == "invoke")
         return fig::run_invoke({arguments.begin() + 1, arguments.end()}, std::cin, std::cout, std::cerr);
+    if (!arguments.empty() && arguments[0] == "serve") {
+#ifdef FIGURARIUM_HTTP_HOST
+        return fig::run_http_host({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
+#else
+        std::cerr << "This build has no HTTP host.\n";
+        return 2;
+#endif
+    }
     if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
         print_usage(std::cout);
         return 0;

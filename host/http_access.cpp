@@ -1,0 +1,112 @@
+#include "host/http_access.h"
+
+#include <array>
+#include <cctype>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fig {
+namespace {
+
+bool equals_ignoring_case(std::string_view left, std::string_view right) {
+    if (left.size() != right.size())
+        return false;
+    for (size_t index = 0; index < left.size(); ++index)
+        if (std::tolower(static_cast<unsigned char>(left[index])) != std::tolower(static_cast<unsigned char>(right[index])))
+            return false;
+    return true;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string base64url(const unsigned char* bytes, size_t count) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    unsigned int buffer = 0;
+    int bits = 0;
+    for (size_t index = 0; index < count; ++index) {
+        buffer = (buffer << 8) | bytes[index];
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            out += alphabet[(buffer >> bits) & 0x3F];
+        }
+    }
+    if (bits > 0)
+        out += alphabet[(buffer << (6 - bits)) & 0x3F];
+    return out;
+}
+
+}  // namespace
+
+std::string make_access_token() {
+    std::array<unsigned char, 32> bytes{};
+    const int descriptor = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t count = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+        if (count <= 0) {
+            ::close(descriptor);
+            return {};
+        }
+        filled += static_cast<size_t>(count);
+    }
+    ::close(descriptor);
+    return base64url(bytes.data(), bytes.size());
+}
+
+bool tokens_equal(std::string_view presented, std::string_view token) {
+    if (presented.size() != token.size() || token.empty())
+        return false;
+    unsigned char difference = 0;
+    for (size_t index = 0; index < token.size(); ++index)
+        difference |= static_cast<unsigned char>(presented[index] ^ token[index]);
+    return difference == 0;
+}
+
+bool is_own_host(std::string_view host_header, int port) {
+    const std::string suffix = ":" + std::to_string(port);
+    if (host_header.size() <= suffix.size() || host_header.substr(host_header.size() - suffix.size()) != suffix)
+        return false;
+    const std::string_view name = host_header.substr(0, host_header.size() - suffix.size());
+    return name == "127.0.0.1" || equals_ignoring_case(name, "localhost");
+}
+
+std::string cookie_value(std::string_view cookie_header, std::string_view name) {
+    while (!cookie_header.empty()) {
+        const size_t end = cookie_header.find(';');
+        const std::string_view pair = trim(cookie_header.substr(0, end));
+        const size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && trim(pair.substr(0, equals)) == name)
+            return std::string(trim(pair.substr(equals + 1)));
+        if (end == std::string_view::npos)
+            break;
+        cookie_header.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+std::string token_cookie_name(int port) { return "figurarium_token_" + std::to_string(port); }
+
+std::string token_cookie_header(int port, std::string_view token) {
+    return token_cookie_name(port) + "=" + std::string(token) + "; Path=/; HttpOnly; SameSite=Strict";
+}
+
+bool is_same_origin_request(std::string_view origin_header, std::string_view fetch_site_header,
+                            std::string_view host_header) {
+    if (!fetch_site_header.empty() && fetch_site_header != "same-origin")
+        return false;
+    if (!origin_header.empty())
+        return origin_header == "http://" + std::string(host_header);
+    return fetch_site_header == "same-origin";
+}
+
+}  // namespace fig

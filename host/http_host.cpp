@@ -1,0 +1,140 @@
+#include "host/http_host.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/http_access.h"
+#include "host/http_server.h"
+#include "host/ui_folder.h"
+
+extern char** environ;
+
+namespace fig {
+namespace {
+
+int stop_pipe[2] = {-1, -1};
+
+void on_stop_signal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(stop_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+struct ServeOptions {
+    int port = 0;
+    bool open_browser = false;
+};
+
+Result<ServeOptions> parse_serve_arguments(const std::vector<std::string>& arguments) {
+    ServeOptions options;
+    for (size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (argument == "--open") {
+            options.open_browser = true;
+        } else if (argument == "--port" && index + 1 < arguments.size()) {
+            const std::string& value = arguments[++index];
+            if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) > 65535)
+                return make_error("--port needs a number from 0 to 65535, not \"" + value + "\"");
+            options.port = std::stoi(value);
+        } else {
+            return make_error("unknown argument \"" + argument + "\"");
+        }
+    }
+    return options;
+}
+
+// The desktop's default browser, started directly (no shell) and reaped in the background.
+void open_in_browser(const std::string& address, std::ostream& errors) {
+    std::vector<std::string> arguments = {"xdg-open", address};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
+        errors << "Could not start a browser (xdg-open); open the address above yourself.\n";
+        return;
+    }
+    std::thread([child] {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }).detach();
+}
+
+}  // namespace
+
+int run_http_host(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& errors) {
+    const auto options = parse_serve_arguments(arguments);
+    if (!options.ok()) {
+        errors << "figurarium serve: " << options.error() << "\nusage: figurarium serve [--port N] [--open]\n";
+        return 2;
+    }
+    const auto ui_folder = find_ui_folder();
+    if (!ui_folder.ok()) {
+        errors << ui_folder.error() << "\n";
+        return 1;
+    }
+
+    HttpServerConfig config;
+    config.port = options.value().port;
+    config.ui_folder = ui_folder.value();
+    config.token = make_access_token();
+    HttpServer server(config);
+    const auto port = server.bind();
+    if (!port.ok()) {
+        errors << port.error() << "\n";
+        return 1;
+    }
+
+    const std::string address = "http://127.0.0.1:" + std::to_string(port.value()) + "/?token=" + config.token;
+    output << "Serving Morvaleth Figurarium at " << address << std::endl;
+    if (options.value().open_browser)
+        open_in_browser(address, errors);
+
+    // The handler only writes to a pipe (all a signal handler may safely do); a thread
+    // reading it stops the server. Libraries may have started threads of their own before
+    // this point, so blocking the signals instead would not reach every thread.
+    if (::pipe2(stop_pipe, O_CLOEXEC) != 0) {
+        errors << "Could not set up the stop signal\n";
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    // A signal that arrives before the server has started listening would find nothing to
+    // stop, so the stop is repeated until serving has ended.
+    std::atomic<bool> finished = false;
+    std::thread stopper([&server, &finished] {
+        char byte = 0;
+        while (::read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        while (!finished) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const bool served = server.serve();
+    finished = true;
+    const char wake = 0;
+    (void)!::write(stop_pipe[1], &wake, 1);
+    stopper.join();
+    if (!served) {
+        errors << "The server stopped unexpectedly\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace fig

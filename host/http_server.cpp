@@ -1,0 +1,280 @@
+#include "host/http_server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <array>
+
+#include "common/asset_url.h"
+#include "common/files.h"
+#include "host/asset_files.h"
+#include "host/http_access.h"
+#include "host/http_page.h"
+#include "host/http_plugins.h"
+#include "host/mime_types.h"
+#include "host/service_settings.h"
+#include "shell/command_table.h"
+#include "shell/registry.h"
+#include "shell/settings.h"
+
+namespace fig {
+namespace {
+
+constexpr const char* loopback_address = "127.0.0.1";
+constexpr std::string_view asset_route = "/asset/";
+constexpr size_t stream_chunk_size = 64 * 1024;
+// Dropped videos travel as base64 inside one JSON call.
+constexpr size_t largest_request_body = size_t{1} << 30;
+
+using HandlerResponse = httplib::Server::HandlerResponse;
+
+void answer_text(httplib::Response& response, int status, const std::string& text) {
+    response.status = status;
+    response.set_content(text + "\n", "text/plain; charset=utf-8");
+}
+
+void answer_json(httplib::Response& response, int status, const std::string& json) {
+    response.status = status;
+    response.set_content(json, "application/json");
+}
+
+std::string ok_answer(const std::string& value_json) { return "{\"ok\":true,\"value\":" + value_json + "}"; }
+
+std::string error_answer(std::string_view message) {
+    std::string answer = "{\"ok\":false,\"error\":";
+    append_json_string(answer, message);
+    answer += "}";
+    return answer;
+}
+
+// The path part of the request target, still percent-encoded. httplib's own req.path is
+// already decoded, which would hide an encoded separator or NUL from the checks below.
+std::string_view raw_path(const httplib::Request& request) {
+    std::string_view target = request.target;
+    const size_t query = target.find('?');
+    return query == std::string_view::npos ? target : target.substr(0, query);
+}
+
+// A decoded page path that stays inside the page folder: no ".", "..", empty or NUL parts.
+bool is_plain_relative_path(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct HttpServer::State {
+    explicit State(HttpServerConfig given)
+        : config(std::move(given)),
+          plugins(chosen_folder),
+          registry(command_table(), HostServices{[this] { return chosen_folder.take(); }}, config.command_threads),
+          bridge_script(http_bridge_script(current_service_settings())) {}
+
+    HttpServerConfig config;
+    ChosenFolderSlot chosen_folder;
+    HttpPlugins plugins;
+    Registry registry;
+    std::string bridge_script;
+    int port = 0;
+    httplib::Server server;
+
+    HandlerResponse check_access(const httplib::Request& request, httplib::Response& response);
+    void handle_get(const httplib::Request& request, httplib::Response& response);
+    void serve_asset(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
+    void serve_page_file(httplib::Response& response, std::string_view encoded);
+    void handle_call(const httplib::Request& request, httplib::Response& response, bool to_plugin);
+};
+
+HandlerResponse HttpServer::State::check_access(const httplib::Request& request, httplib::Response& response) {
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Referrer-Policy", "same-origin");
+
+    const std::string host = request.get_header_value("Host");
+    if (!is_own_host(host, port)) {
+        answer_text(response, 421, "This server answers only to 127.0.0.1:" + std::to_string(port));
+        return HandlerResponse::Handled;
+    }
+
+    const bool token_in_address = request.has_param("token");
+    const bool token_ok =
+        token_in_address
+            ? tokens_equal(request.get_param_value("token"), config.token)
+            : tokens_equal(cookie_value(request.get_header_value("Cookie"), token_cookie_name(port)), config.token);
+    if (!token_ok) {
+        answer_text(response, 403, "Forbidden: open the address figurarium serve printed, with its token");
+        return HandlerResponse::Handled;
+    }
+    if (token_in_address)
+        response.set_header("Set-Cookie", token_cookie_header(port, config.token));
+
+    if (request.method != "GET" && request.method != "HEAD" &&
+        !is_same_origin_request(request.get_header_value("Origin"), request.get_header_value("Sec-Fetch-Site"), host)) {
+        answer_text(response, 403, "Forbidden: calls must come from the page itself");
+        return HandlerResponse::Handled;
+    }
+    return HandlerResponse::Unhandled;
+}
+
+void HttpServer::State::handle_get(const httplib::Request& request, httplib::Response& response) {
+    const std::string_view path = raw_path(request);
+    if (path.substr(0, asset_route.size()) == asset_route)
+        return serve_asset(request, response, path.substr(asset_route.size()));
+    if (path == bridge_script_path) {
+        response.set_header("Cache-Control", "no-cache");
+        response.set_content(bridge_script, std::string(mime_type_for("bridge.js")));
+        return;
+    }
+    serve_page_file(response, path);
+}
+
+void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Response& response,
+                                    std::string_view encoded) {
+    const auto path = decode_asset_path(encoded);
+    if (!path.ok())
+        return answer_text(response, 403, "Forbidden: " + path.error());
+    const AssetOpening opening = open_asset_below_root(path.value(), get_root_folder());
+    if (opening.status == AssetStatus::Forbidden)
+        return answer_text(response, 403, "Forbidden: only files below the library root are served");
+    if (opening.status == AssetStatus::NotFound)
+        return answer_text(response, 404, "Not found");
+
+    const std::shared_ptr<AssetFile> file = opening.file;
+    const ByteRange range = resolve_range(request.get_header_value("Range"), file->size());
+    // httplib would apply the Range header to our answer a second time, without checking
+    // it against the file; the range is resolved here, so it must not see one.
+    const_cast<httplib::Request&>(request).ranges.clear();
+
+    response.set_header("Accept-Ranges", "bytes");
+    response.set_header("Cache-Control", "no-cache");
+    if (range.kind == RangeKind::Unsatisfiable) {
+        response.set_header("Content-Range", content_range_value(range, file->size()));
+        return answer_text(response, 416, "Range not satisfiable");
+    }
+    if (range.kind == RangeKind::Partial) {
+        response.status = 206;
+        response.set_header("Content-Range", content_range_value(range, file->size()));
+    } else {
+        response.status = 200;
+    }
+    const uint64_t first = range.offset;
+    // The provider ends with the range, and stops early (closing the connection) if the
+    // file shrinks underneath: a short read is never padded or sent as complete.
+    response.set_content_provider(
+        static_cast<size_t>(range.length), std::string(file->content_type()),
+        [file, first](size_t offset, size_t length, httplib::DataSink& sink) {
+            std::array<char, stream_chunk_size> buffer;
+            const size_t wanted = std::min(length, buffer.size());
+            const ssize_t count = file->read_at(first + offset, buffer.data(), wanted);
+            if (count <= 0)
+                return false;
+            return sink.write(buffer.data(), static_cast<size_t>(count));
+        });
+}
+
+void HttpServer::State::serve_page_file(httplib::Response& response, std::string_view encoded) {
+    const auto decoded = percent_decode(encoded);
+    if (!decoded.ok() || decoded.value().empty() || decoded.value()[0] != '/')
+        return answer_text(response, 404, "Not found");
+    std::string relative = decoded.value().substr(1);
+    if (relative.empty())
+        relative = "index.html";
+    if (!is_plain_relative_path(relative))
+        return answer_text(response, 404, "Not found");
+    // Links inside the page folder may point anywhere; only what really lies below it is served.
+    const AssetOpening opening = open_asset_below_root(join_path(config.ui_folder, relative), config.ui_folder);
+    if (opening.status != AssetStatus::Found)
+        return answer_text(response, 404, "Not found");
+    auto contents = read_file(opening.file->path());
+    if (!contents.ok())
+        return answer_text(response, 404, "Not found");
+
+    response.set_header("Cache-Control", "no-cache");
+    if (relative == "index.html")
+        response.set_content(with_bridge_script_tag(contents.value()), std::string(mime_type_for(relative)));
+    else
+        response.set_content(std::move(contents).value(), std::string(mime_type_for(relative)));
+}
+
+void HttpServer::State::handle_call(const httplib::Request& request, httplib::Response& response, bool to_plugin) {
+    auto call = parse_json_strict(request.body);
+    if (!call.ok())
+        return answer_json(response, 400, error_answer("The call is not valid JSON: " + call.error()));
+    const Json& body = call.value();
+    if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
+        return answer_json(response, 400, error_answer("The call needs a string name"));
+    const std::string name = body["name"].get<std::string>();
+    Json arguments = body.contains("args") && !body["args"].is_null() ? body["args"] : Json::object();
+    if (!arguments.is_object())
+        return answer_json(response, 400, error_answer("The call's args must be an object"));
+
+    const Result<std::string> result =
+        to_plugin ? plugins.call(name, arguments) : registry.call(name, std::move(arguments));
+    response.set_header("Cache-Control", "no-store");
+    answer_json(response, 200, result.ok() ? ok_answer(result.value()) : error_answer(result.error()));
+}
+
+HttpServer::HttpServer(HttpServerConfig config) : state_(std::make_unique<State>(std::move(config))) {
+    State& state = *state_;
+    httplib::Server& server = state.server;
+    const size_t threads = state.config.connection_threads;
+    // Each kept-alive connection holds a thread; browsers open six per host, the bench 16.
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_timeout(5);
+    server.set_read_timeout(30);
+    server.set_write_timeout(30);
+    server.set_tcp_nodelay(true);
+    server.set_payload_max_length(largest_request_body);
+
+    server.set_pre_routing_handler(
+        [&state](const httplib::Request& request, httplib::Response& response) { return state.check_access(request, response); });
+    // One route for every GET: the path is examined still encoded, which httplib's
+    // patterns (matched on the decoded path) cannot do.
+    server.Get(R"([\s\S]*)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.handle_get(request, response);
+    });
+    server.Post("/invoke", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.handle_call(request, response, false);
+    });
+    server.Post("/plugin", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.handle_call(request, response, true);
+    });
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        answer_json(response, 500, error_answer("Internal error in the HTTP host"));
+    });
+}
+
+HttpServer::~HttpServer() = default;
+
+Result<int> HttpServer::bind() {
+    State& state = *state_;
+    if (state.config.token.empty())
+        return make_error("No access token could be made (/dev/urandom unreadable)");
+    int port = state.config.port;
+    if (port == 0) {
+        port = state.server.bind_to_any_port(loopback_address);
+        if (port <= 0)
+            return make_error("Could not listen on 127.0.0.1");
+    } else if (!state.server.bind_to_port(loopback_address, port)) {
+        return make_error("Could not listen on 127.0.0.1:" + std::to_string(port) + " (is the port in use?)");
+    }
+    state.port = port;
+    return port;
+}
+
+bool HttpServer::serve() { return state_->server.listen_after_bind(); }
+
+void HttpServer::stop() { state_->server.stop(); }
+
+}  // namespace fig
