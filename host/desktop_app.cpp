@@ -10,6 +10,7 @@
 #include "host/desktop_drops.h"
 #include "host/desktop_editing_keys.h"
 #include "host/desktop_gobject_ptr.h"
+#include "host/desktop_media_server.h"
 #include "host/desktop_navigation.h"
 #include "host/desktop_page_scheme.h"
 #include "host/desktop_plugins.h"
@@ -51,9 +52,14 @@ bool choose_display_backend() {
     return true;
 }
 
-Json page_settings() {
+BridgeGlobal bridge_global(const DesktopMediaServer& media) {
+    BridgeGlobal global;
     auto settings = parse_json_strict(service_settings_json(current_service_settings()));
-    return settings.ok() ? std::move(settings).value() : Json::object();
+    if (settings.ok())
+        global.settings = std::move(settings).value();
+    global.media_base_address = media.base_address();
+    global.media_token = media.token();
+    return global;
 }
 
 }  // namespace
@@ -79,6 +85,10 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     const MainWindow main_window = create_main_window(context.get(), content.get(), options.automation);
 
+    DesktopMediaServer media_server(ui_folder.value());
+    if (auto started = media_server.start(); !started.ok())
+        errors << "Audio and video will not play: " << started.error() << "\n";
+
     FolderPickerForWorkers folder_picker(main_window.window);
     HostServices services;
     services.pick_folder = [&folder_picker] { return folder_picker.pick_folder(); };
@@ -94,7 +104,7 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
         handlers.plugin = [&plugins](const std::string& name, Json arguments, BridgeAnswer answer) {
             plugins.call(name, arguments, std::move(answer));
         };
-        install_bridge(content.get(), page_settings(), std::move(handlers));
+        install_bridge(content.get(), bridge_global(media_server), std::move(handlers));
         guard_navigation(main_window.view, page_prefix);
         deliver_file_drops(main_window.view);
         bind_undo_keys(main_window.view);

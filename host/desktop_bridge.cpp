@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "common/asset_url.h"
 #include "host/desktop_main_thread.h"
 
 namespace fig {
@@ -89,13 +90,26 @@ void delete_handlers(gpointer data, GClosure*) { delete static_cast<BridgeHandle
 
 }  // namespace
 
-std::string bridge_script(const Json& settings) {
+std::string bridge_script(const BridgeGlobal& global) {
+    Json media = nullptr;
+    if (!global.media_base_address.empty())
+        media = {{"base", global.media_base_address}, {"token", global.media_token}};
     return R"JS((() => {
   "use strict";
   const channel = window.webkit.messageHandlers.)JS" +
            std::string(handler_name) + R"JS(;
   const settings = Object.freeze()JS" +
-           to_compact_json(settings) + R"JS();
+           to_compact_json(global.settings) + R"JS();
+  const media = )JS" + to_compact_json(media) +
+           R"JS(;
+  const assetPrefix = ")JS" + std::string(asset_url_prefix) +
+           R"JS(";
+  // <audio> and <video> cannot read the asset scheme; the loopback media server serves the
+  // same percent-encoded path.
+  const mediaSrc = (assetUrl) => {
+    if (!media || typeof assetUrl !== "string" || !assetUrl.startsWith(assetPrefix)) return assetUrl;
+    return `${media.base}/asset/${assetUrl.slice(assetPrefix.length)}?token=${media.token}`;
+  };
   const send = (kind, name, args) => {
     let text;
     try {
@@ -116,6 +130,7 @@ std::string bridge_script(const Json& settings) {
       settings,
       invoke: (name, args) => send("invoke", name, args),
       plugin: (name, args) => send("plugin", name, args),
+      mediaSrc,
     }),
     enumerable: true,
   });
@@ -123,8 +138,8 @@ std::string bridge_script(const Json& settings) {
 )JS";
 }
 
-void install_bridge(WebKitUserContentManager* manager, const Json& settings, BridgeHandlers handlers) {
-    const std::string script_text = bridge_script(settings);
+void install_bridge(WebKitUserContentManager* manager, const BridgeGlobal& global, BridgeHandlers handlers) {
+    const std::string script_text = bridge_script(global);
     WebKitUserScript* script =
         webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

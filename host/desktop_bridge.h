@@ -23,10 +23,18 @@ struct BridgeHandlers {
     std::function<void(const std::string& name, Json arguments, BridgeAnswer answer)> plugin;
 };
 
-// The document-start script that defines window.__FIGURARIUM__ with these settings.
-std::string bridge_script(const Json& settings);
+// What the global carries besides invoke and plugin: the outside-service settings and,
+// when the media server runs, where media elements load library files from.
+struct BridgeGlobal {
+    Json settings = Json::object();
+    std::string media_base_address;  // "http://127.0.0.1:PORT", or empty without one
+    std::string media_token;
+};
+
+// The document-start script that defines window.__FIGURARIUM__.
+std::string bridge_script(const BridgeGlobal& global);
 
 // Adds the script and the message handler to manager; handlers live as long as manager.
-void install_bridge(WebKitUserContentManager* manager, const Json& settings, BridgeHandlers handlers);
+void install_bridge(WebKitUserContentManager* manager, const BridgeGlobal& global, BridgeHandlers handlers);
 
 }  // namespace fig

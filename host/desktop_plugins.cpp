@@ -1,5 +1,6 @@
 #include "host/desktop_plugins.h"
 
+#include "host/credential_store.h"
 #include "host/desktop_dialogs.h"
 #include "host/desktop_opener.h"
 
@@ -53,6 +54,32 @@ void open_url(const Json& arguments, BridgeAnswer answer) {
     answer(std::string("null"));
 }
 
+// The keyring answers over D-Bus and may wait for the user to unlock it: off the window's
+// thread. The key itself only travels to the page's promise.
+CommandResult get_credential() {
+    auto key = load_api_key();
+    if (!key.ok())
+        return std::move(key).take_error();
+    return key.value() ? quote_json_string(*key.value()) : std::string("null");
+}
+
+CommandResult set_credential(const Json& arguments) {
+    auto value = string_argument(arguments, "value", "credentials:set");
+    if (!value.ok())
+        return std::move(value).take_error();
+    auto stored = store_api_key(value.value());
+    if (!stored.ok())
+        return std::move(stored).take_error();
+    return std::string("null");
+}
+
+CommandResult delete_credential() {
+    auto deleted = delete_api_key();
+    if (!deleted.ok())
+        return std::move(deleted).take_error();
+    return std::string("null");
+}
+
 }  // namespace
 
 DesktopPlugins::DesktopPlugins(GtkWindow* parent, WorkerPool& workers) : parent_(parent), workers_(workers) {}
@@ -64,6 +91,12 @@ void DesktopPlugins::call(const std::string& name, const Json& arguments, Bridge
         pick_file(parent_, arguments, std::move(answer));
     else if (name == "opener:open_url")
         open_url(arguments, std::move(answer));
+    else if (name == "credentials:get")
+        workers_.submit([answer] { answer(get_credential()); });
+    else if (name == "credentials:set")
+        workers_.submit([answer, arguments] { answer(set_credential(arguments)); });
+    else if (name == "credentials:delete")
+        workers_.submit([answer] { answer(delete_credential()); });
     else
         answer(make_error("Plugin " + name + " not found"));
 }
