@@ -95,11 +95,6 @@ int run_http_host(const std::vector<std::string>& arguments, std::ostream& outpu
         return 1;
     }
 
-    const std::string address = "http://127.0.0.1:" + std::to_string(port.value()) + "/?token=" + config.token;
-    output << "Serving Morvaleth Figurarium at " << address << std::endl;
-    if (options.value().open_browser)
-        open_in_browser(address, errors);
-
     // The handler only writes to a pipe (all a signal handler may safely do); a thread
     // reading it stops the server. Libraries may have started threads of their own before
     // this point, so blocking the signals instead would not reach every thread.
@@ -109,9 +104,15 @@ int run_http_host(const std::vector<std::string>& arguments, std::ostream& outpu
     }
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
+    action.sa_flags = SA_RESTART;  // an interrupted accept() would otherwise end the server
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+
+    const std::string address = "http://127.0.0.1:" + std::to_string(port.value()) + "/?token=" + config.token;
+    output << "Serving Morvaleth Figurarium at " << address << std::endl;
+    if (options.value().open_browser)
+        open_in_browser(address, errors);
 
     // A signal that arrives before the server has started listening would find nothing to
     // stop, so the stop is repeated until serving has ended.
