@@ -75,6 +75,9 @@ async function switchLanguage(page, language) {
 
 async function screenshot(page, name) {
   await mkdir(ARTIFACTS_DIR, { recursive: true });
+  await page.locator('#prompt-generator-modal .modal').evaluate((modal) => {
+    modal.scrollTop = 0;
+  });
   await page.locator('#prompt-generator-modal .modal').screenshot({ path: path.join(ARTIFACTS_DIR, name) });
 }
 
