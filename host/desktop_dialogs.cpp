@@ -30,6 +30,8 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
 
 void show_picker(GtkFileChooserNative* dialog, PickCallback done) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    // GTK would open on its "Recent" list, where no folder can be chosen.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
     auto* open = new OpenDialog{dialog, std::move(done)};
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), open);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -53,14 +55,14 @@ std::string any_case_pattern(const std::string& extension) {
 
 void show_folder_picker(GtkWindow* parent, PickCallback done) {
     GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new("Select folder", parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        gtk_file_chooser_native_new("Select folder", parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", "_Cancel");
     show_picker(dialog, std::move(done));
 }
 
 void show_file_picker(GtkWindow* parent, const std::string& filter_name, const std::vector<std::string>& extensions,
                       PickCallback done) {
     GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new("Select file", parent, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+        gtk_file_chooser_native_new("Select file", parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
     if (!extensions.empty()) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, filter_name.c_str());

@@ -240,3 +240,24 @@ export function dragFiles(screenX, screenY, files) {
     timeout: 30000,
   });
 }
+
+export function realType(text) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['type', text], { stdio: 'inherit' });
+}
+
+export function realPaste(text) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['paste', text], { stdio: 'inherit' });
+}
+
+// Waits for a window of this title (a native dialog) and points at it, so keys reach it.
+export function pointAtWindow(title) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['point-at', title], { stdio: 'inherit', timeout: 20000 });
+}
+
+// The whole X screen, native dialogs included (WebDriver sees only the page).
+export async function saveScreenScreenshot(name) {
+  await mkdir(ARTIFACTS_DIR, { recursive: true });
+  const file = path.join(ARTIFACTS_DIR, `${name}.png`);
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['screenshot', file], { stdio: 'inherit' });
+  return file;
+}

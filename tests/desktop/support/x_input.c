@@ -2,6 +2,15 @@
  * synthetic keys bypass GTK's key signals, and WebDriver cannot drag files at all.
  *
  *   x_input key [ctrl+][shift+]KEYSYM     press and release one key (e.g. ctrl+z)
+ *   x_input type TEXT                     type printable ASCII text
+ *   x_input paste TEXT                    put TEXT on the clipboard and press Ctrl+V (a file
+ *                                         dialog completes typed paths as they go, which
+ *                                         garbles them; a pasted path arrives whole)
+ *   x_input point-at TITLE                wait (up to 10 s) for a shown window of that title and
+ *                                         put the pointer on its middle
+ *   x_input screenshot FILE.png           the whole screen, native dialogs included
+ *   x_input move X Y                      put the pointer at screen point X,Y (without a
+ *                                         window manager, keys go to the window under it)
  *   x_input drag-files X Y FILE...        drag FILE... from a small window of this program
  *                                         and drop them at screen point X,Y
  */
@@ -10,10 +19,16 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <X11/XKBlib.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+static gboolean quit_loop(gpointer unused) {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
 
 static int press_key(const char *spec) {
     Display *display = XOpenDisplay(NULL);
@@ -56,6 +71,110 @@ static int press_key(const char *spec) {
     return 0;
 }
 
+static void tap(Display *display, KeyCode key, int shift) {
+    KeyCode shift_key = XKeysymToKeycode(display, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(display, shift_key, True, 0);
+    XTestFakeKeyEvent(display, key, True, 0);
+    XTestFakeKeyEvent(display, key, False, 0);
+    if (shift)
+        XTestFakeKeyEvent(display, shift_key, False, 0);
+    XSync(display, False);
+    usleep(15000);
+}
+
+/* Latin-1 keysyms equal their character codes; the keyboard map says whether the
+ * character sits on the shifted level of its key. */
+static int type_text(const char *text) {
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "x_input: cannot open the display\n");
+        return 1;
+    }
+    for (const unsigned char *c = (const unsigned char *)text; *c; ++c) {
+        if (*c < 0x20 || *c > 0x7e) {
+            fprintf(stderr, "x_input: only printable ASCII can be typed\n");
+            return 1;
+        }
+        KeySym symbol = *c;
+        KeyCode key = XKeysymToKeycode(display, symbol);
+        if (!key) {
+            fprintf(stderr, "x_input: no key for %c\n", *c);
+            return 1;
+        }
+        int shift = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
+        tap(display, key, shift);
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
+static int paste_text(const char *text) {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text, -1);
+    /* Own the selection first, then press Ctrl+V while answering the paste. */
+    for (int round = 0; round < 10; ++round)
+        gtk_main_iteration_do(FALSE);
+    if (press_key("ctrl+v") != 0)
+        return 1;
+    g_timeout_add(1000, quit_loop, NULL);
+    gtk_main();
+    return 0;
+}
+
+static int move_to(int x, int y) {
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "x_input: cannot open the display\n");
+        return 1;
+    }
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+static int has_title(Display *display, Window window, const char *title) {
+    XTextProperty name;
+    int found = 0;
+    if (XGetWMName(display, window, &name) && name.value) {
+        found = strlen((const char *)name.value) == strlen(title) && strcmp((const char *)name.value, title) == 0;
+        XFree(name.value);
+    }
+    return found;
+}
+
+static int point_at(const char *title) {
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "x_input: cannot open the display\n");
+        return 1;
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        Window root_return, parent, *children = NULL;
+        unsigned int count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count);
+        for (unsigned int index = 0; index < count; ++index) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[index], &attributes) && attributes.map_state == IsViewable &&
+                has_title(display, children[index], title)) {
+                XTestFakeMotionEvent(display, -1, attributes.x + attributes.width / 2,
+                                     attributes.y + attributes.height / 2, 0);
+                XSync(display, False);
+                XFree(children);
+                XCloseDisplay(display);
+                usleep(800000); /* let the dialog settle and take the keyboard */
+                return 0;
+            }
+        }
+        if (children)
+            XFree(children);
+        usleep(50000);
+    }
+    fprintf(stderr, "x_input: no window titled %s appeared\n", title);
+    XCloseDisplay(display);
+    return 1;
+}
+
 /* The drag: a window at a fixed place offers the files as text/uri-list; the pointer is
  * pressed on it and moved to the target in small steps while GTK's loop answers the
  * drop target, then released. */
@@ -71,11 +190,6 @@ typedef struct {
     int step;
     int status;
 } Drag;
-
-static gboolean quit_loop(gpointer unused) {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-}
 
 static void on_drag_data_get(GtkWidget *widget, GdkDragContext *context, GtkSelectionData *data, guint info,
                              guint time, gpointer user_data) {
@@ -152,9 +266,41 @@ static int drag_files(int target_x, int target_y, int count, char **files) {
     return drag.status;
 }
 
+static int screenshot(const char *file) {
+    GdkWindow *root = gdk_get_default_root_window();
+    GdkPixbuf *pixbuf = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    GError *error = NULL;
+    if (!pixbuf || !gdk_pixbuf_save(pixbuf, file, "png", &error, NULL)) {
+        fprintf(stderr, "x_input: no screenshot: %s\n", error ? error->message : "the screen could not be read");
+        return 1;
+    }
+    g_object_unref(pixbuf);
+    return 0;
+}
+
 int main(int argc, char **argv) {
     if (argc == 3 && strcmp(argv[1], "key") == 0)
         return press_key(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "screenshot") == 0) {
+        if (!gtk_init_check(NULL, NULL)) {
+            fprintf(stderr, "x_input: cannot open the display\n");
+            return 1;
+        }
+        return screenshot(argv[2]);
+    }
+    if (argc == 3 && strcmp(argv[1], "paste") == 0) {
+        if (!gtk_init_check(NULL, NULL)) {
+            fprintf(stderr, "x_input: cannot open the display\n");
+            return 1;
+        }
+        return paste_text(argv[2]);
+    }
+    if (argc == 3 && strcmp(argv[1], "point-at") == 0)
+        return point_at(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "type") == 0)
+        return type_text(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "move") == 0)
+        return move_to(atoi(argv[2]), atoi(argv[3]));
     if (argc >= 5 && strcmp(argv[1], "drag-files") == 0) {
         if (!gtk_init_check(NULL, NULL)) {
             fprintf(stderr, "x_input: cannot open the display\n");
@@ -162,6 +308,6 @@ int main(int argc, char **argv) {
         }
         return drag_files(atoi(argv[2]), atoi(argv[3]), argc - 4, argv + 4);
     }
-    fprintf(stderr, "usage: x_input key [ctrl+][shift+]KEYSYM | x_input drag-files X Y FILE...\n");
+    fprintf(stderr, "usage: x_input key [ctrl+][shift+]KEYSYM | type TEXT | paste TEXT | point-at TITLE | screenshot FILE | move X Y | drag-files X Y FILE...\n");
     return 2;
 }
