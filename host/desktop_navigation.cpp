@@ -32,8 +32,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
         const std::string address = requested_address(decision) ? requested_address(decision) : "";
         webkit_policy_decision_ignore(decision);
-        if (is_openable_address(address))
-            (void)open_address(address);  // nobody to tell: the page only followed a link
+        if (is_openable_address(address)) {
+            // The page only followed a link and waits for no answer: a failure is only logged.
+            if (auto opened = open_address(address); !opened.ok())
+                g_warning("Could not open %s: %s", address.c_str(), opened.error().c_str());
+        }
         return TRUE;
     }
     default:

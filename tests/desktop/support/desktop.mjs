@@ -99,9 +99,10 @@ export async function writeConfig(dataHome, root) {
 
 // `root`: the library root stored before start (none when null). `env`: added to the
 // window's environment. `uiDir`: the page files (the fixture page by default).
-// `prepare({ home, dataHome, configHome })` runs before the window starts.
-export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, prepare = null } = {}) {
-  const home = await makeTempDir('figurarium-desktop-');
+// `prepare({ home, dataHome, configHome })` runs before the window starts. `home`: a HOME
+// folder to use again (kept on stop), for what must outlive one run.
+export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, prepare = null, home: givenHome = null } = {}) {
+  const home = givenHome ?? await makeTempDir('figurarium-desktop-');
   const dataHome = path.join(home, 'data');
   const configHome = path.join(home, 'config');
   await mkdir(dataHome, { recursive: true });
@@ -150,7 +151,9 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, 
     });
   } catch (error) {
     await stopChild(driver);
-    await removeDir(home);
+    if (!givenHome) {
+      await removeDir(home);
+    }
     error.message += `\n--- WebKitWebDriver and window output ---\n${output()}`;
     throw error;
   }
@@ -179,7 +182,9 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, 
         process.kill(pid, 'SIGKILL');
       }
       await stopChild(driver);
-      await removeDir(home);
+      if (!givenHome) {
+        await removeDir(home);
+      }
       return exited;
     },
   };
