@@ -49,6 +49,18 @@ describe('desktop window', () => {
     assert.deepEqual(await browser.getWindowSize(), { width: 1200, height: 800 });
   });
 
+  test('does not shrink below 800 x 600', async () => {
+    const { browser } = app;
+    await browser.setWindowSize(1000, 700);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.deepEqual(await browser.execute(() => [window.innerWidth, window.innerHeight]), [1000, 700]);
+    await browser.setWindowSize(500, 400).catch(() => {});
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const inner = await browser.execute(() => [window.innerWidth, window.innerHeight]);
+    assert.ok(inner[0] >= 800 && inner[1] >= 600, `inner size ${inner}`);
+    await browser.setWindowSize(1200, 800).catch(() => {});
+  });
+
   test('injects the bridge before the first page script, with the service settings', async () => {
     const { browser } = app;
     assert.equal(await browser.execute(() => window.bridgeKindAtFirstScript), 'desktop');
