@@ -5,13 +5,17 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { launchBrowser, newPage, pageErrors, screenshot } from './support/browser.mjs';
-import { shownParts } from './support/page-helpers.mjs';
+import { makeTempDir, removeDir, writeLibrary } from './support/library.mjs';
+import { cardNames, shownParts, waitForMainScreen } from './support/page-helpers.mjs';
 import { startServer } from './support/server.mjs';
 
 let server;
 let browser;
+let library;
 
 before(async () => {
+  library = await makeTempDir('figurarium-chosen-');
+  await writeLibrary(library, { characters: [{ name: 'Vicki', shortPrompt: 'red hair', foundation: ['hero.png'] }] });
   server = await startServer({ noRoot: true });
   browser = await launchBrowser();
 });
@@ -19,7 +23,23 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.stop();
+  await removeDir(library);
 });
+
+// The HTTP host's in-page picker: go to the folder by typing its path.
+async function pickInHostPicker(page, folder) {
+  const picker = page.locator('.host-picker');
+  await picker.waitFor();
+  await picker.locator('.host-picker-path').fill(folder);
+  await picker.locator('.host-picker-path').press('Enter');
+  await page.waitForFunction(
+    (wanted) => document.querySelector('.host-picker-path')?.value === wanted
+      && !document.querySelector('.host-picker-choose').disabled,
+    folder,
+  );
+  await picker.locator('.host-picker-choose').click();
+  await picker.waitFor({ state: 'detached' });
+}
 
 describe('start without a library root', () => {
   test('the welcome screen replaces the main screen once the root lookup answers', async () => {
@@ -31,6 +51,39 @@ describe('start without a library root', () => {
     assert.ok(await page.locator('.logo-img').evaluate((image) => image.complete && image.naturalWidth === 500));
     assert.deepEqual(pageErrors(page), []);
     await screenshot(page, 'welcome-1200x800');
+    await page.close();
+  });
+
+  test('cancelling the picker keeps the welcome screen', async () => {
+    const page = await newPage(browser, server.url);
+    await page.locator('#welcome-screen:not(.hidden)').waitFor();
+    await page.locator('#select-folder-btn').click();
+    await page.locator('.host-picker').waitFor();
+    await screenshot(page, 'welcome-picker-1200x800');
+    await page.locator('.host-picker-cancel').click();
+    await page.locator('.host-picker').waitFor({ state: 'detached' });
+    assert.deepEqual(await shownParts(page), ['welcome-screen', 'home-view']);
+    await page.close();
+  });
+
+  test('choosing a folder scans it, shows its characters and is remembered', async () => {
+    const page = await newPage(browser, server.url);
+    await page.locator('#welcome-screen:not(.hidden)').waitFor();
+    await page.locator('#select-folder-btn').click();
+    await pickInHostPicker(page, library);
+    await waitForMainScreen(page);
+    await page.waitForFunction(() => document.querySelectorAll('.card:not(.add-new)').length === 1);
+    assert.deepEqual(await shownParts(page), ['main-app', 'home-view']);
+    assert.deepEqual(await cardNames(page), ['Vicki']);
+
+    await page.reload();
+    await waitForMainScreen(page);
+    await page.waitForFunction(() => document.querySelectorAll('.card:not(.add-new)').length === 1);
+    assert.deepEqual(await shownParts(page), ['main-app', 'home-view'], 'the next start goes straight to the library');
+    await page.locator('#settings-btn').click();
+    await page.locator('#settings-modal.active').waitFor();
+    assert.equal(await page.locator('#current-folder-path').textContent(), library);
+    assert.deepEqual(pageErrors(page), []);
     await page.close();
   });
 });
