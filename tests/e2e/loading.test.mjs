@@ -1,0 +1,112 @@
+// Loading the library: a scan that fails puts the demo library in place
+// without a message, a slow scan shows the busy sign without blocking the
+// page, and a refresh behind an open detail view redraws only the cards.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { rm } from 'node:fs/promises';
+import path from 'node:path';
+
+import { launchBrowser, newPage, pageErrors } from './support/browser.mjs';
+import { makeTempDir, writeLibrary } from './support/library.mjs';
+import { cardNames, openCard, shownParts, waitForMainScreen } from './support/page-helpers.mjs';
+import { startServer } from './support/server.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  const root = await makeTempDir('figurarium-loading-');
+  await writeLibrary(root, { characters: [{ name: 'Vicki', shortPrompt: 'red hair' }] });
+  server = await startServer({ root });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// Lets the test step into one command's answer on its way to the page.
+async function onCommand(page, command, handle) {
+  await page.route('**/invoke', async (route) => {
+    const { name } = JSON.parse(route.request().postData() ?? '{}');
+    if (name === command) {
+      await handle(route);
+    } else {
+      await route.continue();
+    }
+  });
+}
+
+describe('loading the library', () => {
+  test('a failing scan shows the demo library, silently, under /dummy/path', async () => {
+    const page = await newPage(browser, null);
+    const dialogs = [];
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.message());
+      dialog.dismiss();
+    });
+    await onCommand(page, 'scan_structure', (route) =>
+      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: false, error: 'No root folder set' }) }),
+    );
+    await page.goto(server.url);
+    await waitForMainScreen(page);
+    await page.waitForFunction(() => document.querySelectorAll('.card:not(.add-new)').length === 2);
+    assert.deepEqual(await cardNames(page), ['Vicki', 'Arko']);
+    assert.equal(
+      await page.locator('.card[data-name="Vicki"] .card-subtitle').textContent(),
+      'Junge Frau, rote Haare, gruene Augen, sommerspross...',
+    );
+    await page.locator('#settings-btn').click();
+    await page.locator('#settings-modal.active').waitFor();
+    assert.equal(await page.locator('#current-folder-path').textContent(), '/dummy/path');
+    assert.deepEqual(dialogs, []);
+    assert.deepEqual(pageErrors(page), []);
+    await page.close();
+  });
+
+  test('a slow scan turns the refresh button until it answers, and the page stays usable', async () => {
+    const page = await newPage(browser, server.url);
+    await waitForMainScreen(page);
+    await page.waitForFunction(() => document.querySelectorAll('.card:not(.add-new)').length === 1);
+    assert.equal(await page.locator('#refresh-btn.is-busy').count(), 0);
+
+    let release;
+    const held = new Promise((resolve) => {
+      release = resolve;
+    });
+    await onCommand(page, 'scan_structure', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.locator('#refresh-btn').click();
+    await page.locator('#refresh-btn.is-busy').waitFor();
+    assert.equal(await page.locator('main.main').getAttribute('aria-busy'), 'true');
+    // Meanwhile the page still reacts.
+    await page.locator('.nav-tab[data-tab="orte"]').click();
+    await page.locator('.nav-tab.active[data-tab="orte"]').waitFor();
+    release();
+    await page.locator('#refresh-btn:not(.is-busy)').waitFor();
+    assert.equal(await page.locator('main.main').getAttribute('aria-busy'), 'false');
+    await page.close();
+  });
+
+  test('refresh behind an open detail view redraws only the hidden cards', async () => {
+    const page = await newPage(browser, server.url);
+    await waitForMainScreen(page);
+    await openCard(page, 'Vicki');
+    await writeLibrary(server.root, { characters: [{ name: 'Arrival' }] });
+    await page.locator('#refresh-btn').click();
+    await page.waitForFunction(() =>
+      Array.from(document.querySelectorAll('#cards-container .card-title')).some((title) => title.textContent === 'Arrival'),
+    );
+    assert.deepEqual(await shownParts(page), ['main-app', 'detail-view'], 'the detail view stays');
+    assert.equal(await page.locator('#detail-title').textContent(), 'Vicki');
+    assert.equal(await page.locator('#thumbnail-list .pane-thumbnail').count(), 1, 'the strip is not redrawn');
+    await page.locator('#back-btn').click();
+    assert.deepEqual([...(await cardNames(page))].sort(), ['Arrival', 'Vicki']);
+    await page.close();
+    await rm(path.join(server.root, 'Characters', 'Arrival'), { recursive: true });
+  });
+});
