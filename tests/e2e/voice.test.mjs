@@ -29,6 +29,8 @@ const LIBRARY = {
     { name: 'Arko', shortPrompt: 'tall man', voice: { voiceId: 'arko-voice-id-13', method: 'whisper', promptSnippet: 'deep and slow' } },
     { name: 'Mira', shortPrompt: 'dancer' },
     { name: 'Nox', shortPrompt: 'no voice folder' },
+    { name: 'Quill', shortPrompt: 'unreadable sheet' },
+    { name: 'Slow', shortPrompt: 'late sheet', voice: { voiceId: 'slow-voice', promptSnippet: 'the slow prompt' } },
   ],
   locations: [{ name: 'Raumschiff Kapella', shortPrompt: 'blue light' }],
 };
@@ -103,6 +105,7 @@ before(async () => {
   await writeLibrary(places.root, LIBRARY);
   // A character whose Voice folder is gone: the export cannot write there.
   await removeDir(path.join(places.root, 'Characters', 'Nox', 'Voice'));
+  await writeFile(path.join(places.root, 'Characters', 'Quill', '_voice.json'), '{"version": "1.0", "foundationVoice": ');
 
   keyring = await startKeyring({ home: places.home });
   fake = await startFakeElevenLabs();
@@ -450,6 +453,58 @@ describe('voice panel modes and the sheet on disk', () => {
       await page.locator('#voice-generator-modal.active').waitFor();
       assert.equal(await page.locator('#voice-generator-container .archetype-btn.active').getAttribute('data-archetype'), 'villain');
       assert.equal(await page.locator('#generated-voice-prompt').inputValue(), prompt);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('sheets that cannot be read or arrive late', () => {
+  test('an unreadable sheet shows empty set-up mode and the next save replaces it', async () => {
+    const { page, alerts } = await openApp(browser, server);
+    try {
+      await openVoice(page, 'Quill');
+      await waitForMode(page, 'setup');
+      assert.equal(await page.locator('#voice-prompt-snippet').inputValue(), '');
+      await page.locator('#voice-prompt-snippet').fill('a fresh start');
+      await page.locator('#save-voice-btn').click();
+      await eventually(async () => assert.equal((await readSheet('Quill')).promptSnippet, 'a fresh start'));
+      assert.deepEqual(alerts, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("a sheet answering after another character was opened does not fill that character's form", async () => {
+    const { page } = await openApp(browser, server);
+    try {
+      let releaseSlow;
+      const slowHeld = new Promise((resolve) => { releaseSlow = resolve; });
+      let slowAsked;
+      const slowAskedFor = new Promise((resolve) => { slowAsked = resolve; });
+      await page.route('**/invoke', async (route) => {
+        const call = route.request().postDataJSON();
+        if (call.name === 'get_voice_data' && call.args.characterName === 'Slow') {
+          slowAsked();
+          await slowHeld;
+        }
+        await route.continue();
+      });
+
+      await openItem(page, 'personen', 'Slow');
+      await slowAskedFor;
+      await openVoice(page, 'Mira');
+      await page.waitForFunction(() => document.getElementById('voice-id-short').textContent !== 'slow-voice');
+      const miraBefore = await readSheet('Mira');
+      releaseSlow();
+      await page.waitForTimeout(300);
+
+      assert.equal(await page.locator('#voice-prompt-snippet').inputValue(), miraBefore.promptSnippet);
+      assert.equal(await page.locator('#voice-elevenlabs-id').inputValue(), miraBefore.foundationVoice.elevenLabsVoiceId);
+      await page.locator('.setup-optional summary').click();
+      await page.locator('#save-voice-btn').click();
+      await waitForToast(page, TEXTS.en.saved);
+      assert.equal((await readSheet('Mira')).promptSnippet, miraBefore.promptSnippet);
     } finally {
       await page.close();
     }
