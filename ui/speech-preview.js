@@ -15,6 +15,10 @@ import {
 import { state } from './state.js';
 import { utcDateStamp } from './voice-sheet.js';
 
+// WebKit resolves a clicked download link's blob address after the click has
+// returned; releasing it at once can fail the download there.
+const DOWNLOAD_URL_LIFETIME_MS = 10000;
+
 function byId(id) {
   return document.getElementById(id);
 }
@@ -145,5 +149,5 @@ export function downloadTTSAudio() {
   document.body.appendChild(link);
   link.click();
   link.remove();
-  URL.revokeObjectURL(url);
+  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_URL_LIFETIME_MS);
 }
