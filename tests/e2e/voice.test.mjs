@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import { chmod, mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
-import { eventually, nthAlert, openApp, openItem, shoot, waitForToast } from './support/actions-support.mjs';
+import { eventually, nthAlert, openApp, openItem, shoot, toasts, waitForToast } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
 import { AUDIO_ANSWER, silentWav, startFakeElevenLabs } from './support/fake-elevenlabs.mjs';
 import { startKeyring } from './support/keyring.mjs';
@@ -424,6 +424,32 @@ describe('voice panel modes and the sheet on disk', () => {
       await page.locator('#save-voice-btn').click();
       await eventually(async () => assert.equal((await readSheet('Arko')).foundationVoice.method, null));
       await waitForMode(page, 'tts');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('copy buttons put the field on the clipboard and an empty field copies nothing', async () => {
+    const { page } = await openApp(browser, server);
+    try {
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+      await openVoice(page, 'Arko');
+      await waitForMode(page, 'tts');
+      await page.locator('#copy-voice-id-btn').click();
+      await waitForToast(page, 'Copied!');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'arko-voice-id-13');
+
+      await page.locator('#edit-voice-btn').click();
+      await page.locator('#copy-snippet-btn').click();
+      await eventually(async () => assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'deep and slow'));
+      const copiedToasts = async () => (await toasts(page)).filter((text) => text === 'Copied!').length;
+      assert.equal(await copiedToasts(), 2);
+
+      await page.locator('#voice-prompt-snippet').fill('');
+      await page.locator('#copy-snippet-btn').click();
+      await page.waitForTimeout(300);
+      assert.equal(await copiedToasts(), 2);
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'deep and slow');
     } finally {
       await page.close();
     }
