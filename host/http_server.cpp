@@ -3,7 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include "common/asset_url.h"
 #include "common/files.h"
@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* loopback_address = "127.0.0.1";
 constexpr std::string_view asset_route = "/asset/";
-constexpr size_t stream_chunk_size = 64 * 1024;
+// Large enough that a typical image goes out in one read and one send.
+constexpr size_t stream_chunk_size = 256 * 1024;
 // Dropped videos travel as base64 inside one JSON call.
 constexpr size_t largest_request_body = size_t{1} << 30;
 
@@ -173,7 +174,7 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
     response.set_content_provider(
         static_cast<size_t>(range.length), std::string(file->content_type()),
         [file, first](size_t offset, size_t length, httplib::DataSink& sink) {
-            std::array<char, stream_chunk_size> buffer;
+            thread_local std::vector<char> buffer(stream_chunk_size);
             const size_t wanted = std::min(length, buffer.size());
             const ssize_t count = file->read_at(first + offset, buffer.data(), wanted);
             if (count <= 0)

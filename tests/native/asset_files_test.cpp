@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "host/asset_files.h"
 #include "host/mime_types.h"
 #include "support/temp_library.h"
@@ -45,6 +47,11 @@ TEST(AssetRoot, ServesOnlyRegularFilesBelowTheResolvedRoot) {
     write_text(outside / "secret.txt", "secret");
     ASSERT_EQ(::symlink((outside / "secret.txt").c_str(), (library / "Characters/link.txt").c_str()), 0);
     ASSERT_EQ(::symlink(library.path().c_str(), (outside / "library-link").c_str()), 0);
+    ASSERT_EQ(::symlink("Ann/Foundation/a.png", (library / "Characters/alias.png").c_str()), 0);
+    ASSERT_EQ(::symlink((library / "Characters/Ann/Foundation/a.png").c_str(), (library / "Characters/absolute.png").c_str()), 0);
+    const std::string relative_out = "../../" + outside.path().substr(outside.path().rfind('/') + 1) + "/secret.txt";
+    ASSERT_EQ(::symlink(("../" + relative_out).c_str(), (library / "Characters/Ann/out.txt").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(library / "Characters/Ann/out.txt")) << "the link must reach the secret";
 
     const std::optional<std::string> root = library.path();
     const auto found = open_asset_below_root(library / "Characters/Ann/Foundation/a.png", root);
@@ -60,6 +67,9 @@ TEST(AssetRoot, ServesOnlyRegularFilesBelowTheResolvedRoot) {
     const Case cases[] = {
         {outside / "secret.txt", root, AssetStatus::Forbidden},
         {library / "Characters/link.txt", root, AssetStatus::Forbidden},  // a link out of the root
+        {library / "Characters/Ann/out.txt", root, AssetStatus::Forbidden},  // a relative one
+        {library / "Characters/alias.png", root, AssetStatus::Found},        // links that stay inside
+        {library / "Characters/absolute.png", root, AssetStatus::Found},
         {library / "Characters/Ann/Foundation/missing.png", root, AssetStatus::NotFound},
         {library / "Characters/Ann", root, AssetStatus::NotFound},  // a folder is no file
         {library.path(), root, AssetStatus::Forbidden},             // the root itself
