@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "common/asset_url.h"
@@ -73,6 +76,39 @@ bool is_plain_relative_path(std::string_view path) {
     return true;
 }
 
+// The library root in force, read anew from the settings file whenever that file has
+// changed (the root-folder command replaces it by renaming, so a change always shows in
+// its identity or time), and otherwise taken from the last reading: asset requests come
+// by the hundred, and every reading costs several system calls.
+class RootInForce {
+public:
+    RootInForce() : config_path_(get_config_path()) {}
+
+    std::optional<std::string> get() {
+        struct stat status {};
+        if (::stat(config_path_.c_str(), &status) != 0)
+            return get_root_folder();
+        std::lock_guard lock(mutex_);
+        const bool unchanged = known_ && status.st_dev == status_.st_dev && status.st_ino == status_.st_ino &&
+                               status.st_size == status_.st_size &&
+                               status.st_mtim.tv_sec == status_.st_mtim.tv_sec &&
+                               status.st_mtim.tv_nsec == status_.st_mtim.tv_nsec;
+        if (!unchanged) {
+            root_ = get_root_folder();
+            status_ = status;
+            known_ = true;
+        }
+        return root_;
+    }
+
+private:
+    std::string config_path_;
+    std::mutex mutex_;
+    bool known_ = false;
+    struct stat status_ {};
+    std::optional<std::string> root_;
+};
+
 }  // namespace
 
 struct HttpServer::State {
@@ -87,6 +123,7 @@ struct HttpServer::State {
     HttpPlugins plugins;
     Registry registry;
     std::string bridge_script;
+    RootInForce root_in_force;
     int port = 0;
     httplib::Server server;
 
@@ -144,7 +181,7 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
     const auto path = decode_asset_path(encoded);
     if (!path.ok())
         return answer_text(response, 403, "Forbidden: " + path.error());
-    const AssetOpening opening = open_asset_below_root(path.value(), get_root_folder());
+    const AssetOpening opening = open_asset_below_root(path.value(), root_in_force.get());
     if (opening.status == AssetStatus::Forbidden)
         return answer_text(response, 403, "Forbidden: only files below the library root are served");
     if (opening.status == AssetStatus::NotFound)

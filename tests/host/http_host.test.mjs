@@ -437,11 +437,15 @@ describe('plug-ins', () => {
     const rootless = await startServer({ noRoot: true });
     try {
       const chosen = path.join(work, 'chosen library');
-      await mkdir(chosen, { recursive: true });
+      const picture = path.join(chosen, 'Characters', 'Bo', 'b.png');
+      await mkdir(path.dirname(picture), { recursive: true });
+      await writeFile(picture, 'b');
+      assert.equal((await getAsset(rootless, picture)).status, 403, 'no root yet');
       assert.deepEqual(await plugin(rootless, 'dialog:folder_chosen', { path: chosen }), { ok: true, value: null });
       assert.deepEqual(await invoke(rootless, 'select_root_folder'), { ok: true, value: chosen });
       assert.deepEqual(await invoke(rootless, 'get_root_folder'), { ok: true, value: chosen });
       assert.deepEqual((await readdir(chosen)).sort(), ['Characters', 'Locations', 'Projects']);
+      assert.equal((await getAsset(rootless, picture)).status, 200, 'the asset route follows the new root at once');
 
       // The choice is used once: a second select without a new choice is a cancel.
       assert.deepEqual(await invoke(rootless, 'select_root_folder'), { ok: true, value: null });
@@ -451,6 +455,13 @@ describe('plug-ins', () => {
 
       assert.deepEqual(await plugin(rootless, 'dialog:folder_chosen', { path: path.join(work, 'not there') }),
         { ok: false, error: 'The chosen folder does not exist' });
+
+      // Another root: the old one's files are outside now.
+      const other = path.join(work, 'other library');
+      await mkdir(other, { recursive: true });
+      await plugin(rootless, 'dialog:folder_chosen', { path: other });
+      assert.deepEqual(await invoke(rootless, 'select_root_folder'), { ok: true, value: other });
+      assert.equal((await getAsset(rootless, picture)).status, 403);
     } finally {
       await rootless.stop();
     }
