@@ -598,6 +598,28 @@ describe('the serve command', () => {
     }
   });
 
+  test('--open hands the printed address to the desktop\'s browser opener', async () => {
+    const tools = path.join(work, 'tools');
+    const log = path.join(work, 'opened.log');
+    await mkdir(tools, { recursive: true });
+    await writeFile(path.join(tools, 'xdg-open'), [
+      `#!${process.execPath}`,
+      "require('node:fs').appendFileSync(process.env.OPEN_LOG, JSON.stringify(process.argv.slice(2)) + '\\n');",
+      '',
+    ].join('\n'), { mode: 0o755 });
+    const opened = await startServer({ root, args: ['--open'], env: { PATH: tools, OPEN_LOG: log } });
+    try {
+      let text = '';
+      for (let attempt = 0; attempt < 100 && !text; attempt += 1) {
+        text = await readFile(log, 'utf8').catch(() => '');
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      assert.deepEqual(text.trim().split('\n').map((line) => JSON.parse(line)), [[opened.url]]);
+    } finally {
+      await opened.stop();
+    }
+  });
+
   test('refuses arguments it does not know', async () => {
     const child = spawn(FIGURARIUM_BINARY, ['serve', '--port', 'eighty'], { env: { PATH: process.env.PATH } });
     const [code] = await once(child, 'exit');
