@@ -22,13 +22,14 @@ export function renderGallery(container, images) {
 }
 
 // Every gallery is drawn through here so its images can be dragged out of the
-// page once the drag behaviour is provided.
+// page once the drag behaviour is provided. The list goes along because an
+// image's own source may be the host's mapping of its asset URL.
 export function renderGalleryWithDrag(container, images) {
   if (!container) {
     return;
   }
   renderGallery(container, images);
-  runAction('makeImagesDraggable', container);
+  runAction('makeImagesDraggable', container, listOrEmpty(images));
 }
 
 export function renderVideosList(videos) {

@@ -24,11 +24,27 @@ function showModal(id) {
   byId(id)?.classList.add('active');
 }
 
+// A dialog fades in from `visibility: hidden`, and a hidden field takes no
+// focus; so the focus is retried on the next frames until the dialog shows,
+// unless the user has meanwhile put it somewhere else in the dialog.
+export function focusWhenShown(field) {
+  const dialog = field.closest('.modal-overlay');
+  const deadline = performance.now() + 500;
+  const attempt = () => {
+    field.focus();
+    const focusedInDialog = dialog?.contains(document.activeElement) ?? false;
+    if (!focusedInDialog && performance.now() < deadline) {
+      requestAnimationFrame(attempt);
+    }
+  };
+  attempt();
+}
+
 function openItemModal(modalId, nameId, promptId) {
   showModal(modalId);
   byId(nameId).value = '';
   byId(promptId).value = '';
-  byId(nameId).focus();
+  focusWhenShown(byId(nameId));
 }
 
 export function openNewModal() {
@@ -78,7 +94,7 @@ export function openProjectModal(existingProject) {
 
   showModal('project-modal');
   if (!editing) {
-    byId('project-name').focus();
+    focusWhenShown(byId('project-name'));
   }
 }
 

@@ -3,6 +3,7 @@
 // section's edit mode; the markup has neither, so they are made here once.
 
 import { hasBridge, invoke } from './bridge.js';
+import { focusWhenShown } from './item-dialogs.js';
 import { errorText } from './error-text.js';
 import { escapeAttribute, escapeHtml } from './escape.js';
 import { renderFoundationMode } from './foundation.js';
@@ -98,7 +99,7 @@ export function openEditPromptModal() {
   const text = byId('edit-prompt-text');
   text.value = item.shortPrompt ?? '';
   byId('edit-prompt-modal').classList.add('active');
-  text.focus();
+  focusWhenShown(text);
 }
 
 export async function savePromptEdit() {

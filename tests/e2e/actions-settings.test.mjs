@@ -1,0 +1,205 @@
+// The settings dialog and the update check in the real page against
+// `figurarium serve`, with the update endpoint faked on 127.0.0.1.
+
+import { after, before, beforeEach, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { isActive, openApp, shoot, startLibraryServer } from './support/actions-support.mjs';
+import { launchBrowser } from './support/browser.mjs';
+import { startFakeUpdateServer } from './support/fake-update-server.mjs';
+
+const APP_VERSION = '0.2.0';
+
+let updates;
+let server;
+let browser;
+
+before(async () => {
+  updates = await startFakeUpdateServer();
+  server = await startLibraryServer(
+    { characters: [{ name: 'Vicki', shortPrompt: 'red hair' }] },
+    { env: { FIGURARIUM_UPDATE_URL: updates.url } },
+  );
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  await updates?.stop();
+});
+
+beforeEach(() => {
+  updates.requests.length = 0;
+});
+
+async function waitForRequests(page, count) {
+  for (let waited = 0; updates.requests.length < count && waited < 6000; waited += 50) {
+    await page.waitForTimeout(50);
+  }
+  assert.equal(updates.requests.length, count);
+}
+
+async function openSettings(page) {
+  await page.locator('#settings-btn').click();
+  await page.locator('#settings-modal.active').waitFor();
+}
+
+function text(page, selector) {
+  return page.locator(selector).textContent();
+}
+
+function statusColour(page) {
+  return page.locator('#settings-version-status').evaluate((element) => getComputedStyle(element).color);
+}
+
+describe('settings dialog', () => {
+  test('shows the root and the version, and switches the language at once and for the next start', async () => {
+    const { page } = await openApp(browser, server);
+    try {
+      await openSettings(page);
+      assert.equal(await text(page, '#current-folder-path'), server.root);
+      assert.equal(await text(page, '#settings-current-version'), APP_VERSION);
+      assert.equal(await page.locator('#settings-language-select').inputValue(), 'en');
+      await shoot(page, 'actions-settings-dialog', '#settings-modal .modal');
+
+      await page.locator('#settings-language-select').selectOption('de');
+      assert.equal(await text(page, '#settings-modal .modal-title'), 'Einstellungen');
+      assert.equal(await text(page, '#check-updates-btn'), 'Nach Updates suchen');
+      assert.equal(await text(page, '#change-folder-btn'), 'Ordner wechseln');
+      await shoot(page, 'actions-settings-dialog-de', '#settings-modal .modal');
+      await page.locator('#settings-modal .modal-cancel').click();
+      assert.equal(await text(page, '.nav-tab[data-tab="orte"]'), 'Orte');
+      assert.equal(await text(page, '#cards-container .card.add-new span:last-child'), 'Neue Person');
+
+      await page.reload();
+      await page.locator('#cards-container .card.add-new').waitFor();
+      assert.equal(await text(page, '.nav-tab[data-tab="personen"]'), 'Personen');
+      await openSettings(page);
+      assert.equal(await page.locator('#settings-language-select').inputValue(), 'de');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('automatic update check', () => {
+  const cases = [
+    { name: 'a newer version shows the update dialog', status: 200, body: { version: '0.3.0', downloadUrl: 'https://example.org/get' }, dialog: true },
+    { name: 'the same version shows nothing', status: 200, body: { version: APP_VERSION }, dialog: false },
+    { name: 'a failing endpoint shows nothing', status: 500, body: { version: '9.9.9' }, dialog: false },
+    { name: 'an answer without a version shows nothing', status: 200, body: { downloadUrl: 'https://example.org/get' }, dialog: false },
+    { name: 'an answer that is not JSON shows nothing', status: 200, body: '<html>gateway</html>', dialog: false },
+  ];
+  for (const { name, status, body, dialog } of cases) {
+    test(name, async () => {
+      updates.answer(status, body);
+      const { page, alerts } = await openApp(browser, server);
+      try {
+        // Once, two seconds after start-up: wait until it has asked, then a little.
+        const started = Date.now();
+        await waitForRequests(page, 1);
+        assert.ok(Date.now() - started >= 1500, 'asked too early');
+        assert.deepEqual(updates.requests[0].query, { version: APP_VERSION, os: 'linux' });
+        assert.equal(updates.requests[0].method, 'GET');
+        await page.waitForTimeout(500);
+        assert.equal(await page.locator('#update-modal').count(), dialog ? 1 : 0);
+        assert.deepEqual(alerts, []);
+        await page.waitForTimeout(2000);
+        assert.equal(updates.requests.length, 1, 'asked again');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('the update dialog shows the notes as text, and Later removes it', async () => {
+    updates.answer(200, { version: '1.4.0', releaseNotes: '<b>Faster</b> scans\nFixed drops', downloadUrl: 'https://example.org/get' });
+    const { page } = await openApp(browser, server, { language: 'de' });
+    try {
+      await page.locator('#update-modal.active').waitFor({ timeout: 6000 });
+      assert.equal(await text(page, '#update-modal .modal-title'), 'Update verfuegbar');
+      const body = await page.locator('#update-modal .modal-body p').allTextContents();
+      assert.deepEqual(body, ['Version 1.4.0 ist verfuegbar!', `Aktuelle Version: ${APP_VERSION}`, '<b>Faster</b> scans\nFixed drops']);
+      assert.equal(await page.locator('#update-modal .modal-body b').count(), 0);
+      await shoot(page, 'actions-update-dialog-de');
+      await page.locator('#update-modal .btn-secondary').click();
+      assert.equal(await page.locator('#update-modal').count(), 0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('download opens the address outside the page; a non-web address is not opened', async () => {
+    const asked = [];
+    for (const downloadUrl of ['https://example.org/figurarium-1.4.0.dmg', 'javascript:alert(1)']) {
+      updates.answer(200, { version: '1.4.0', downloadUrl });
+      const { page, alerts } = await openApp(browser, server);
+      await page.context().route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => {
+        asked.push(route.request().url());
+        route.abort();
+      });
+      const popups = [];
+      page.context().on('page', (popup) => popups.push(popup));
+      try {
+        await page.locator('#update-modal.active').waitFor({ timeout: 6000 });
+        await page.locator('#download-update-btn').click();
+        assert.equal(await page.locator('#update-modal').count(), 0);
+        await page.waitForTimeout(500);
+        assert.deepEqual(alerts, []);
+        if (downloadUrl.startsWith('javascript')) {
+          assert.equal(popups.length, 0);
+        }
+      } finally {
+        await page.close();
+      }
+    }
+    assert.deepEqual(asked, ['https://example.org/figurarium-1.4.0.dmg']);
+  });
+});
+
+describe('manual update check', () => {
+  const cases = [
+    { name: 'a newer version', status: 200, body: { version: '0.10.0' }, latest: '0.10.0', status_en: '(update available!)', dialog: true },
+    { name: 'the same version', status: 200, body: { version: APP_VERSION }, latest: APP_VERSION, status_en: '(up to date)', colour: 'rgb(0, 128, 0)', dialog: false },
+    { name: 'a failing endpoint', status: 503, body: { version: '0.3.0' }, latest: '-', status_en: '(check failed)', colour: 'rgb(255, 0, 0)', dialog: false },
+    { name: 'an answer without a version', status: 200, body: { releaseNotes: 'x' }, latest: '-', status_en: '(check failed)', colour: 'rgb(255, 0, 0)', dialog: false },
+  ];
+  for (const { name, status, body, latest, status_en: statusText, colour, dialog } of cases) {
+    test(name, async () => {
+      // The automatic check at start fails, so the dialog knows no version yet.
+      updates.answer(500, {});
+      const { page } = await openApp(browser, server);
+      try {
+        await waitForRequests(page, 1);
+        await openSettings(page);
+        assert.equal(await text(page, '#settings-latest-version'), '-');
+        assert.equal(await text(page, '#settings-version-status'), '');
+        updates.answer(status, body);
+        await page.locator('#check-updates-btn').click();
+        await waitForRequests(page, 2);
+        assert.deepEqual(updates.requests[1].query, { version: APP_VERSION, os: 'linux' });
+        await page.locator('#check-updates-btn', { hasText: 'Check for Updates' }).waitFor();
+        assert.equal(await text(page, '#settings-latest-version'), latest);
+        assert.equal(await text(page, '#settings-version-status'), statusText);
+        if (colour) {
+          assert.equal(await statusColour(page), colour);
+        }
+        assert.equal(await page.locator('#update-modal.active').count(), dialog ? 1 : 0);
+        assert.ok(await isActive(page, '#settings-modal'));
+        await shoot(page, `actions-manual-check-${name.replaceAll(' ', '-')}`);
+
+        if (dialog) {
+          // The dialog lies over the settings; the next opening still knows the answer.
+          await page.locator('#update-modal .modal-close').click();
+          await page.keyboard.press('Escape');
+          await openSettings(page);
+          assert.equal(await text(page, '#settings-latest-version'), latest);
+          assert.equal(await text(page, '#settings-version-status'), statusText);
+        }
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
