@@ -3,10 +3,13 @@
 
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
 
 import { isActive, openApp, shoot, startLibraryServer } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
 import { startFakeUpdateServer } from './support/fake-update-server.mjs';
+import { makeTempDir, removeDir, writeLibrary } from './support/library.mjs';
 
 const APP_VERSION = '0.2.0';
 
@@ -202,4 +205,58 @@ describe('manual update check', () => {
       }
     });
   }
+});
+
+// Last in this file: it leaves the server on another library.
+describe('changing the library root', () => {
+  let other;
+
+  before(async () => {
+    other = await makeTempDir('figurarium-other-library-');
+    await writeLibrary(other, { characters: [{ name: 'Orla', shortPrompt: 'grey cloak' }] });
+  });
+
+  after(async () => {
+    await removeDir(other);
+  });
+
+  async function storedRoot() {
+    const config = JSON.parse(await readFile(path.join(server.dataHome, 'MorvalethFigurarium', 'config.json'), 'utf8'));
+    return config.rootFolder;
+  }
+
+  async function changeFolder(page) {
+    await page.locator('#change-folder-btn').click();
+    await page.locator('.host-picker').waitFor();
+    assert.equal(await isActive(page, '#settings-modal'), false);
+  }
+
+  test('Change Folder shows the new library and reopens the settings on it; cancelling keeps it', async () => {
+    const { page, alerts } = await openApp(browser, server);
+    try {
+      await openSettings(page);
+      await changeFolder(page);
+      await page.locator('.host-picker-path').fill(other);
+      await page.locator('.host-picker-path').press('Enter');
+      await page.locator('.host-picker [role="option"]', { hasText: 'Characters' }).waitFor();
+      await page.locator('.host-picker-choose').click();
+
+      await page.locator('#settings-modal.active').waitFor();
+      assert.equal(await text(page, '#current-folder-path'), other);
+      assert.equal(await storedRoot(), other);
+      await shoot(page, 'actions-settings-after-change');
+      await page.keyboard.press('Escape');
+      assert.deepEqual(await page.locator('#cards-container .card:not(.add-new) .card-title').allTextContents(), ['Orla']);
+
+      await openSettings(page);
+      await changeFolder(page);
+      await page.locator('.host-picker-cancel').click();
+      await page.locator('#settings-modal.active').waitFor();
+      assert.equal(await text(page, '#current-folder-path'), other);
+      assert.equal(await storedRoot(), other);
+      assert.deepEqual(alerts, []);
+    } finally {
+      await page.close();
+    }
+  });
 });
