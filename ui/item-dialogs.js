@@ -1,9 +1,13 @@
 // The dialogs that create characters, locations and projects and edit a
-// project, the closing of dialogs, and opening an item's profile text.
+// project, and opening an item's profile text. Every dialog closes through
+// closeAllModals (modals.js), wired with the page's other controls.
 //
 // The page validates only what it can see (an empty name, a name already in
-// its own list) and then trusts the native side: it patches its lists at once
-// rather than waiting for a rescan, and a failed command is only logged.
+// its own list) and then leaves the rest to the native side: it patches its
+// lists at once rather than waiting for a rescan. When the native side refuses
+// (a name that is no folder name, a rename onto an existing project), the page
+// says so and keeps the dialog open instead of showing an item that is not on
+// disk.
 
 import { provideAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
@@ -98,6 +102,22 @@ export function openProjectModal(existingProject) {
   }
 }
 
+// Runs the command when there is a native side; a refusal is shown and
+// reported back, so the dialog stays open with what was typed.
+async function saveOnDisk(command, args) {
+  if (!hasBridge()) {
+    return true;
+  }
+  try {
+    await invoke(command, args);
+    return true;
+  } catch (error) {
+    console.error(`${command}:`, error);
+    alert(`${t('errorSaving')}: ${errorText(error)}`);
+    return false;
+  }
+}
+
 function tickedNames(containerId) {
   return [...byId(containerId).querySelectorAll('input[type="checkbox"]')]
     .filter((box) => box.checked)
@@ -118,12 +138,8 @@ async function createItem({ nameId, promptId, list, existsKey, command }) {
     alert(t(existsKey));
     return;
   }
-  if (hasBridge()) {
-    try {
-      await invoke(command, { name, shortPrompt });
-    } catch (error) {
-      console.error(`${command}:`, error);
-    }
+  if (!(await saveOnDisk(command, { name, shortPrompt }))) {
+    return;
   }
   state.data[list] = [...items, { name, shortPrompt, heroImage: null, angles: [], shots: [] }];
   closeAllModals();
@@ -156,16 +172,12 @@ async function saveEditedProject(name, personen, orte) {
   if (!project) {
     return;
   }
+  if (!(await saveOnDisk('update_project', { oldName, name, personen, orte }))) {
+    return;
+  }
   project.name = name;
   project.personen = personen;
   project.orte = orte;
-  if (hasBridge()) {
-    try {
-      await invoke('update_project', { oldName, name, personen, orte });
-    } catch (error) {
-      console.error('update_project:', error);
-    }
-  }
   state.editingProject = null;
   closeAllModals();
   showProjectDetailView(project);
@@ -188,12 +200,8 @@ export async function createProject() {
     alert(t('projectExists'));
     return;
   }
-  if (hasBridge()) {
-    try {
-      await invoke('create_project', { name, personen, orte });
-    } catch (error) {
-      console.error('create_project:', error);
-    }
+  if (!(await saveOnDisk('create_project', { name, personen, orte }))) {
+    return;
   }
   state.data.projekte = [...projects, { name, personen, orte, shots: [], videos: [] }];
   closeAllModals();

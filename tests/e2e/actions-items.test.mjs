@@ -24,13 +24,15 @@ import { launchBrowser } from './support/browser.mjs';
 
 const LIBRARY = {
   characters: [
-    { name: 'Vicki', shortPrompt: 'red hair, green eyes' },
+    { name: 'Vicki', shortPrompt: 'red hair, green eyes', foundation: ['vicki.png'] },
     { name: 'Arko', shortPrompt: 'tall man' },
   ],
   locations: [{ name: 'Raumschiff Kapella', shortPrompt: 'blue light' }],
   projects: [
     { name: 'Vickis Erwachen', personen: ['Vicki', 'Gone Girl'], orte: ['Raumschiff Kapella'], shots: ['s1.png'], videos: ['intro.mp4'] },
     { name: 'Second Light', personen: [], orte: [] },
+    { name: 'Taken', personen: [], orte: [], shots: ['t.png'] },
+    { name: 'Mover', personen: ['Vicki'], orte: [] },
   ],
 };
 
@@ -138,6 +140,25 @@ describe('new characters and locations', () => {
       }
     });
   }
+
+  test('a name the disk refuses is reported and no card appears', async () => {
+    const { page, alerts } = await openApp(browser, server, { language: 'de' });
+    try {
+      await openNewItemDialog(page, 'personen');
+      const before = await cardNames(page);
+      const foldersBefore = await listFolder(path.join(server.root, 'Characters'));
+      await page.locator('#person-name').fill('Vicki/../Arko');
+      await page.locator('#create-person-btn').click();
+      const alert = await nthAlert(alerts, 1);
+      assert.ok(alert.startsWith('Fehler beim Speichern: '), alert);
+      assert.ok(await isActive(page, '#person-modal'));
+      assert.equal(await page.locator('#person-name').inputValue(), 'Vicki/../Arko');
+      assert.deepEqual(await cardNames(page), before);
+      assert.deepEqual(await listFolder(path.join(server.root, 'Characters')), foldersBefore);
+    } finally {
+      await page.close();
+    }
+  });
 
   test('a name differing only in letter case is a new character', async () => {
     const { page, alerts } = await openApp(browser, server);
@@ -274,6 +295,33 @@ describe('projects', () => {
   });
 });
 
+describe('a rename the disk refuses', () => {
+  test('onto another project with files: reported, dialog kept, nothing renamed', async () => {
+    const { page, alerts } = await openApp(browser, server);
+    try {
+      await openItem(page, 'projekte', 'Mover');
+      await page.locator('#edit-project-btn').click();
+      await page.locator('#project-name').fill('Taken');
+      await page.locator('#create-project-btn').click();
+      const alert = await nthAlert(alerts, 1);
+      assert.ok(alert.startsWith('Error saving: '), alert);
+      assert.ok(await isActive(page, '#project-modal'));
+      assert.equal(await page.locator('#project-title').textContent(), 'Mover');
+      assert.deepEqual(await listFolder(path.join(itemFolder(server, 'projekte', 'Taken'), 'Shots')), ['t.png']);
+      assert.deepEqual((await readMeta(server, 'projekte', 'Mover')).personen, ['Vicki']);
+
+      // Still the same edit: a free name goes through.
+      await page.locator('#project-name').fill('Moved');
+      await page.locator('#create-project-btn').click();
+      await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
+      assert.equal(await page.locator('#project-title').textContent(), 'Moved');
+      assert.equal(await listFolder(itemFolder(server, 'projekte', 'Mover')), null);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('dialogs close together', () => {
   test('close, cancel, backdrop and Escape each close the dialog; typed text stays until it opens again', async () => {
     const { page } = await openApp(browser, server);
@@ -307,7 +355,7 @@ describe('the profile', () => {
     try {
       await server.toolStarts();
       await openItem(page, 'personen', 'Vicki');
-      await page.evaluate(() => document.getElementById('open-profile-btn').click());
+      await page.locator('#open-profile-btn').click();
       const profile = path.join(itemFolder(server, 'personen', 'Vicki'), 'Foundation', '_profile.txt');
       const text = await eventually(() => readFile(profile, 'utf8'));
       assert.match(text, /^=== PROFILE: Vicki ===\n\nName: Vicki\n/);
