@@ -172,13 +172,15 @@ async function openHistoryMenu() {
 }
 
 // The restored text becomes the prompt in force; the one it replaces moves
-// into the history on the native side, so nothing is lost either way.
+// into the history on the native side, so nothing is lost either way. Should
+// the save fail, the display goes back to the prompt that is still on disk.
 export async function restorePrompt(prompt) {
   closeHistoryMenu();
   const item = state.currentItem;
   if (!item) {
     return;
   }
+  const previous = item.shortPrompt ?? '';
   showPrompt(prompt);
   if (!hasBridge()) {
     return;
@@ -187,6 +189,10 @@ export async function restorePrompt(prompt) {
     await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt: prompt });
   } catch (error) {
     console.error('restorePrompt:', error);
+    if (state.currentItem === item) {
+      showPrompt(previous);
+    }
+    alert(`${t('errorSaving')}: ${errorText(error)}`);
     return;
   }
   item.shortPrompt = prompt;

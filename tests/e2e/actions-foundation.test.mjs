@@ -4,7 +4,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import {
@@ -23,7 +23,7 @@ import {
   waitForToast,
 } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
-import { makeTempDir, paletteColor, pngBytes, removeDir } from './support/library.mjs';
+import { makeTempDir, paletteColor, pngBytes, removeDir, writeLibrary } from './support/library.mjs';
 
 const TEMPLATE = [
   'Analysiere dieses Foto und erstelle eine Liste visueller Invarianten.',
@@ -285,6 +285,70 @@ describe('the short prompt: edit dialog and history', () => {
       await page.locator('#history-list .history-item').first().click();
       await waitForToast(page, 'Wiederhergestellt!');
       assert.equal((await readMeta(server, 'orte', 'Kapella')).shortPrompt, 'blue corridor');
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('when the prompt cannot be saved', () => {
+  test('restoring says so and shows the prompt that is still in force; the edit dialog too', async () => {
+    const meta = {
+      name: 'Ghost',
+      shortPrompt: 'pale, translucent',
+      personen: [],
+      orte: [],
+      promptHistory: [{ prompt: 'solid, tanned', timestamp: '2025-03-07 09:05' }],
+    };
+    const folder = itemFolder(server, 'personen', 'Ghost');
+    await writeLibrary(server.root, { characters: [{ name: 'Ghost', foundation: ['ghost.png'] }] });
+    await writeFile(path.join(folder, '_meta.json'), JSON.stringify(meta, null, 2));
+    const { page, alerts } = await openPage();
+    try {
+      await openItem(page, 'personen', 'Ghost');
+      await page.locator('#history-btn').click();
+      await page.locator('#history-list .history-item').waitFor();
+      assert.equal(await page.locator('.history-item-date').textContent(), '2025-03-07 09:05');
+      // The item vanishes from disk behind the page's back.
+      await rm(folder, { recursive: true });
+      await page.locator('#history-list .history-item').click();
+      const first = await nthAlert(alerts, 1);
+      assert.ok(first.startsWith('Error saving: '), first);
+      assert.equal(await page.locator('#foundation-prompt-display').textContent(), 'pale, translucent');
+
+      await page.locator('#edit-prompt-foundation-btn').click();
+      await page.locator('#edit-prompt-text').fill('never stored');
+      await page.locator('#save-prompt-btn').click();
+      const second = await nthAlert(alerts, 2);
+      assert.ok(second.startsWith('Error saving: '), second);
+      assert.ok(await isActive(page, '#edit-prompt-modal'));
+      assert.equal(await page.locator('#edit-prompt-text').inputValue(), 'never stored');
+      assert.equal(await page.locator('#foundation-prompt-display').textContent(), 'pale, translucent');
+      assert.deepEqual(await toasts(page), []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('when the foundation cannot be stored', () => {
+  test('saving the prompt and uploading an image say why', async () => {
+    await writeLibrary(server.root, { characters: [{ name: 'Gone' }] });
+    const { page, alerts } = await openPage();
+    try {
+      await openItem(page, 'personen', 'Gone');
+      await rm(itemFolder(server, 'personen', 'Gone'), { recursive: true });
+      await page.locator('#setup-short-prompt').fill('lost soul');
+      await page.locator('#save-foundation-setup-btn').click();
+      const first = await nthAlert(alerts, 1);
+      assert.ok(first.startsWith('Error saving: '), first);
+      assert.equal(await page.locator('#setup-short-prompt').inputValue(), 'lost soul');
+
+      await page.locator('#foundation-file-input').setInputFiles({ name: 'x.png', mimeType: 'image/png', buffer: pngBytes() });
+      const second = await nthAlert(alerts, 2);
+      assert.ok(second.startsWith('Error uploading: '), second);
+      assert.deepEqual(await toasts(page), []);
+      assert.equal(await listFolder(itemFolder(server, 'personen', 'Gone')), null);
     } finally {
       await page.close();
     }
