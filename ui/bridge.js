@@ -12,7 +12,7 @@ export const DEFAULT_SERVICE_SETTINGS = Object.freeze({
   version: '0.2.0',
   elevenLabsApiHost: 'https://api.elevenlabs.io',
   diceBearApiHost: 'https://api.dicebear.com',
-  updateUrl: 'https://updates.morvaleth.app/figurarium/latest.json',
+  updateUrl: 'https://updates.morvaleth.app/api/check-update',
 });
 
 export const ADDRESS_NOT_ALLOWED = 'Only http, https, mailto and tel addresses can be opened';
