@@ -97,7 +97,7 @@ describe('demo mode without a host', () => {
     await page.locator('#settings-modal.active').waitFor();
     assert.equal(await page.locator('#current-folder-path').textContent(), '/dummy/path');
     await page.keyboard.press('Escape');
-    await page.locator('#settings-modal:not(.active)').waitFor();
+    await page.locator('#settings-modal.active').waitFor({ state: 'detached' });
     assert.deepEqual(await cardNames(page), ['Vicki', 'Arko']);
     await page.close();
   });

@@ -32,7 +32,7 @@ async function chooseLanguage(page, lang) {
   await page.locator('#settings-modal.active').waitFor();
   await page.locator('#settings-language-select').selectOption(lang);
   await page.locator('#settings-modal .modal-cancel').click();
-  await page.locator('#settings-modal:not(.active)').waitFor();
+  await page.locator('#settings-modal.active').waitFor({ state: 'detached' });
 }
 
 function texts(page) {
