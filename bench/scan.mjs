@@ -55,17 +55,18 @@ for (const itemCount of [1000, 10000]) {
   writeFileSync(join(dataHome, 'MorvalethFigurarium/config.json'), JSON.stringify({ rootFolder: root }));
   const env = { ...process.env, XDG_DATA_HOME: dataHome };
   const scan = series(binary, ['invoke', 'scan_structure'], env);
+  const startup = series(binary, ['invoke', 'get_root_folder'], env);
   const floorOne = series(floor, [root, '1'], env);
   const floorTwo = series(floor, [root, '2'], env);
   rmSync(dataHome, { recursive: true, force: true });
-  rows.push({ itemCount, scan, floorOne, floorTwo });
+  rows.push({ itemCount, scan, startup, floorOne, floorTwo });
   process.stdout.write(`${itemCount} items: scan ${scan.milliseconds.toFixed(1)} ms, floor ${floorOne.milliseconds.toFixed(1)} / ${floorTwo.milliseconds.toFixed(1)} ms (1 / 2 threads)\n`);
 }
 
 const table = [
-  '| items | scan (ms) | floor, 1 thread (ms) | floor, 2 threads (ms) | scan / floor 1t | scan / floor 2t | scan µs per item | scan peak memory | output | identical across runs |',
-  '|---|---|---|---|---|---|---|---|---|---|',
-  ...rows.map(({ itemCount, scan, floorOne, floorTwo }) => `| ${itemCount} | ${scan.milliseconds.toFixed(1)} | ${floorOne.milliseconds.toFixed(1)} | ${floorTwo.milliseconds.toFixed(1)} | ${(scan.milliseconds / floorOne.milliseconds).toFixed(2)}x | ${(scan.milliseconds / floorTwo.milliseconds).toFixed(2)}x | ${(scan.milliseconds * 1000 / itemCount).toFixed(0)} | ${(scan.peakKilobytes / 1024).toFixed(1)} MiB | ${(scan.bytes / 1048576).toFixed(1)} MiB | ${scan.identical ? 'yes' : 'NO'} |`),
+  '| items | scan (ms) | program start alone (ms) | floor, 1 thread (ms) | floor, 2 threads (ms) | scan / floor 1t | scan / floor 2t | scan µs per item | scan peak memory | output | identical across runs |',
+  '|---|---|---|---|---|---|---|---|---|---|---|',
+  ...rows.map(({ itemCount, scan, startup, floorOne, floorTwo }) => `| ${itemCount} | ${scan.milliseconds.toFixed(1)} | ${startup.milliseconds.toFixed(1)} | ${floorOne.milliseconds.toFixed(1)} | ${floorTwo.milliseconds.toFixed(1)} | ${(scan.milliseconds / floorOne.milliseconds).toFixed(2)}x | ${(scan.milliseconds / floorTwo.milliseconds).toFixed(2)}x | ${(scan.milliseconds * 1000 / itemCount).toFixed(0)} | ${(scan.peakKilobytes / 1024).toFixed(1)} MiB | ${(scan.bytes / 1048576).toFixed(1)} MiB | ${scan.identical ? 'yes' : 'NO'} |`),
 ];
 writeSection('scan', [
   '## Library scan',
@@ -73,6 +74,8 @@ writeSection('scan', [
   `\`figurarium invoke scan_structure\` with its output, median of ${runs} warm runs (process start included for both sides), against \`build/scan_floor\`: the same directory listings, item stats and metadata reads with plain system calls and no JSON, encoding or sorting. Libraries from bench/generate-library.mjs (seeded; 70% characters, 20% locations, 10% projects; about 20 media names per item; names with blanks and non-ASCII letters). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${spawnSync('nproc').stdout.toString().trim()} cores).`,
   '',
   ...table,
+  '',
+  'The scan column includes starting the program; "program start alone" is `invoke get_root_folder`, most of which is loading the WebKitGTK and GTK libraries the window host links. Loading the desktop host as a module only when the window opens would take that off every `invoke`.',
   '',
   'Reproduce: `./dev bench scan` (libraries are kept in $FIGURARIUM_BENCH_DIR, default /tmp/figurarium-bench).',
 ].join('\n'));
