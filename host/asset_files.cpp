@@ -175,14 +175,14 @@ ByteRange resolve_range(std::string_view range_header, uint64_t size) {
     const std::string_view header = trim(range_header);
     if (!starts_with_bytes_unit(header))
         return whole;
-    const std::string_view spec = trim(header.substr(6));
-    if (spec.find(',') != std::string_view::npos)
+    const std::string_view range_text = trim(header.substr(6));
+    if (range_text.find(',') != std::string_view::npos)
         return whole;
-    const size_t dash = spec.find('-');
+    const size_t dash = range_text.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    const std::string_view first_text = trim(spec.substr(0, dash));
-    const std::string_view last_text = trim(spec.substr(dash + 1));
+    const std::string_view first_text = trim(range_text.substr(0, dash));
+    const std::string_view last_text = trim(range_text.substr(dash + 1));
 
     if (first_text.empty()) {
         const auto suffix = parse_number(last_text);

@@ -39,37 +39,37 @@ Result<Arguments> decode_arguments(const Command& command, const Json& arguments
                           "`: " + std::string(detail));
     };
     Arguments decoded;
-    for (const ArgumentSpec& spec : command.arguments) {
-        const bool present = arguments.is_object() && arguments.contains(spec.key);
-        if (!present || (spec.optional && arguments.at(spec.key).is_null())) {
-            if (spec.optional) {
-                decoded.set(spec.key, std::monostate{});
+    for (const ArgumentSpec& declared : command.arguments) {
+        const bool present = arguments.is_object() && arguments.contains(declared.key);
+        if (!present || (declared.optional && arguments.at(declared.key).is_null())) {
+            if (declared.optional) {
+                decoded.set(declared.key, std::monostate{});
                 continue;
             }
-            return invalid(spec.key, "command " + std::string(command.name) + " missing required key " +
-                                         std::string(spec.key));
+            return invalid(declared.key, "command " + std::string(command.name) + " missing required key " +
+                                         std::string(declared.key));
         }
-        const Json& value = arguments.at(spec.key);
-        switch (spec.type) {
+        const Json& value = arguments.at(declared.key);
+        switch (declared.type) {
         case ArgumentType::String: {
             auto text = decode_string(value);
             if (!text.ok())
-                return invalid(spec.key, text.error());
-            decoded.set(spec.key, std::move(text).value());
+                return invalid(declared.key, text.error());
+            decoded.set(declared.key, std::move(text).value());
             break;
         }
         case ArgumentType::StringArray: {
             auto strings = decode_string_array(value);
             if (!strings.ok())
-                return invalid(spec.key, strings.error());
-            decoded.set(spec.key, std::move(strings).value());
+                return invalid(declared.key, strings.error());
+            decoded.set(declared.key, std::move(strings).value());
             break;
         }
         case ArgumentType::Record: {
-            auto record = spec.read_record(value);
+            auto record = declared.read_record(value);
             if (!record.ok())
-                return invalid(spec.key, record.error());
-            decoded.set(spec.key, std::move(record).value());
+                return invalid(declared.key, record.error());
+            decoded.set(declared.key, std::move(record).value());
             break;
         }
         }

@@ -235,8 +235,8 @@ export async function eventually(check, { timeoutMs = 5000, intervalMs = 50 } = 
 }
 
 // Real X input (tests/desktop/run builds the helper): key('ctrl+z'), dragFiles(x, y, files).
-export function realKey(spec) {
-  execFileSync(process.env.FIGURARIUM_X_INPUT, ['key', spec], { stdio: 'inherit' });
+export function realKey(key_name) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['key', key_name], { stdio: 'inherit' });
 }
 
 export function dragFiles(screenX, screenY, files) {

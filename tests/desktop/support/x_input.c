@@ -30,7 +30,7 @@ static gboolean quit_loop(gpointer unused) {
     return G_SOURCE_REMOVE;
 }
 
-static int press_key(const char *spec) {
+static int press_key(const char *key_name) {
     Display *display = XOpenDisplay(NULL);
     if (!display) {
         fprintf(stderr, "x_input: cannot open the display\n");
@@ -38,19 +38,19 @@ static int press_key(const char *spec) {
     }
     int control = 0, shift = 0;
     for (;;) {
-        if (strncmp(spec, "ctrl+", 5) == 0) {
+        if (strncmp(key_name, "ctrl+", 5) == 0) {
             control = 1;
-            spec += 5;
-        } else if (strncmp(spec, "shift+", 6) == 0) {
+            key_name += 5;
+        } else if (strncmp(key_name, "shift+", 6) == 0) {
             shift = 1;
-            spec += 6;
+            key_name += 6;
         } else {
             break;
         }
     }
-    KeySym symbol = XStringToKeysym(spec);
+    KeySym symbol = XStringToKeysym(key_name);
     if (symbol == NoSymbol) {
-        fprintf(stderr, "x_input: unknown key %s\n", spec);
+        fprintf(stderr, "x_input: unknown key %s\n", key_name);
         return 1;
     }
     KeyCode key = XKeysymToKeycode(display, symbol);
