@@ -67,6 +67,22 @@ std::string asset_url_for_path(std::string_view path) {
     return url;
 }
 
+std::string percent_decode_lenient(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t index = 0; index < text.size(); ++index) {
+        const int high = text[index] == '%' && index + 2 < text.size() ? hex_value(text[index + 1]) : -1;
+        const int low = high >= 0 ? hex_value(text[index + 2]) : -1;
+        if (low < 0) {
+            decoded += text[index];
+            continue;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        index += 2;
+    }
+    return decoded;
+}
+
 Result<std::string> percent_decode(std::string_view text) {
     std::string decoded;
     decoded.reserve(text.size());

@@ -18,6 +18,10 @@ void append_path_percent_encoded(std::string& out, std::string_view path);
 // Appends the percent-encoding of text (already valid UTF-8) to out.
 void append_percent_encoded(std::string& out, std::string_view text);
 
+// "%XX" (either case) becomes its byte; any other "%", "+" and every other character pass
+// through unchanged, as the page's own URLs never hold them but hand-made ones might.
+std::string percent_decode_lenient(std::string_view text);
+
 // Decodes %XX escapes; a "%" not followed by two hexadecimal digits is an error.
 Result<std::string> percent_decode(std::string_view text);
 
