@@ -11,7 +11,7 @@
 #include "fileactions/base64.h"
 #include "library/layout.h"
 #include "library/meta_record.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {

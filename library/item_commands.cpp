@@ -8,7 +8,7 @@
 #include "common/path_lock.h"
 #include "common/system_error.h"
 #include "library/layout.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {

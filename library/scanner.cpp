@@ -13,7 +13,7 @@
 #include "library/directory_listing.h"
 #include "library/layout.h"
 #include "library/meta_record.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "common/files.h"
 #include "library/layout.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace fig {
 

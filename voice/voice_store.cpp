@@ -7,7 +7,7 @@
 #include "fileactions/path_argument.h"
 #include "library/layout.h"
 #include "library/scanner.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {

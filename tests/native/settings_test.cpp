@@ -4,7 +4,7 @@
 
 #include "shell/command_table.h"
 #include "shell/registry.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/temp_library.h"
 
 using namespace fig;

@@ -9,7 +9,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 extern char** environ;
 

@@ -1,12 +1,12 @@
-#include "host/http_plugins.h"
+#include "host/http/plugins.h"
 
 #include <array>
 #include <cctype>
 
 #include "common/files.h"
 #include "host/credential_store.h"
-#include "host/dropped_uploads.h"
-#include "host/folder_listing.h"
+#include "host/http/dropped_uploads.h"
+#include "host/http/folder_listing.h"
 
 namespace fig {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/desktop_scheme_response.h"
+#include "host/desktop/scheme_response.h"
 
 #include <libsoup/soup.h>
 

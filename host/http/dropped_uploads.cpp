@@ -1,4 +1,4 @@
-#include "host/dropped_uploads.h"
+#include "host/http/dropped_uploads.h"
 
 #include "common/files.h"
 #include "common/item_name.h"

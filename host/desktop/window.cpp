@@ -1,4 +1,4 @@
-#include "host/desktop_window.h"
+#include "host/desktop/window.h"
 
 #include <cstdio>
 

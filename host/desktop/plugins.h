@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/json.h"
-#include "host/desktop_bridge.h"
+#include "host/desktop/bridge.h"
 #include "shell/worker_pool.h"
 
 namespace fig {

@@ -1,4 +1,4 @@
-#include "host/http_host.h"
+#include "host/http/host.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/http_access.h"
-#include "host/http_server.h"
+#include "host/http/access.h"
+#include "host/http/server.h"
 #include "host/ui_folder.h"
 
 extern char** environ;

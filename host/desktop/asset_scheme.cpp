@@ -1,4 +1,4 @@
-#include "host/desktop_asset_scheme.h"
+#include "host/desktop/asset_scheme.h"
 
 #include <libsoup/soup.h>
 
@@ -7,10 +7,10 @@
 
 #include "common/asset_url.h"
 #include "host/asset_files.h"
-#include "host/desktop_asset_stream.h"
-#include "host/desktop_page_scheme.h"
-#include "host/desktop_scheme_response.h"
-#include "shell/settings.h"
+#include "host/desktop/asset_stream.h"
+#include "host/desktop/page_scheme.h"
+#include "host/desktop/scheme_response.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/folder_listing.h"
+#include "host/http/folder_listing.h"
 
 #include <algorithm>
 #include <cerrno>

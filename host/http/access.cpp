@@ -1,4 +1,4 @@
-#include "host/http_access.h"
+#include "host/http/access.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "host/desktop_main_thread.h"
+#include "host/desktop/main_thread.h"
 
 #include <glib.h>
 

@@ -1,10 +1,10 @@
-#include "host/desktop_bridge.h"
+#include "host/desktop/bridge.h"
 
 #include <atomic>
 #include <memory>
 
 #include "common/asset_url.h"
-#include "host/desktop_main_thread.h"
+#include "host/desktop/main_thread.h"
 
 namespace fig {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/desktop_asset_stream.h"
+#include "host/desktop/asset_stream.h"
 
 #include <algorithm>
 #include <cerrno>

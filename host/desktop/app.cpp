@@ -1,25 +1,25 @@
-#include "host/desktop_app.h"
+#include "host/desktop/app.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "common/files.h"
-#include "host/desktop_asset_scheme.h"
-#include "host/desktop_bridge.h"
-#include "host/desktop_dialogs.h"
-#include "host/desktop_drops.h"
-#include "host/desktop_editing_keys.h"
-#include "host/desktop_gobject_ptr.h"
-#include "host/desktop_media_server.h"
-#include "host/desktop_navigation.h"
-#include "host/desktop_page_scheme.h"
-#include "host/desktop_plugins.h"
-#include "host/desktop_window.h"
+#include "host/desktop/asset_scheme.h"
+#include "host/desktop/bridge.h"
+#include "host/desktop/dialogs.h"
+#include "host/desktop/drops.h"
+#include "host/desktop/editing_keys.h"
+#include "host/desktop/gobject_ptr.h"
+#include "host/desktop/media_server.h"
+#include "host/desktop/navigation.h"
+#include "host/desktop/page_scheme.h"
+#include "host/desktop/plugins.h"
+#include "host/desktop/window.h"
 #include "host/service_settings.h"
 #include "host/ui_folder.h"
 #include "shell/command_table.h"
 #include "shell/registry.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/worker_pool.h"
 
 namespace fig {

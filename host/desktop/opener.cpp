@@ -1,4 +1,4 @@
-#include "host/desktop_opener.h"
+#include "host/desktop/opener.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "host/http_page.h"
+#include "host/http/page.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "host/http_server.h"
+#include "host/http/server.h"
 
 #include <httplib.h>
 
@@ -11,14 +11,14 @@
 #include "common/asset_url.h"
 #include "common/files.h"
 #include "host/asset_files.h"
-#include "host/http_access.h"
-#include "host/http_page.h"
-#include "host/http_plugins.h"
+#include "host/http/access.h"
+#include "host/http/page.h"
+#include "host/http/plugins.h"
 #include "host/mime_types.h"
 #include "host/service_settings.h"
 #include "shell/command_table.h"
 #include "shell/registry.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {

@@ -1,8 +1,8 @@
-#include "host/desktop_plugins.h"
+#include "host/desktop/plugins.h"
 
 #include "host/credential_store.h"
-#include "host/desktop_dialogs.h"
-#include "host/desktop_opener.h"
+#include "host/desktop/dialogs.h"
+#include "host/desktop/opener.h"
 
 namespace fig {
 namespace {

@@ -1,8 +1,8 @@
-#include "host/desktop_navigation.h"
+#include "host/desktop/navigation.h"
 
 #include <cstring>
 
-#include "host/desktop_opener.h"
+#include "host/desktop/opener.h"
 
 namespace fig {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/desktop_editing_keys.h"
+#include "host/desktop/editing_keys.h"
 
 namespace fig {
 namespace {

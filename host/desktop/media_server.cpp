@@ -1,7 +1,7 @@
-#include "host/desktop_media_server.h"
+#include "host/desktop/media_server.h"
 
-#include "host/http_access.h"
-#include "host/http_server.h"
+#include "host/http/access.h"
+#include "host/http/server.h"
 
 namespace fig {
 

@@ -1,9 +1,9 @@
-#include "host/desktop_dialogs.h"
+#include "host/desktop/dialogs.h"
 
 #include <future>
 #include <set>
 
-#include "host/desktop_main_thread.h"
+#include "host/desktop/main_thread.h"
 
 namespace fig {
 namespace {

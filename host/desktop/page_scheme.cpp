@@ -1,10 +1,10 @@
-#include "host/desktop_page_scheme.h"
+#include "host/desktop/page_scheme.h"
 
 #include <optional>
 
 #include "common/asset_url.h"
 #include "common/files.h"
-#include "host/desktop_scheme_response.h"
+#include "host/desktop/scheme_response.h"
 #include "host/mime_types.h"
 
 namespace fig {

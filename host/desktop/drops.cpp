@@ -1,10 +1,10 @@
-#include "host/desktop_drops.h"
+#include "host/desktop/drops.h"
 
 #include <string>
 #include <vector>
 
 #include "common/json.h"
-#include "host/desktop_gobject_ptr.h"
+#include "host/desktop/gobject_ptr.h"
 
 namespace fig {
 namespace {
