@@ -1,5 +1,7 @@
 #include "host/asset_files.h"
 
+#include <cstdio>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -104,11 +106,13 @@ std::optional<int> open_spelt_beneath(std::string_view root, const std::string& 
     return static_cast<int>(descriptor);
 }
 
-std::optional<uint64_t> regular_file_size(int descriptor) {
+std::optional<FileIdentity> regular_file_identity(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return static_cast<uint64_t>(status.st_size);
+    const uint64_t modified_ns =
+        static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(status.st_mtim.tv_nsec);
+    return FileIdentity{static_cast<uint64_t>(status.st_size), modified_ns};
 }
 
 }  // namespace
@@ -124,8 +128,15 @@ Result<std::string> decode_asset_path(std::string_view encoded) {
     return path;
 }
 
-AssetFile::AssetFile(int descriptor, uint64_t size, std::string path)
-    : descriptor_(descriptor), size_(size), path_(std::move(path)) {}
+AssetFile::AssetFile(int descriptor, FileIdentity identity, std::string path)
+    : descriptor_(descriptor), size_(identity.size), modified_ns_(identity.modified_ns), path_(std::move(path)) {}
+
+std::string AssetFile::entity_tag() const {
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(size_),
+                  static_cast<unsigned long long>(modified_ns_));
+    return tag;
+}
 
 AssetFile::~AssetFile() { ::close(descriptor_); }
 
@@ -143,8 +154,8 @@ AssetOpening open_asset_below_root(const std::string& path, const std::optional<
     if (!root || root->empty())
         return {AssetStatus::Forbidden, nullptr};
     if (const auto descriptor = open_spelt_beneath(*root, path)) {
-        if (const auto size = regular_file_size(*descriptor))
-            return {AssetStatus::Found, std::make_shared<AssetFile>(*descriptor, *size, path)};
+        if (const auto identity = regular_file_identity(*descriptor))
+            return {AssetStatus::Found, std::make_shared<AssetFile>(*descriptor, *identity, path)};
         ::close(*descriptor);
         return {AssetStatus::NotFound, nullptr};
     }
@@ -161,12 +172,12 @@ AssetOpening open_asset_below_root(const std::string& path, const std::optional<
     const int descriptor = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         return {AssetStatus::NotFound, nullptr};
-    const auto size = regular_file_size(descriptor);
-    if (!size) {
+    const auto identity = regular_file_identity(descriptor);
+    if (!identity) {
         ::close(descriptor);
         return {AssetStatus::NotFound, nullptr};
     }
-    return {AssetStatus::Found, std::make_shared<AssetFile>(descriptor, *size, *resolved)};
+    return {AssetStatus::Found, std::make_shared<AssetFile>(descriptor, *identity, *resolved)};
 }
 
 ByteRange resolve_range(std::string_view range_header, uint64_t size) {

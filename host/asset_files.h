@@ -17,11 +17,17 @@ namespace fig {
 // NUL byte, and "." or ".." components, however they were encoded.
 Result<std::string> decode_asset_path(std::string_view encoded);
 
+// What identifies one version of a file: its size and modification time in nanoseconds.
+struct FileIdentity {
+    uint64_t size = 0;
+    uint64_t modified_ns = 0;
+};
+
 // An open regular file. The descriptor stays open for the object's life, so a response can
 // stream from it after the checks without the path being looked up again.
 class AssetFile {
 public:
-    AssetFile(int descriptor, uint64_t size, std::string path);
+    AssetFile(int descriptor, FileIdentity identity, std::string path);
     ~AssetFile();
     AssetFile(const AssetFile&) = delete;
     AssetFile& operator=(const AssetFile&) = delete;
@@ -29,6 +35,10 @@ public:
     uint64_t size() const { return size_; }
     const std::string& path() const { return path_; }
     int descriptor() const { return descriptor_; }
+    uint64_t modified_ns() const { return modified_ns_; }
+    // A strong validator for this version of the file ("size-mtime" in hex, quoted), so a
+    // reload revalidates with If-None-Match and gets 304 without a body.
+    std::string entity_tag() const;
     std::string_view content_type() const;
     // Up to count bytes from offset; 0 at the end of the file, -1 with errno on failure.
     ssize_t read_at(uint64_t offset, char* buffer, size_t count) const;
@@ -36,6 +46,7 @@ public:
 private:
     int descriptor_;
     uint64_t size_;
+    uint64_t modified_ns_;
     std::string path_;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -49,6 +50,16 @@ std::string error_answer(std::string_view message) {
     append_json_string(answer, message);
     answer += "}";
     return answer;
+}
+
+// Sets the validator and answers 304 when the browser already holds this version.
+bool answer_not_modified(const httplib::Request& request, httplib::Response& response, const std::string& tag) {
+    response.set_header("ETag", tag);
+    const std::string held = request.get_header_value("If-None-Match");
+    if (held.empty() || held.find(tag) == std::string::npos)
+        return false;
+    response.status = 304;
+    return true;
 }
 
 // The path part of the request target, still percent-encoded. httplib's own req.path is
@@ -116,13 +127,15 @@ struct HttpServer::State {
         : config(std::move(given)),
           plugins(chosen_folder),
           registry(command_table(), HostServices{[this] { return chosen_folder.take(); }}, config.command_threads),
-          bridge_script(http_bridge_script(current_service_settings())) {}
+          bridge_script(http_bridge_script(current_service_settings())),
+          bridge_script_tag("\"" + std::to_string(std::hash<std::string>{}(bridge_script)) + "\"") {}
 
     HttpServerConfig config;
     ChosenFolderSlot chosen_folder;
     HttpPlugins plugins;
     Registry registry;
     std::string bridge_script;
+    std::string bridge_script_tag;
     RootInForce root_in_force;
     int port = 0;
     httplib::Server server;
@@ -130,11 +143,15 @@ struct HttpServer::State {
     HandlerResponse check_access(const httplib::Request& request, httplib::Response& response);
     void handle_get(const httplib::Request& request, httplib::Response& response);
     void serve_asset(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
-    void serve_page_file(httplib::Response& response, std::string_view encoded);
+    void serve_page_file(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
     void handle_call(const httplib::Request& request, httplib::Response& response, bool to_plugin);
 };
 
 HandlerResponse HttpServer::State::check_access(const httplib::Request& request, httplib::Response& response) {
+    // httplib compresses every text answer (Brotli at its highest quality when the browser
+    // offers it): seconds for the scan's answer, nothing gained on loopback. Without the
+    // header it sends every body as it is.
+    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "same-origin");
 
@@ -170,10 +187,12 @@ void HttpServer::State::handle_get(const httplib::Request& request, httplib::Res
         return serve_asset(request, response, path.substr(asset_route.size()));
     if (path == bridge_script_path) {
         response.set_header("Cache-Control", "no-cache");
+        if (answer_not_modified(request, response, bridge_script_tag))
+            return;
         response.set_content(bridge_script, std::string(mime_type_for("bridge.js")));
         return;
     }
-    serve_page_file(response, path);
+    serve_page_file(request, response, path);
 }
 
 void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Response& response,
@@ -195,6 +214,8 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
 
     response.set_header("Accept-Ranges", "bytes");
     response.set_header("Cache-Control", "no-cache");
+    if (range.kind == RangeKind::Whole && answer_not_modified(request, response, file->entity_tag()))
+        return;
     if (range.kind == RangeKind::Unsatisfiable) {
         response.set_header("Content-Range", content_range_value(range, file->size()));
         return answer_text(response, 416, "Range not satisfiable");
@@ -220,7 +241,8 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
         });
 }
 
-void HttpServer::State::serve_page_file(httplib::Response& response, std::string_view encoded) {
+void HttpServer::State::serve_page_file(const httplib::Request& request, httplib::Response& response,
+                                        std::string_view encoded) {
     const auto decoded = percent_decode(encoded);
     if (!decoded.ok() || decoded.value().empty() || decoded.value()[0] != '/')
         return answer_text(response, 404, "Not found");
@@ -233,11 +255,13 @@ void HttpServer::State::serve_page_file(httplib::Response& response, std::string
     const AssetOpening opening = open_asset_below_root(join_path(config.ui_folder, relative), config.ui_folder);
     if (opening.status != AssetStatus::Found)
         return answer_text(response, 404, "Not found");
+    response.set_header("Cache-Control", "no-cache");
+    if (answer_not_modified(request, response, opening.file->entity_tag()))
+        return;
     auto contents = read_file(opening.file->path());
     if (!contents.ok())
         return answer_text(response, 404, "Not found");
 
-    response.set_header("Cache-Control", "no-cache");
     if (relative == "index.html")
         response.set_content(with_bridge_script_tag(contents.value()), std::string(mime_type_for(relative)));
     else

@@ -356,6 +356,45 @@ describe('the page files', () => {
   });
 });
 
+describe('bodies and validators', () => {
+  test('nothing is compressed, whatever the browser offers', async () => {
+    const offer = { Cookie: cookie(server), 'Accept-Encoding': 'br, gzip, deflate' };
+    for (const target of ['/', '/bridge.js', '/styles.css', '/bridge-global.js']) {
+      const response = await send(server, { target, headers: offer });
+      assert.equal(response.status, 200, target);
+      assert.equal(response.headers['content-encoding'], undefined, target);
+    }
+    const scan = await send(server, {
+      method: 'POST', target: '/invoke', headers: fromPage(server, { 'Accept-Encoding': 'br, gzip' }), body: { name: 'scan_structure', args: {} },
+    });
+    assert.equal(scan.headers['content-encoding'], undefined);
+    assert.equal(JSON.parse(scan.body.toString()).ok, true);
+  });
+
+  test('page files, the bridge and assets carry an ETag; sending it back gets 304 without a body', async () => {
+    const targets = ['/', '/bridge.js', '/bridge-global.js', assetTarget(image)];
+    for (const target of targets) {
+      const first = await send(server, { target, headers: { Cookie: cookie(server) } });
+      assert.equal(first.status, 200, target);
+      assert.match(first.headers.etag ?? '', /^"[^"]+"$/, target);
+      const again = await send(server, { target, headers: { Cookie: cookie(server), 'If-None-Match': first.headers.etag } });
+      assert.equal(again.status, 304, target);
+      assert.equal(again.body.length, 0, target);
+      const stale = await send(server, { target, headers: { Cookie: cookie(server), 'If-None-Match': '"stale"' } });
+      assert.equal(stale.status, 200, target);
+    }
+  });
+
+  test('a changed file gets a new ETag', async () => {
+    const before = await getAsset(server, clip);
+    await writeFile(clip, Buffer.concat([clipBytes, Buffer.from('more')]));
+    const after = await getAsset(server, clip, { 'If-None-Match': before.headers.etag });
+    await writeFile(clip, clipBytes);
+    assert.equal(after.status, 200);
+    assert.notEqual(after.headers.etag, before.headers.etag);
+  });
+});
+
 // --- commands --------------------------------------------------------------------------
 
 describe('commands through /invoke', () => {
