@@ -33,6 +33,15 @@ Result<MetaRecord> record_for_update(const std::string& meta_path, const std::st
     return record;
 }
 
+Result<std::string> existing_item_folder(const std::string& root, const std::string& item_type,
+                                         const std::string& name) {
+    const std::string_view category = category_for_prompt_item(item_type);
+    std::string item_folder = join_path(join_path(root, category), name);
+    if (!is_directory(item_folder))
+        return make_error(quote_json_string(to_valid_utf8(name)) + " does not exist in " + std::string(category));
+    return item_folder;
+}
+
 }  // namespace
 
 Result<void> check_image_file_name(const std::string& filename) {
@@ -54,10 +63,7 @@ Result<void> add_foundation_image(const std::string& item_type, const std::strin
     if (bytes->empty())
         return make_error("The image data is empty");
 
-    const std::string_view category = category_for_prompt_item(item_type);
-    const std::string item_folder = join_path(join_path(root, category), name);
-    if (!is_directory(item_folder))
-        return make_error(quote_json_string(to_valid_utf8(name)) + " does not exist in " + std::string(category));
+    const std::string item_folder = TRY(existing_item_folder(root, item_type, name));
 
     const std::string meta_path = join_path(item_folder, meta_file_name);
     std::optional<PathLock> lock;
@@ -73,6 +79,22 @@ Result<void> add_foundation_image(const std::string& item_type, const std::strin
         return {};
     record->hero_image = filename;
     return write_file_atomically(meta_path, write_meta(*record));
+}
+
+Result<void> set_hero_image(const std::string& item_type, const std::string& name, const std::string& filename) {
+    const std::string root = TRY(require_root_folder());
+    TRY(check_item_name(name));
+    TRY(check_image_file_name(filename));
+    const std::string item_folder = TRY(existing_item_folder(root, item_type, name));
+    if (!path_exists(join_path(join_path(item_folder, foundation_folder), filename)))
+        return make_error(quote_json_string(to_valid_utf8(filename)) + " does not exist in " +
+                          std::string(foundation_folder));
+
+    const std::string meta_path = join_path(item_folder, meta_file_name);
+    const PathLock lock(meta_path);
+    MetaRecord record = TRY(record_for_update(meta_path, name));
+    record.hero_image = filename;
+    return write_file_atomically(meta_path, write_meta(record));
 }
 
 }  // namespace fig

@@ -15,6 +15,11 @@ namespace fig {
 Result<void> add_foundation_image(const std::string& item_type, const std::string& name,
                                   const std::string& image_data, const std::string& filename, bool set_as_hero);
 
+// Records filename, an image already in the item's Foundation folder, as its hero image in
+// _meta.json; the image itself is not touched. Refused like add_foundation_image, and when the
+// file is not in Foundation.
+Result<void> set_hero_image(const std::string& item_type, const std::string& name, const std::string& filename);
+
 // A single file name whose extension is an image's.
 Result<void> check_image_file_name(const std::string& filename);
 

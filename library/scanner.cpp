@@ -1,12 +1,14 @@
 #include "library/scanner.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "common/asset_url.h"
 #include "common/files.h"
-#include "common/item_name.h"
 #include "common/json.h"
 #include "common/media_kind.h"
 #include "common/utf8.h"
@@ -76,23 +78,57 @@ void append_key(std::string& out, const char* key) {
     out += "\":";
 }
 
-// The hero recorded in _meta.json alone while that image is still in Foundation, else every
-// Foundation image in sorted order; the first is the item's hero image.
-std::vector<std::string> hero_image_candidates(const std::string& foundation, const std::optional<MetaRecord>& meta) {
-    if (meta && meta->hero_image) {
-        const std::string& chosen = *meta->hero_image;
-        // A hand-edited name must not lead outside the item's Foundation folder.
-        if (check_item_name(chosen).ok() && media_kind_of(chosen) == MediaKind::Image) {
-            const std::string path = join_path(foundation, chosen);
-            if (path_exists(path))
-                return {asset_url_for_path(path)};
-        }
+// The item's Foundation images with its hero first: the one _meta.json records while it is
+// still listed there, else the first in sorted order. Matching against the listing also keeps
+// a hand-edited name from leading outside the folder.
+std::vector<std::string> foundation_images_hero_first(const std::string& foundation,
+                                                       const std::optional<MetaRecord>& meta) {
+    std::vector<std::string> urls = scan_images(foundation);
+    if (meta && meta->hero_image && !urls.empty()) {
+        const std::string chosen = asset_url_for_path(join_path(foundation, *meta->hero_image));
+        const auto found = std::find(urls.begin(), urls.end(), chosen);
+        if (found != urls.end())
+            std::rotate(urls.begin(), found, found + 1);
     }
-    return scan_images(foundation);
+    return urls;
+}
+
+// The item's last change on disk, in milliseconds since the epoch: the newest modification
+// time of the item folder, its _meta.json and the media folders the scan lists. A folder's
+// time moves whenever a file in it is added, removed or renamed (the application's own writes
+// rename into place), so this costs a few stats per item rather than one per file.
+class NewestChange {
+public:
+    void include(const std::string& path) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0)
+            return;
+        const int64_t milliseconds =
+            static_cast<int64_t>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+        newest_ = std::max(newest_, milliseconds);
+    }
+    int64_t milliseconds() const { return newest_; }
+
+private:
+    int64_t newest_ = 0;
+};
+
+void append_modified(std::string& out, const NewestChange& newest) {
+    out += ',';
+    append_key(out, "modified");
+    out += std::to_string(newest.milliseconds());
 }
 
 std::string item_json(const std::string& folder, ItemKind kind) {
     const auto meta = load_meta(folder);
+    NewestChange newest;
+    newest.include(folder);
+    newest.include(join_path(folder, meta_file_name));
+    const auto media_folder = [&](std::string_view name) {
+        std::string path = join_path(folder, name);
+        newest.include(path);
+        return path;
+    };
     std::string out;
     out.reserve(1024);
     out += '{';
@@ -109,10 +145,11 @@ std::string item_json(const std::string& folder, ItemKind kind) {
         append_string_array(out, meta ? meta->orte : none);
         out += ',';
         append_key(out, "shots");
-        append_url_array(out, scan_images(join_path(folder, shots_folder)));
+        append_url_array(out, scan_images(media_folder(shots_folder)));
         out += ',';
         append_key(out, "videos");
-        append_string_array(out, scan_video_names(join_path(folder, videos_folder)));
+        append_string_array(out, scan_video_names(media_folder(videos_folder)));
+        append_modified(out, newest);
         out += '}';
         return out;
     }
@@ -122,22 +159,29 @@ std::string item_json(const std::string& folder, ItemKind kind) {
     append_json_string(out, meta ? meta->short_prompt : std::string());
     out += ',';
     append_key(out, "heroImage");
-    const auto foundation = hero_image_candidates(join_path(folder, foundation_folder), meta);
+    std::vector<std::string> foundation = foundation_images_hero_first(media_folder(foundation_folder), meta);
     if (foundation.empty())
         out += "null";
     else
         append_url_string(out, foundation.front());
     out += ',';
     append_key(out, "angles");
-    append_url_array(out, scan_images(join_path(folder, angles_folder)));
+    append_url_array(out, scan_images(media_folder(angles_folder)));
     out += ',';
     append_key(out, "shots");
-    append_url_array(out, scan_images(join_path(folder, shots_folder)));
+    append_url_array(out, scan_images(media_folder(shots_folder)));
     if (kind == ItemKind::Character) {
         out += ',';
         append_key(out, "voiceFiles");
-        append_url_array(out, scan_audio_files(join_path(folder, voice_folder)));
+        append_url_array(out, scan_audio_files(media_folder(voice_folder)));
     }
+    // Every Foundation image after the hero, so the page can show them all.
+    if (!foundation.empty())
+        foundation.erase(foundation.begin());
+    out += ',';
+    append_key(out, "foundation");
+    append_url_array(out, foundation);
+    append_modified(out, newest);
     out += '}';
     return out;
 }

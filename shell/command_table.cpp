@@ -87,6 +87,10 @@ std::vector<Command> command_table() {
              return as_null(add_foundation_image(args.string("itemType"), args.string("name"), args.string("imageData"),
                                                  args.string("filename"), args.record("setAsHero").get<bool>()));
          }},
+        {"set_hero_image", {{"itemType", String}, {"name", String}, {"filename", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(set_hero_image(args.string("itemType"), args.string("name"), args.string("filename")));
+         }},
         {"open_folder", {{"path", String}},
          [](const Arguments& args, const HostServices&) { return as_null(open_folder(args.string("path"))); }},
         {"reveal_in_finder", {{"path", String}},

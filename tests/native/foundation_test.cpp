@@ -220,3 +220,52 @@ TEST(Base64, DecodesStandardTextAndRefusesEverythingElse) {
     for (const auto& [text, bytes] : cases)
         EXPECT_EQ(decode_base64(text), bytes) << text;
 }
+
+TEST_F(Foundation, SettingTheHeroRecordsAnImageAlreadyInFoundationAndTouchesNoImage) {
+    ASSERT_TRUE(create_person("Vicki", "red hair").ok());
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        write_text(item("Characters/Vicki/Foundation/") + name, name);
+    ASSERT_TRUE(set_hero_image("personen", "Vicki", "c.png").ok());
+    EXPECT_EQ(record("Characters/Vicki").hero_image, "c.png");
+    EXPECT_EQ(record("Characters/Vicki").short_prompt, "red hair");
+    const Json person = Json::parse(scan_structure().value())["personen"][0];
+    EXPECT_EQ(person["heroImage"], asset_url_for_path(item("Characters/Vicki/Foundation/c.png")));
+    EXPECT_EQ(person["foundation"], Json({asset_url_for_path(item("Characters/Vicki/Foundation/a.png")),
+                                          asset_url_for_path(item("Characters/Vicki/Foundation/b.png"))}));
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        EXPECT_EQ(read_text(item("Characters/Vicki/Foundation/") + name), name);
+
+    EXPECT_TRUE(call("set_hero_image", Json{{"itemType", "personen"}, {"name", "Vicki"}, {"filename", "a.png"}}).ok());
+    EXPECT_EQ(record("Characters/Vicki").hero_image, "a.png");
+}
+
+TEST_F(Foundation, SettingTheHeroRefusesWhatIsNotAnImageOfTheItemAndChangesNothing) {
+    ASSERT_TRUE(create_location("Moon", "").ok());
+    write_text(item("Locations/Moon/Foundation/a.png"), "a");
+    write_text(item("Locations/Moon/Angles/side.png"), "a");
+    write_text(item("Locations/Moon/Foundation/notes.txt"), "a");
+    const std::string before = read_text(item("Locations/Moon/_meta.json"));
+    const struct {
+        const char* item_type;
+        const char* name;
+        const char* filename;
+        const char* message;
+    } refused[] = {
+        {"orte", "Moon", "missing.png", "\"missing.png\" does not exist in Foundation"},
+        {"orte", "Moon", "../Angles/side.png", "Invalid name \"../Angles/side.png\""},
+        {"orte", "Moon", "notes.txt", "an image must end in"},
+        {"orte", "Sun", "a.png", "\"Sun\" does not exist in Locations"},
+        {"personen", "Moon", "a.png", "\"Moon\" does not exist in Characters"},
+        {"orte", "..", "a.png", "Invalid"},
+    };
+    for (const auto& one : refused) {
+        const auto result = set_hero_image(one.item_type, one.name, one.filename);
+        ASSERT_FALSE(result.ok()) << one.filename;
+        EXPECT_NE(result.error().find(one.message), std::string::npos) << result.error();
+    }
+    EXPECT_EQ(read_text(item("Locations/Moon/_meta.json")), before);
+
+    write_text(item("Locations/Moon/_meta.json"), "{broken");
+    EXPECT_FALSE(set_hero_image("orte", "Moon", "a.png").ok()) << "an unreadable record is not replaced";
+    EXPECT_EQ(read_text(item("Locations/Moon/_meta.json")), "{broken");
+}

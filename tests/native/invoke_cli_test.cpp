@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/temp_library.h"
 
 using namespace fig::testing;
@@ -14,9 +16,12 @@ TEST_F(Invoke, PrintsResultsErrorsAndExitCodes) {
 
     auto scanned = run_figurarium({"invoke", "scan_structure"});
     EXPECT_EQ(scanned.exit_code, 0);
-    EXPECT_EQ(scanned.out,
-              "{\"personen\":[{\"name\":\"Vicki\",\"shortPrompt\":\"x\",\"heroImage\":null,\"angles\":[],\"shots\":[],"
-              "\"voiceFiles\":[]}],\"orte\":[],\"projekte\":[]}\n");
+    // The last change on disk is whatever the clock said when the folder was made.
+    EXPECT_TRUE(std::regex_match(scanned.out,
+                                 std::regex(R"(\{"personen":\[\{"name":"Vicki","shortPrompt":"x","heroImage":null,)"
+                                            R"("angles":\[\],"shots":\[\],"voiceFiles":\[\],"foundation":\[\],)"
+                                            R"("modified":[1-9][0-9]*\}\],"orte":\[\],"projekte":\[\]\}\n)")))
+        << scanned.out;
 
     auto unknown = run_figurarium({"invoke", "update_metadata", "{}"});
     EXPECT_EQ(unknown.exit_code, 1);

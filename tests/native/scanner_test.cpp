@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +49,8 @@ TEST_F(Scanner, ReportsACharacterWithSortedMediaAndKeysInOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : person.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "shortPrompt", "heroImage", "angles", "shots", "voiceFiles"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "shortPrompt", "heroImage", "angles", "shots", "voiceFiles",
+                                              "foundation", "modified"}));
     EXPECT_EQ(person["name"], "Arko");
     EXPECT_EQ(person["shortPrompt"], "tall");
     EXPECT_EQ(person["heroImage"], url("Characters/Vicki/Foundation/A.png"));
@@ -56,6 +58,7 @@ TEST_F(Scanner, ReportsACharacterWithSortedMediaAndKeysInOrder) {
                                       url("Characters/Vicki/Angles/a.png")}));
     EXPECT_EQ(person["shots"], Json({url("Characters/Vicki/Shots/old.png"), url("Characters/Vicki/Shots/x.GIF")}));
     EXPECT_EQ(person["voiceFiles"], Json({url("Characters/Vicki/Voice/take.FLAC")}));
+    EXPECT_EQ(person["foundation"], Json({url("Characters/Vicki/Foundation/b.png")}));
 }
 
 TEST_F(Scanner, SkipsHiddenUnderscoreAndPlainFilesAndReportsBrokenItemsByFolderName) {
@@ -75,6 +78,7 @@ TEST_F(Scanner, SkipsHiddenUnderscoreAndPlainFilesAndReportsBrokenItemsByFolderN
         EXPECT_TRUE(person["heroImage"].is_null());
         EXPECT_EQ(person["angles"], Json::array());
         EXPECT_EQ(person["voiceFiles"], Json::array());
+        EXPECT_EQ(person["foundation"], Json::array());
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Binary", "Broken", "NoMeta", "Nulls"}));
@@ -93,7 +97,7 @@ TEST_F(Scanner, ProjectsReportStoredMembersAndBareVideoNames) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : project.items())
             keys.push_back(key);
-        EXPECT_EQ(keys, (std::vector<std::string>{"name", "personen", "orte", "shots", "videos"}));
+        EXPECT_EQ(keys, (std::vector<std::string>{"name", "personen", "orte", "shots", "videos", "modified"}));
         if (project["name"] == "Film") {
             EXPECT_EQ(project["personen"], Json({"Ghost", "Ghost"}));
             EXPECT_EQ(project["orte"], Json({"Moon"}));
@@ -149,4 +153,87 @@ TEST_F(Scanner, LargeLibraryKeepsListingOrderAcrossThreads) {
     for (size_t index = 0; index < listed.size(); ++index)
         EXPECT_EQ(structure["personen"][index]["name"], listed[index]);
     EXPECT_EQ(scan_structure().value(), scan_structure().value());
+}
+
+TEST_F(Scanner, FoundationListsEveryImageAfterTheRecordedOrFirstHero) {
+    for (const char* file : {"A.png", "b.png", "c.jpg", "notes.txt"})
+        touch(std::string("Characters/Vicki/Foundation/") + file);
+    touch("Characters/Vicki/Angles/a.png");
+    const auto foundation = [&](const char* name) { return url(std::string("Characters/Vicki/Foundation/") + name); };
+    const struct {
+        const char* recorded_hero;  // nullptr: _meta.json records none
+        std::vector<std::string> hero_then_others;
+    } cases[] = {
+        {nullptr, {foundation("A.png"), foundation("b.png"), foundation("c.jpg")}},
+        {"c.jpg", {foundation("c.jpg"), foundation("A.png"), foundation("b.png")}},
+        {"b.png", {foundation("b.png"), foundation("A.png"), foundation("c.jpg")}},
+        {"gone.png", {foundation("A.png"), foundation("b.png"), foundation("c.jpg")}},
+        {"notes.txt", {foundation("A.png"), foundation("b.png"), foundation("c.jpg")}},
+        {"../Angles/a.png", {foundation("A.png"), foundation("b.png"), foundation("c.jpg")}},
+    };
+    for (const auto& [recorded_hero, hero_then_others] : cases) {
+        Json meta = {{"name", "Vicki"}};
+        if (recorded_hero)
+            meta["heroImage"] = recorded_hero;
+        write_text(root() + "/Characters/Vicki/_meta.json", meta.dump());
+        const Json person = scan()["personen"][0];
+        std::vector<std::string> shown = {person["heroImage"]};
+        for (const Json& other : person["foundation"])
+            shown.push_back(other);
+        EXPECT_EQ(shown, hero_then_others) << (recorded_hero ? recorded_hero : "no recorded hero");
+    }
+}
+
+namespace {
+
+constexpr int64_t base_seconds = 1'700'000'000;
+
+// Gives the path the modification time base_seconds plus the given milliseconds.
+void set_modified(const std::string& path, int64_t milliseconds) {
+    const int64_t total = base_seconds * 1000 + milliseconds;
+    const timespec times[2] = {{total / 1000, (total % 1000) * 1'000'000}, {total / 1000, (total % 1000) * 1'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+}  // namespace
+
+TEST_F(Scanner, ModifiedIsTheNewestTimeOfTheItemFolderItsRecordAndItsMediaFolders) {
+    write_text(root() + "/Characters/Vicki/_meta.json", "{\"name\": \"Vicki\"}");
+    touch("Characters/Vicki/Shots/a.png");
+    touch("Characters/Vicki/Other/notes.txt");
+    write_text(root() + "/Projects/Film/_meta.json", "{\"name\": \"Film\"}");
+    touch("Projects/Film/Videos/a.webm");
+    const std::string vicki = root() + "/Characters/Vicki";
+    const std::string film = root() + "/Projects/Film";
+    const auto everything_at = [&](int64_t milliseconds) {
+        for (const char* path : {"/_meta.json", "/Shots/a.png", "/Shots", "/Other/notes.txt", "/Other", ""})
+            set_modified(vicki + path, milliseconds);
+        for (const char* path : {"/_meta.json", "/Videos/a.webm", "/Videos", ""})
+            set_modified(film + path, milliseconds);
+    };
+    const auto modified = [&](const char* kind) { return scan()[kind][0]["modified"].get<int64_t>() - base_seconds * 1000; };
+
+    const struct {
+        std::string path;
+        int64_t milliseconds;
+        const char* kind;
+        int64_t expected;
+        const char* why;
+    } cases[] = {
+        {vicki, 0, "personen", 0, "all alike"},
+        {vicki, 2'500, "personen", 2'500, "the item folder (an entry added, removed or renamed in it)"},
+        {vicki + "/_meta.json", 3'007, "personen", 3'007, "the record rewritten in place, to the millisecond"},
+        {vicki + "/Shots", 4'000, "personen", 4'000, "a media folder"},
+        {vicki + "/Other", 5'000, "personen", 0, "a folder the scan does not list"},
+        {vicki + "/Shots/a.png", 6'000, "personen", 0, "a media file's own time: not read, to spare a stat per file"},
+        {film + "/Videos", 7'000, "projekte", 7'000, "a project's videos folder"},
+    };
+    for (const auto& one : cases) {
+        everything_at(0);
+        set_modified(one.path, one.milliseconds);
+        EXPECT_EQ(modified(one.kind), one.expected) << one.why;
+    }
+    set_modified(vicki + "/Shots", -86'400'000);
+    set_modified(vicki + "/_meta.json", -86'400'000);
+    EXPECT_EQ(modified("personen"), 0) << "older times never win";
 }
