@@ -41,6 +41,9 @@ export const ACTION_NAMES = Object.freeze([
   'openSettings',
   'manualCheckForUpdates',
   'checkForUpdates',
+  // the project view's video player
+  'openVideo',
+  'closeVideoPlayer',
 ]);
 
 const providers = new Map();

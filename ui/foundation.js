@@ -5,11 +5,13 @@
 
 import { provideAction, runAction } from './actions.js';
 import { assetSrc, hasBridge, invoke, openUrl } from './bridge.js';
+import { renderThumbnailBar } from './detail-view.js';
 import { errorText } from './error-text.js';
-import { renderGalleryWithDrag } from './galleries.js';
 import { currentLanguage, t } from './i18n.js';
 import { loadData } from './library-loading.js';
 import { findItemByName, foundationImages, itemsOfKind } from './library-model.js';
+import { fileNameFromAssetUrl } from './library-paths.js';
+import { foundationGalleryMarkup } from './markup.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
 
@@ -57,7 +59,7 @@ export function renderFoundationMode(item) {
     setup.classList.add('hidden');
     edit.classList.remove('hidden');
     byId('foundation-prompt-display').textContent = item.shortPrompt;
-    renderGalleryWithDrag(byId('foundation-gallery'), foundationImages(item));
+    renderFoundationGallery(byId('foundation-gallery'), item);
     return;
   }
   setup.classList.remove('hidden');
@@ -67,6 +69,31 @@ export function renderFoundationMode(item) {
   if (item.shortPrompt) {
     byId('setup-short-prompt').value = item.shortPrompt;
   }
+}
+
+// Every foundation image, the hero first; a click opens the viewer, the
+// button on another image makes that one the hero.
+function renderFoundationGallery(container, item) {
+  if (!container) {
+    return;
+  }
+  const images = foundationImages(item);
+  container.innerHTML = foundationGalleryMarkup(images, assetSrc, {
+    empty: t('noImages'),
+    hero: t('heroMark'),
+    setAsHero: t('setAsHero'),
+  });
+  for (const tile of container.querySelectorAll('.foundation-tile')) {
+    const index = Number(tile.dataset.index);
+    tile.addEventListener('click', () => runAction('openLightbox', images, index));
+  }
+  for (const button of container.querySelectorAll('.set-hero-btn')) {
+    button.addEventListener('click', (event) => {
+      event.stopPropagation();
+      setFoundationHero(images[Number(button.dataset.index)]);
+    });
+  }
+  runAction('makeImagesDraggable', container, images);
 }
 
 export function switchToFoundationSetupMode() {
@@ -121,6 +148,32 @@ function showHero(heroImage) {
     hero.style.display = 'block';
   }
   byId('hero-placeholder')?.classList.add('hidden');
+}
+
+// Records another foundation image as the hero; the image file itself stays
+// as it is.
+export async function setFoundationHero(assetUrl) {
+  const item = state.currentItem;
+  const filename = fileNameFromAssetUrl(assetUrl);
+  if (!item || !hasBridge() || filename === '') {
+    return;
+  }
+  try {
+    await invoke('set_hero_image', { itemType: item.type, name: item.name, filename });
+    showToast(t('heroSet'));
+    await loadData();
+    const fresh = findFresh(item);
+    if (fresh && state.currentItem === item) {
+      state.currentItem = { ...fresh, type: item.type };
+      if (fresh.heroImage) {
+        showHero(fresh.heroImage);
+      }
+      renderFoundationMode(state.currentItem);
+      renderThumbnailBar(item.type);
+    }
+  } catch (error) {
+    alert(`Error saving: ${errorText(error)}`);
+  }
 }
 
 // Only the first file counts, and only by its MIME type: a foundation image

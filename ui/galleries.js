@@ -32,12 +32,25 @@ export function renderGalleryWithDrag(container, images) {
   runAction('makeImagesDraggable', container, listOrEmpty(images));
 }
 
+// A video tile plays its video in the project view's player, by click or by
+// Enter or Space once it has the focus.
 export function renderVideosList(videos) {
   const container = elements.videosList;
   if (!container) {
     return;
   }
-  container.innerHTML = videoListMarkup(listOrEmpty(videos), t('noVideos'));
+  const list = listOrEmpty(videos);
+  container.innerHTML = videoListMarkup(list, t('noVideos'));
+  for (const tile of container.querySelectorAll('.video-tile')) {
+    const play = () => runAction('openVideo', state.currentItem, list[Number(tile.dataset.index)]);
+    tile.addEventListener('click', play);
+    tile.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        play();
+      }
+    });
+  }
 }
 
 function openItem(item, type) {

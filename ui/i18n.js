@@ -160,6 +160,17 @@ export const translations = {
     stabilityHint: 'Higher = more consistent, Lower = more expressive',
     similarity: 'Similarity',
     similarityHint: 'How closely to match the original voice',
+    // Foundation gallery, recordings and videos.
+    heroMark: 'Hero',
+    setAsHero: 'Set as hero',
+    heroSet: 'Hero image set!',
+    recordings: 'Recordings',
+    noRecordings: 'No recordings yet',
+    namedRecording: 'Voice sheet',
+    playMedia: 'Play',
+    pauseMedia: 'Pause',
+    playbackPosition: 'Playback position',
+    closeVideo: 'Close video',
   },
   de: {
     refresh: 'Aktualisieren',
@@ -307,6 +318,17 @@ export const translations = {
     stabilityHint: 'Hoeher = konsistenter, Niedriger = ausdrucksstaerker',
     similarity: 'Aehnlichkeit',
     similarityHint: 'Wie nah an der Original-Stimme',
+    // Foundation gallery, recordings and videos.
+    heroMark: 'Titelbild',
+    setAsHero: 'Als Titelbild setzen',
+    heroSet: 'Titelbild gesetzt!',
+    recordings: 'Aufnahmen',
+    noRecordings: 'Noch keine Aufnahmen',
+    namedRecording: 'Voice Sheet',
+    playMedia: 'Abspielen',
+    pauseMedia: 'Pause',
+    playbackPosition: 'Wiedergabeposition',
+    closeVideo: 'Video schliessen',
   },
 };
 

@@ -2,6 +2,8 @@
 // kind, the item's name and a fixed subfolder, joined with "/". Pure: loads
 // under node.
 
+import { ASSET_URL_PREFIX, assetUrlToPath } from './bridge.js';
+
 const KIND_FOLDERS = Object.freeze({
   personen: 'Characters',
   orte: 'Locations',
@@ -90,4 +92,28 @@ export function fileUrlFromPath(path) {
     }
   }
   return `file://${encoded}`;
+}
+
+export function projectVideoPath(root, projectName, videoName) {
+  return joinPath(projectFolderPath(root, projectName), PROJECT_SUBFOLDERS['project-videos'], videoName);
+}
+
+// The asset URL the scan would give the file: every byte of the path
+// percent-encoded except the unreserved ones, "/" included.
+export function assetUrlFromPath(path) {
+  let encoded = '';
+  for (const byte of new TextEncoder().encode(path)) {
+    const char = String.fromCharCode(byte);
+    encoded += /[A-Za-z0-9\-._~]/.test(char) ? char : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  }
+  return `${ASSET_URL_PREFIX}${encoded}`;
+}
+
+// The file's own name, the last part of the path an asset URL stands for.
+export function fileNameFromAssetUrl(assetUrl) {
+  if (typeof assetUrl !== 'string' || !assetUrl.startsWith(ASSET_URL_PREFIX)) {
+    return '';
+  }
+  const path = assetUrlToPath(assetUrl);
+  return path.slice(path.lastIndexOf('/') + 1);
 }

@@ -17,6 +17,7 @@ import { setupSettingsDialog } from './settings-dialog.js';
 import { start } from './startup.js';
 import { switchTab } from './tabs.js';
 import { setupUpdateCheck } from './update-check.js';
+import { setupVideoPlayer } from './video-player.js';
 import { setupVoicePanel } from './voice-panel.js';
 
 provideAction('switchTab', switchTab);
@@ -35,5 +36,6 @@ setupPromptHistory();
 setupSettingsDialog();
 setupUpdateCheck();
 setupVoicePanel();
+setupVideoPlayer();
 
 start();

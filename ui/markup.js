@@ -57,8 +57,8 @@ export function videoListMarkup(videos, emptyText) {
   }
   return videos
     .map(
-      (fileName) =>
-        '<div class="gallery-item video-tile">' +
+      (fileName, index) =>
+        `<div class="gallery-item video-tile" data-index="${index}" role="button" tabindex="0">` +
         '<span class="video-tile-icon">🎬</span>' +
         `<span class="video-tile-name">${escapeHtml(fileName)}</span>` +
         '</div>',
@@ -88,6 +88,56 @@ export function thumbnailsMarkup(items, type, activeName, imageSrc) {
       return (
         `<div class="pane-thumbnail${activeClass}" data-name="${escapeAttribute(item.name)}" data-type="${escapeAttribute(type)}">` +
         content +
+        '</div>'
+      );
+    })
+    .join('');
+}
+
+// The foundation gallery: the hero first and marked, every other image with a
+// button that makes it the hero. `texts` holds the mark, the button and the
+// empty text.
+export function foundationGalleryMarkup(images, imageSrc, texts) {
+  if (images.length === 0) {
+    return `<p class="empty-state">${escapeHtml(texts.empty)}</p>`;
+  }
+  return images
+    .map((url, index) => {
+      const image = lazyImage(imageSrc(url), `Image ${index + 1}`);
+      if (index === 0) {
+        return (
+          '<div class="gallery-item foundation-tile is-hero" data-index="0">' +
+          image +
+          `<span class="hero-mark">${escapeHtml(texts.hero)}</span></div>`
+        );
+      }
+      return (
+        `<div class="gallery-item foundation-tile" data-index="${index}">` +
+        image +
+        `<button type="button" class="set-hero-btn" data-index="${index}">${escapeHtml(texts.setAsHero)}</button></div>`
+      );
+    })
+    .join('');
+}
+
+// A character's recordings, each with its own player and controls; the one
+// the voice sheet names is marked. `recordings` are { name, src, named }.
+export function recordingsMarkup(recordings, texts) {
+  if (recordings.length === 0) {
+    return `<p class="empty-state">${escapeHtml(texts.empty)}</p>`;
+  }
+  return recordings
+    .map(({ name, src, named }, index) => {
+      const mark = named ? `<span class="recording-mark">${escapeHtml(texts.named)}</span>` : '';
+      return (
+        `<div class="recording-row${named ? ' is-named' : ''}" data-index="${index}">` +
+        '<button type="button" class="recording-play-btn audio-play-btn">▶</button>' +
+        `<span class="recording-name">${escapeHtml(name)}</span>` +
+        mark +
+        '<input type="range" class="recording-progress audio-progress" min="0" max="100" step="0.1" value="0" ' +
+        `aria-label="${escapeAttribute(texts.position)}">` +
+        '<span class="recording-time">0:00 / 0:00</span>' +
+        `<audio class="recording-audio" preload="metadata" src="${escapeAttribute(src)}"></audio>` +
         '</div>'
       );
     })

@@ -1,5 +1,6 @@
 // The detail view of a project: title, shots, videos and its member tags.
 
+import { runAction } from './actions.js';
 import { elements } from './elements.js';
 import { renderGalleryWithDrag, renderTagsClickable, renderVideosList } from './galleries.js';
 import { listOrEmpty, withType } from './library-model.js';
@@ -10,6 +11,7 @@ export function showProjectDetailView(project) {
   state.currentView = 'project-detail';
   state.currentItem = withType(project, 'projekte');
 
+  runAction('closeVideoPlayer');
   showView('project-detail');
   if (elements.projectTitle) {
     elements.projectTitle.textContent = project.name;

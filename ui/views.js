@@ -18,9 +18,24 @@ function mainArea() {
   return document.querySelector('main.main');
 }
 
+function viewElement(view) {
+  const views = { home: elements.homeView, detail: elements.detailView, 'project-detail': elements.projectDetailView };
+  return views[view];
+}
+
+// A recording or video must not go on playing in a view that is hidden.
+function pauseMediaIn(element) {
+  for (const media of element?.querySelectorAll('audio, video') ?? []) {
+    media.pause();
+  }
+}
+
 // Shows exactly one of the three views of the main screen.
 export function showView(view) {
   const main = mainArea();
+  if (view !== shownView) {
+    pauseMediaIn(viewElement(shownView));
+  }
   if (main && shownView === 'home' && view !== 'home') {
     homeScrollTop = main.scrollTop;
   }

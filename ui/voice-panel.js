@@ -14,6 +14,7 @@ import { VoiceDesignPromptGenerator } from './lib/voice-generator/index.js';
 import { downloadTTSAudio, generateTTS, initTTSSettings } from './speech-preview.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { showVoiceRecordings } from './voice-recordings.js';
 import {
   AUDIO_FILE_FILTER, FOUNDATION_FILENAME, buildVoiceSheet, createEmptyVoiceSheet, formatDuration,
   hasVoiceId, progressPercent, recordingFilename, seekPosition, shortVoiceId, withUploadedRecording,
@@ -154,6 +155,7 @@ export function renderVoiceData() {
   if (snippet) {
     snippet.value = typeof sheet.promptSnippet === 'string' ? sheet.promptSnippet : '';
   }
+  showVoiceRecordings(currentCharacter(), sheet);
 }
 
 export async function loadAudioFile(filename) {

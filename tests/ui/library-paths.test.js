@@ -2,12 +2,15 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
+  assetUrlFromPath,
   categoryFolderPath,
   dropTargetFolderPath,
+  fileNameFromAssetUrl,
   fileUrlFromPath,
   itemFolderPath,
   profileFilePath,
   projectFolderPath,
+  projectVideoPath,
 } from '../../ui/library-paths.js';
 
 const ROOT = '/home/ann/AI Library';
@@ -76,4 +79,28 @@ describe('file URLs for dragging out', () => {
       assert.equal(decodeURIComponent(new URL(expected).pathname), path);
     });
   }
+});
+
+describe('asset URLs built in the page', () => {
+  const cases = [
+    // [path, asset URL as the scan writes it, file name, why]
+    ['/lib/Projects/Film/Videos/intro.webm', 'asset://localhost/%2Flib%2FProjects%2FFilm%2FVideos%2Fintro.webm', 'intro.webm', 'plain'],
+    ['/AI Library/Zoë/take #1 (100%).wav', 'asset://localhost/%2FAI%20Library%2FZo%C3%AB%2Ftake%20%231%20%28100%25%29.wav', 'take #1 (100%).wav', 'blanks, #, %, parentheses and a non-ASCII letter'],
+    ['/a/~x-y_z.mp4', 'asset://localhost/%2Fa%2F~x-y_z.mp4', '~x-y_z.mp4', 'unreserved characters stay'],
+  ];
+  for (const [path, url, name, why] of cases) {
+    test(why, () => {
+      assert.equal(assetUrlFromPath(path), url);
+      assert.equal(fileNameFromAssetUrl(url), name);
+    });
+  }
+
+  test('a project video is found below the project folder', () => {
+    assert.equal(projectVideoPath('/lib', 'Film Noir', 'a.mov'), '/lib/Projects/Film Noir/Videos/a.mov');
+  });
+
+  test('what is not an asset URL has no file name', () => {
+    assert.equal(fileNameFromAssetUrl('/asset/%2Fa.png'), '');
+    assert.equal(fileNameFromAssetUrl(null), '');
+  });
 });

@@ -9,6 +9,8 @@ import {
   tagsMarkup,
   thumbnailsMarkup,
   videoListMarkup,
+  foundationGalleryMarkup,
+  recordingsMarkup,
 } from '../../../ui/markup.js';
 import { HOSTILE_NAMES } from './hostile-names.js';
 
@@ -16,8 +18,8 @@ const imageSrc = (url) => `/asset/${url.slice('asset://localhost/'.length)}`;
 
 // The only tags and attributes the builders may produce; anything else means a
 // library text escaped its place.
-const OWN_TAGS = new Set(['div', 'span', 'img', 'h3', 'p']);
-const OWN_ATTRIBUTES = /^(class|data-[a-z]+|src|alt|loading|decoding)$/;
+const OWN_TAGS = new Set(['div', 'span', 'img', 'h3', 'p', 'button', 'input', 'audio']);
+const OWN_ATTRIBUTES = /^(class|data-[a-z]+|src|alt|loading|decoding|role|tabindex|type|min|max|step|value|aria-label|preload)$/;
 const WELL_FORMED_TAG = /<([a-z0-9]+)((?:\s[a-z-]+="[^"]*")*)>|<\/([a-z0-9]+)>/g;
 
 function tagsIn(markup) {
@@ -75,9 +77,40 @@ describe('galleries, videos, tags and thumbnails', () => {
     assert.equal(galleryMarkup([], imageSrc, 'No images available'), '<p class="empty-state">No images available</p>');
   });
 
-  test('video tiles show the file name; an empty list its text', () => {
-    assert.match(videoListMarkup(['intro.mp4'], 'x'), /🎬<\/span><span class="video-tile-name">intro.mp4<\/span>/);
+  test('video tiles show the file name, index their video and take the focus; an empty list its text', () => {
+    const markup = videoListMarkup(['intro.mp4', 'b.mov'], 'x');
+    assert.match(markup, /🎬<\/span><span class="video-tile-name">intro.mp4<\/span>/);
+    assert.match(markup, /<div class="gallery-item video-tile" data-index="1" role="button" tabindex="0">/);
     assert.equal(videoListMarkup([], 'No videos available'), '<p class="empty-state">No videos available</p>');
+  });
+
+  test('the foundation gallery marks its first image as the hero and offers the others as hero', () => {
+    const texts = { empty: 'No images', hero: 'Hero', setAsHero: 'Set as hero' };
+    const markup = foundationGalleryMarkup(['asset://localhost/%2Fh.png', 'asset://localhost/%2Fa.png', 'asset://localhost/%2Fb.png'], imageSrc, texts);
+    assert.equal((markup.match(/class="hero-mark"/g) ?? []).length, 1);
+    assert.match(markup, /^<div class="gallery-item foundation-tile is-hero" data-index="0"><img src="\/asset\/%2Fh.png"[^>]*><span class="hero-mark">Hero<\/span><\/div>/);
+    assert.deepEqual(
+      Array.from(markup.matchAll(/<button type="button" class="set-hero-btn" data-index="(\d)">Set as hero<\/button>/g), (match) => match[1]),
+      ['1', '2'],
+    );
+    assert.equal(foundationGalleryMarkup([], imageSrc, texts), '<p class="empty-state">No images</p>');
+  });
+
+  test('recordings: one player each with its controls, the named one marked, an empty list its text', () => {
+    const texts = { empty: 'No recordings yet', named: 'Voice sheet', position: 'Playback position' };
+    const markup = recordingsMarkup(
+      [
+        { name: 'a.wav', src: '/asset/%2Fa.wav', named: false },
+        { name: 'foundation.mp3', src: '/asset/%2Ffoundation.mp3', named: true },
+      ],
+      texts,
+    );
+    assert.equal((markup.match(/<audio class="recording-audio" preload="metadata" src="[^"]+"><\/audio>/g) ?? []).length, 2);
+    assert.equal((markup.match(/class="recording-play-btn/g) ?? []).length, 2);
+    assert.equal((markup.match(/<input type="range" class="recording-progress/g) ?? []).length, 2);
+    assert.match(markup, /<div class="recording-row is-named" data-index="1">.*<span class="recording-name">foundation.mp3<\/span><span class="recording-mark">Voice sheet<\/span>/);
+    assert.doesNotMatch(markup, /data-index="0">[^]*recording-mark[^]*data-index="1"/);
+    assert.equal(recordingsMarkup([], texts), '<p class="empty-state">No recordings yet</p>');
   });
 
   test('tags carry name and kind; an empty list shows its text in a span', () => {
@@ -106,6 +139,11 @@ describe('hostile library texts', () => {
       galleryMarkup([hostileUrl], imageSrc, HOSTILE_NAMES[1]),
       galleryMarkup([], imageSrc, HOSTILE_NAMES[1]),
       videoListMarkup(HOSTILE_NAMES, 'x'),
+      foundationGalleryMarkup([hostileUrl, hostileUrl], imageSrc, { empty: 'x', hero: HOSTILE_NAMES[3], setAsHero: HOSTILE_NAMES[4] }),
+      recordingsMarkup(
+        HOSTILE_NAMES.map((name, index) => ({ name, src: hostileUrl, named: index === 0 })),
+        { empty: 'x', named: HOSTILE_NAMES[5], position: HOSTILE_NAMES[1] },
+      ),
       tagsMarkup(HOSTILE_NAMES, 'personen', 'x'),
       thumbnailsMarkup(items, 'personen', HOSTILE_NAMES[2], imageSrc),
     ];

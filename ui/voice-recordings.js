@@ -1,0 +1,73 @@
+// The recordings in a character's Voice folder, listed in the voice section:
+// each plays in its own player with play/pause, position and length, the one
+// the voice sheet names is marked, and starting one pauses the others.
+
+import { hasBridge, invoke, mediaSrc } from './bridge.js';
+import { errorText } from './error-text.js';
+import { t } from './i18n.js';
+import { listOrEmpty } from './library-model.js';
+import { fileNameFromAssetUrl } from './library-paths.js';
+import { recordingsMarkup } from './markup.js';
+import { bindMediaControls } from './media-controls.js';
+import { recordingFilename } from './voice-sheet.js';
+
+// Answers may arrive after another character was opened; only the latest
+// request may draw the list.
+let latestRequest = 0;
+
+export function recordingEntries(voiceFiles, sheet) {
+  const named = recordingFilename(sheet);
+  return listOrEmpty(voiceFiles).map((url) => {
+    const name = fileNameFromAssetUrl(url);
+    return { name, src: mediaSrc(url), named: named !== null && name === named };
+  });
+}
+
+function pauseOthers(container, playing) {
+  for (const media of container.querySelectorAll('audio')) {
+    if (media !== playing && !media.paused) {
+      media.pause();
+    }
+  }
+}
+
+export function renderVoiceRecordings(container, recordings) {
+  if (!container) {
+    return;
+  }
+  container.innerHTML = recordingsMarkup(recordings, {
+    empty: t('noRecordings'),
+    named: t('namedRecording'),
+    position: t('playbackPosition'),
+  });
+  for (const row of container.querySelectorAll('.recording-row')) {
+    bindMediaControls(row.querySelector('audio'), {
+      button: row.querySelector('.recording-play-btn'),
+      slider: row.querySelector('.recording-progress'),
+      timeLabel: row.querySelector('.recording-time'),
+      onPlay: (media) => pauseOthers(container, media),
+    });
+  }
+}
+
+// Lists the Voice folder as it is now (a recording may have been uploaded
+// since the last scan); without the native side, the record's own list.
+export async function showVoiceRecordings(character, sheet) {
+  const container = document.getElementById('voice-recordings-list');
+  if (!container || !character) {
+    return;
+  }
+  latestRequest += 1;
+  const request = latestRequest;
+  let voiceFiles = character.voiceFiles;
+  if (hasBridge()) {
+    try {
+      voiceFiles = await invoke('get_voice_files', { characterName: character.name });
+    } catch (error) {
+      console.warn('showVoiceRecordings: listing the Voice folder failed:', errorText(error));
+    }
+  }
+  if (request === latestRequest) {
+    renderVoiceRecordings(container, recordingEntries(voiceFiles, sheet));
+  }
+}
