@@ -21,7 +21,29 @@ const LETTER_FOLDS = Object.freeze({
 });
 const FOLDED_LETTERS = new RegExp(`[${Object.keys(LETTER_FOLDS).join('')}]`, 'gu');
 const COMBINING_MARKS = /\p{M}/gu;
-const PLAIN_ASCII = /^[\x00-\x7f]*$/u;
+const NON_ASCII_RUN = /[^\x00-\x7f]+/g;
+
+// Library texts are mostly ASCII with a few accented letters, and the same
+// few runs of other characters come back again and again: each run is folded
+// once. Normalising whole texts instead made the index of a large library
+// many times slower to build.
+const foldedRuns = new Map();
+const FOLDED_RUNS_KEPT = 50000;
+
+function foldRun(run) {
+  let folded = foldedRuns.get(run);
+  if (folded === undefined) {
+    folded = run
+      .normalize('NFD')
+      .replace(COMBINING_MARKS, '')
+      .replace(FOLDED_LETTERS, (letter) => LETTER_FOLDS[letter]);
+    if (foldedRuns.size >= FOLDED_RUNS_KEPT) {
+      foldedRuns.clear();
+    }
+    foldedRuns.set(run, folded);
+  }
+  return folded;
+}
 
 // Lower case, accents dropped: "Éclair", "eclair" and "ECLAIR" fold alike,
 // "Straße" like "strasse".
@@ -29,16 +51,7 @@ export function foldText(text) {
   if (text === null || text === undefined) {
     return '';
   }
-  const lower = String(text).toLowerCase();
-  // Most names and prompts are plain ASCII, which has nothing to fold; the
-  // index of a large library is built that much sooner.
-  if (PLAIN_ASCII.test(lower)) {
-    return lower;
-  }
-  return lower
-    .normalize('NFD')
-    .replace(COMBINING_MARKS, '')
-    .replace(FOLDED_LETTERS, (letter) => LETTER_FOLDS[letter]);
+  return String(text).toLowerCase().replace(NON_ASCII_RUN, foldRun);
 }
 
 function queryTerms(query) {
@@ -66,7 +79,7 @@ function projectsByMember(projects, memberKey) {
 // Fields are joined with a line break: terms hold no white space, so a term
 // never matches across the end of one field and the start of the next.
 function haystack(fields) {
-  return fields.map(foldText).join('\n');
+  return foldText(fields.filter((field) => field !== null && field !== undefined).join('\n'));
 }
 
 function kindIndex(items, related) {
