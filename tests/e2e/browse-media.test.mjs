@@ -24,7 +24,9 @@ import {
 import { launchBrowser } from './support/browser.mjs';
 import { silentWav } from './support/fake-elevenlabs.mjs';
 
-const VIDEO_SECONDS = 3;
+// Long enough that nothing ends by itself while a step of a test looks at it.
+const VIDEO_SECONDS = 20;
+const RECORDING_SECONDS = 20;
 const VIDEO_NAME = 'scene #1 (take 2).webm';
 
 const LIBRARY = {
@@ -59,8 +61,8 @@ async function writeTestVideo(file) {
 before(async () => {
   server = await startLibraryServer(LIBRARY);
   const voice = path.join(itemFolder(server, 'personen', 'Vicki Sommer'), 'Voice');
-  await writeFile(path.join(voice, 'foundation.mp3'), silentWav(1.5));
-  await writeFile(path.join(voice, 'take #2 – Zoë.wav'), silentWav(2.5));
+  await writeFile(path.join(voice, 'foundation.mp3'), silentWav(RECORDING_SECONDS));
+  await writeFile(path.join(voice, 'take #2 – Zoë.wav'), silentWav(RECORDING_SECONDS));
   await writeTestVideo(path.join(itemFolder(server, 'projekte', 'Film Noir'), 'Videos', VIDEO_NAME));
   browser = await launchBrowser();
 });
@@ -200,7 +202,7 @@ describe('the recordings of a character', () => {
       await shoot(page, 'browse-media-recordings', '#voice-recordings');
       const take = rows.nth(1);
       const takeAudio = take.locator('audio');
-      await page.waitForFunction((row) => row.querySelector('.recording-time').textContent === '0:00 / 0:02', await take.elementHandle());
+      await page.waitForFunction((row) => row.querySelector('.recording-time').textContent === '0:00 / 0:20', await take.elementHandle());
       assert.equal(await take.locator('.recording-play-btn').getAttribute('aria-label'), 'Play');
 
       await take.locator('.recording-play-btn').click();
@@ -212,11 +214,11 @@ describe('the recordings of a character', () => {
       await page.waitForFunction((audio) => audio.paused, await takeAudio.elementHandle());
       assert.equal(await take.locator('.recording-play-btn').textContent(), '▶');
 
-      // Seeking to 80 % of 2.5 s lands at 2 s, shown in the time label.
-      await setSlider(take.locator('.recording-progress'), 80);
+      // Seeking to 90 % of 20 s lands at 18 s, shown in the time label.
+      await setSlider(take.locator('.recording-progress'), 90);
       const seeked = await mediaState(takeAudio);
-      assert.ok(Math.abs(seeked.time - 2) < 0.05, `seeked to ${seeked.time}`);
-      await page.waitForFunction((row) => row.querySelector('.recording-time').textContent === '0:02 / 0:02', await take.elementHandle());
+      assert.ok(Math.abs(seeked.time - 18) < 0.05, `seeked to ${seeked.time}`);
+      await page.waitForFunction((row) => row.querySelector('.recording-time').textContent === '0:18 / 0:20', await take.elementHandle());
 
       // Played on from there it ends, and the button shows play again.
       await take.locator('.recording-play-btn').click();
@@ -234,7 +236,7 @@ describe('the recordings of a character', () => {
 
       // Leaving the detail view stops what plays there.
       await page.locator('#back-btn').click();
-      await page.waitForFunction((audio) => audio.paused, await rows.nth(0).locator('audio').elementHandle());
+      await page.waitForFunction((audio) => audio.paused && !audio.ended, await rows.nth(0).locator('audio').elementHandle());
 
       assert.ok(mediaResponses.includes(206), `the recordings load in ranges: ${mediaResponses}`);
     } finally {
@@ -271,12 +273,12 @@ describe('the videos of a project', () => {
       await page.waitForFunction(() => document.getElementById('video-player-media').paused);
       assert.equal(await page.locator('#video-play-btn').textContent(), '▶');
 
-      await setSlider(page.locator('#video-progress'), 50);
+      await setSlider(page.locator('#video-progress'), 90);
       await page.waitForFunction(() => {
         const media = document.getElementById('video-player-media');
-        return !media.seeking && Math.abs(media.currentTime - media.duration / 2) < 0.2;
+        return !media.seeking && Math.abs(media.currentTime - media.duration * 0.9) < 0.2;
       });
-      await page.waitForFunction(() => document.getElementById('video-time').textContent === '0:01 / 0:03');
+      await page.waitForFunction(() => document.getElementById('video-time').textContent === '0:18 / 0:20');
 
       await page.locator('#video-play-btn').click();
       await page.waitForFunction(() => document.getElementById('video-player-media').ended, null, { timeout: 15000 });
@@ -304,7 +306,10 @@ describe('the videos of a project', () => {
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => document.getElementById('video-player-media').currentTime > 0);
       await page.locator('#project-back-btn').click();
-      await page.waitForFunction(() => document.getElementById('video-player-media').paused);
+      await page.waitForFunction(() => {
+        const media = document.getElementById('video-player-media');
+        return media.paused && !media.ended;
+      });
       await openItem(page, 'projekte', 'Film Noir');
       assert.equal(await page.locator('#video-player').evaluate((player) => player.classList.contains('hidden')), true);
     } finally {
