@@ -22,7 +22,8 @@ function entryValue(key) {
   return line?.slice(key.length + 1);
 }
 
-// The top-level windows titled `title` with their WM_CLASS instance and class names.
+// The X windows titled `title` with their WM_CLASS instance and class names: the window
+// and GTK's hidden group leader.
 function windowsTitled(title) {
   const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
   const windows = [];
@@ -61,13 +62,13 @@ describe('the window started as from the application menu', () => {
 
   test('has the X class the desktop entry names as StartupWMClass', () => {
     const windows = windowsTitled(entryValue('Name'));
-    assert.equal(windows.length, 1, `one window titled as the entry's Name: ${JSON.stringify(windows)}`);
-    assert.equal(windows[0].instance, entryValue('StartupWMClass'));
+    assert.ok(windows.length > 0, 'a window titled as the entry\'s Name');
+    assert.deepEqual(new Set(windows.map((window) => window.instance)), new Set([entryValue('StartupWMClass')]));
   });
 
   test('carries the entry\'s icon when installed', { skip: !installed && 'the icon is found only once installed' }, () => {
-    const [window] = windowsTitled(entryValue('Name'));
-    const icon = execFileSync('xprop', ['-id', window.id, '-len', '16', '_NET_WM_ICON'], { encoding: 'utf8' });
-    assert.match(icon, /^_NET_WM_ICON\(CARDINAL\) = \d+, \d+/);
+    const icons = windowsTitled(entryValue('Name')).map((window) => (
+      execFileSync('xprop', ['-id', window.id, '-len', '16', '_NET_WM_ICON'], { encoding: 'utf8' })));
+    assert.ok(icons.some((icon) => /^_NET_WM_ICON\(CARDINAL\) = \d+, \d+/.test(icon)), icons.join('\n'));
   });
 });
