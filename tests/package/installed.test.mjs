@@ -1,20 +1,28 @@
-// The program as the package installs it, run from its installed path with nothing from the
-// source tree: FIGURARIUM_PREFIX names the prefix (packaging/check-package sets /usr after
-// `dpkg -i`). Without it these tests are skipped.
+// The program as the install rules lay it out, run from its installed path with nothing from
+// the source tree. FIGURARIUM_PREFIX names the prefix it was installed into
+// (packaging/check-package sets /usr after `dpkg -i`); without it, the build folder
+// ($FIGURARIUM_BUILD, else build/) is installed into a temporary prefix with `cmake --install`.
 
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { accessSync, constants, existsSync, readFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { accessSync, constants, existsSync, mkdtempSync, readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-const PREFIX = process.env.FIGURARIUM_PREFIX;
-const skip = !PREFIX && 'set FIGURARIUM_PREFIX to the prefix the package installed into';
-const PROGRAM = PREFIX ? path.join(PREFIX, 'bin', 'figurarium') : '';
-const PAGE = PREFIX ? path.join(PREFIX, 'share', 'morvaleth-figurarium', 'ui') : '';
-const ENTRY = PREFIX ? path.join(PREFIX, 'share', 'applications', 'app.morvaleth.Figurarium.desktop') : '';
+const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+let temporaryPrefix = null;
+if (!process.env.FIGURARIUM_PREFIX) {
+  temporaryPrefix = mkdtempSync(path.join(os.tmpdir(), 'figurarium-prefix-'));
+  const build = process.env.FIGURARIUM_BUILD ?? path.join(REPO, 'build');
+  execFileSync('cmake', ['--install', build, '--prefix', temporaryPrefix], { stdio: ['ignore', 'ignore', 'inherit'] });
+}
+const PREFIX = process.env.FIGURARIUM_PREFIX ?? temporaryPrefix;
+const PROGRAM = path.join(PREFIX, 'bin', 'figurarium');
+const PAGE = path.join(PREFIX, 'share', 'morvaleth-figurarium', 'ui');
+const ENTRY = path.join(PREFIX, 'share', 'applications', 'app.morvaleth.Figurarium.desktop');
 
 // The e2e server helper reads the binary when it is loaded, so it is loaded after setting it.
 process.env.FIGURARIUM_BINARY = PROGRAM;
@@ -26,19 +34,22 @@ before(async () => {
 });
 after(async () => {
   await rm(home, { recursive: true, force: true });
+  if (temporaryPrefix) {
+    await rm(temporaryPrefix, { recursive: true, force: true });
+  }
 });
 
 // A small environment of its own: no FIGURARIUM_UI_DIR, nothing of the caller's settings.
 function runInstalled(args, dataHome) {
   return spawnSync(PROGRAM, args, {
-    env: { PATH: '/usr/bin:/bin', HOME: home, XDG_DATA_HOME: dataHome, LANG: 'C.UTF-8' },
+    env: { PATH: `${path.join(PREFIX, 'bin')}:/usr/bin:/bin`, HOME: home, XDG_DATA_HOME: dataHome, LANG: 'C.UTF-8' },
     stdio: ['ignore', 'pipe', 'pipe'],
     encoding: 'utf8',
     timeout: 20000,
   });
 }
 
-describe('the installed program', { skip }, () => {
+describe('the installed program', () => {
   test('answers get_root_folder: null at first, then the stored library', async () => {
     const dataHome = path.join(home, 'data-root');
     const first = runInstalled(['invoke', 'get_root_folder'], dataHome);
@@ -83,9 +94,10 @@ describe('the installed program', { skip }, () => {
     assert.deepEqual(expected.filter((file) => !existsSync(file)), []);
   });
 
+  // man finds the page through PATH: <prefix>/bin brings in <prefix>/share/man.
   test('man figurarium explains the three modes', () => {
     const page = spawnSync('man', ['figurarium'], {
-      env: { PATH: '/usr/bin:/bin', MANPAGER: 'cat', MANWIDTH: '100', LANG: 'C.UTF-8' },
+      env: { PATH: `${path.join(PREFIX, 'bin')}:/usr/bin:/bin`, MANPAGER: 'cat', MANWIDTH: '100', LANG: 'C.UTF-8' },
       encoding: 'utf8',
     });
     assert.equal(page.status, 0, page.stderr);
