@@ -167,7 +167,7 @@ describe('the thumbnail route', () => {
   });
 
   test('takes only the four sizes of the cache', async () => {
-    for (const query of ['thumb=100', 'thumb=', 'thumb=2048', 'thumb=256px', 'token=x&thumb=64']) {
+    for (const query of ['thumb=100', 'thumb=', 'thumb=2048', 'thumb=256px', 'v=1&thumb=64']) {
       const answer = await send(server, `/asset/${encodePath(wide)}?${query}`);
       assert.equal(answer.status, 400, query);
     }
