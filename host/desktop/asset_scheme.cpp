@@ -44,7 +44,9 @@ std::string header_of(WebKitURISchemeRequest* request, const char* name) {
 
 // Window's thread.
 void finish_with_thumbnail_reply(WebKitURISchemeRequest* request, const ThumbnailReply& reply) {
-    HeaderList headers = {{"Access-Control-Allow-Origin", page_origin}, {"Cache-Control", "no-cache"}};
+    HeaderList headers = {{"Access-Control-Allow-Origin", page_origin},
+                          {"Access-Control-Expose-Headers", "ETag"},
+                          {"Cache-Control", "no-cache"}};
     if (!reply.entity_tag.empty())
         headers.emplace_back("ETag", reply.entity_tag);
     const auto status = static_cast<unsigned>(reply.status);
