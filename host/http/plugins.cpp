@@ -7,6 +7,8 @@
 #include "host/credential_store.h"
 #include "host/http/dropped_uploads.h"
 #include "host/http/folder_listing.h"
+#include "host/thumbnail_plugins.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {
@@ -136,6 +138,10 @@ Result<std::string> HttpPlugins::call(const std::string& name, const Json& argum
         return set_credential(arguments);
     if (name == "credentials:delete")
         return delete_credential();
+    if (name == "thumbs:prepare")
+        return prepare_thumbnails(arguments, get_root_folder());
+    if (name == "thumbs:progress")
+        return thumbnail_progress();
     return make_error("Plugin " + name + " not found");
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "host/http/plugins.h"
 #include "host/mime_types.h"
 #include "host/service_settings.h"
+#include "host/thumbnail_route.h"
 #include "shell/command_table.h"
 #include "shell/registry.h"
 #include "settings/settings.h"
@@ -60,6 +62,30 @@ bool answer_not_modified(const httplib::Request& request, httplib::Response& res
         return false;
     response.status = 304;
     return true;
+}
+
+// Streams length bytes of file from offset. The provider stops early (closing the
+// connection) if the file shrinks underneath: a short read is never padded or sent as
+// complete.
+void stream_file(httplib::Response& response, std::shared_ptr<AssetFile> file, uint64_t first, uint64_t length) {
+    const std::string content_type(file->content_type());
+    response.set_content_provider(
+        static_cast<size_t>(length), content_type,
+        [file = std::move(file), first](size_t offset, size_t wanted_length, httplib::DataSink& sink) {
+            thread_local std::vector<char> buffer(stream_chunk_size);
+            const size_t wanted = std::min(wanted_length, buffer.size());
+            const ssize_t count = file->read_at(first + offset, buffer.data(), wanted);
+            if (count <= 0)
+                return false;
+            return sink.write(buffer.data(), static_cast<size_t>(count));
+        });
+}
+
+// The query of the request target, still percent-encoded.
+std::string_view raw_query(const httplib::Request& request) {
+    std::string_view target = request.target;
+    const size_t query = target.find('?');
+    return query == std::string_view::npos ? std::string_view() : target.substr(query + 1);
 }
 
 // The path part of the request target, still percent-encoded. httplib's own req.path is
@@ -143,6 +169,8 @@ struct HttpServer::State {
     HandlerResponse check_access(const httplib::Request& request, httplib::Response& response);
     void handle_get(const httplib::Request& request, httplib::Response& response);
     void serve_asset(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
+    void serve_thumbnail(const httplib::Request& request, httplib::Response& response, std::string_view encoded,
+                         int size);
     void serve_page_file(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
     void handle_call(const httplib::Request& request, httplib::Response& response, bool to_plugin);
 };
@@ -183,8 +211,14 @@ HandlerResponse HttpServer::State::check_access(const httplib::Request& request,
 
 void HttpServer::State::handle_get(const httplib::Request& request, httplib::Response& response) {
     const std::string_view path = raw_path(request);
-    if (path.substr(0, asset_route.size()) == asset_route)
+    if (path.substr(0, asset_route.size()) == asset_route) {
+        const auto thumbnail_size = requested_thumbnail_size(raw_query(request));
+        if (!thumbnail_size.ok())
+            return answer_text(response, 400, thumbnail_size.error());
+        if (thumbnail_size.value())
+            return serve_thumbnail(request, response, path.substr(asset_route.size()), *thumbnail_size.value());
         return serve_asset(request, response, path.substr(asset_route.size()));
+    }
     if (path == bridge_script_path) {
         response.set_header("Cache-Control", "no-cache");
         if (answer_not_modified(request, response, bridge_script_tag))
@@ -226,19 +260,36 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
     } else {
         response.status = 200;
     }
-    const uint64_t first = range.offset;
-    // The provider ends with the range, and stops early (closing the connection) if the
-    // file shrinks underneath: a short read is never padded or sent as complete.
-    response.set_content_provider(
-        static_cast<size_t>(range.length), std::string(file->content_type()),
-        [file, first](size_t offset, size_t length, httplib::DataSink& sink) {
-            thread_local std::vector<char> buffer(stream_chunk_size);
-            const size_t wanted = std::min(length, buffer.size());
-            const ssize_t count = file->read_at(first + offset, buffer.data(), wanted);
-            if (count <= 0)
-                return false;
-            return sink.write(buffer.data(), static_cast<size_t>(count));
-        });
+    stream_file(response, file, range.offset, range.length);
+}
+
+// The connection's thread waits while the thumbnail pool works: the pool, not the number
+// of open connections, bounds how many images are decoded at once.
+void HttpServer::State::serve_thumbnail(const httplib::Request& request, httplib::Response& response,
+                                        std::string_view encoded, int size) {
+    // Whatever the request asked, a thumbnail is answered whole.
+    const_cast<httplib::Request&>(request).ranges.clear();
+    ThumbnailRequest started =
+        start_thumbnail_request(encoded, size, root_in_force.get(), request.get_header_value("If-None-Match"));
+    ThumbnailReply reply;
+    if (started.reply) {
+        reply = std::move(*started.reply);
+    } else {
+        auto promise = std::make_shared<std::promise<ThumbnailReply>>();
+        std::future<ThumbnailReply> answer = promise->get_future();
+        finish_thumbnail_request(std::move(started),
+                                 [promise](ThumbnailReply made) { promise->set_value(std::move(made)); });
+        reply = answer.get();
+    }
+    response.set_header("Cache-Control", "no-cache");
+    if (!reply.entity_tag.empty())
+        response.set_header("ETag", reply.entity_tag);
+    response.status = reply.status;
+    if (reply.status == 304)
+        return;
+    if (reply.original)
+        return stream_file(response, reply.original, 0, reply.original->size());
+    response.set_content(std::move(reply.body), reply.content_type);
 }
 
 void HttpServer::State::serve_page_file(const httplib::Request& request, httplib::Response& response,
