@@ -4,7 +4,7 @@
 
 import { provideAction, runAction } from './actions.js';
 import { hasBridge, invoke, serviceSettings } from './bridge.js';
-import { t } from './i18n.js';
+import { currentLanguage, t } from './i18n.js';
 import { CharacterPromptGeneratorUI } from './lib/avatar-builder/index.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
@@ -23,6 +23,7 @@ function promptGenerator() {
   if (!state.promptGenerator) {
     state.promptGenerator = new CharacterPromptGeneratorUI(CONTAINER_ID, {
       diceBearApiHost: serviceSettings().diceBearApiHost,
+      getLanguage: () => currentLanguage,
     });
   }
   return state.promptGenerator;

@@ -9,7 +9,7 @@ import { initApiKeySettings } from './api-key-settings.js';
 import { hasBridge, invoke, mediaSrc, pickFile } from './bridge.js';
 import { showVoiceBadge } from './detail-view.js';
 import { errorText } from './error-text.js';
-import { t } from './i18n.js';
+import { currentLanguage, t } from './i18n.js';
 import { VoiceDesignPromptGenerator } from './lib/voice-generator/index.js';
 import { downloadTTSAudio, generateTTS, initTTSSettings } from './speech-preview.js';
 import { state } from './state.js';
@@ -304,7 +304,9 @@ export function copyPromptSnippet() {
 
 export function openVoiceGenerator() {
   if (!state.voiceGenerator) {
-    state.voiceGenerator = new VoiceDesignPromptGenerator(VOICE_GENERATOR_CONTAINER_ID);
+    state.voiceGenerator = new VoiceDesignPromptGenerator(VOICE_GENERATOR_CONTAINER_ID, {
+      getLanguage: () => currentLanguage,
+    });
     state.voiceGenerator.onApply((prompt) => {
       const snippet = byId('voice-prompt-snippet');
       if (snippet) {
