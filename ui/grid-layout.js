@@ -48,7 +48,7 @@ export function windowRange({ count, columns, itemLength, gap, start, extent, ov
   const lastLine = lines - 1;
   const firstVisible = Math.floor(Math.max(0, start) / stride);
   const lastVisible = Math.floor(Math.max(0, start + Math.max(0, extent) - 1) / stride);
-  const firstLine = Math.min(lastLine, Math.max(0, firstVisible - overscanLines));
+  const firstLine = Math.max(0, Math.min(lastLine, firstVisible) - overscanLines);
   const endLine = Math.min(lastLine, lastVisible + overscanLines) + 1;
   return { first: firstLine * columns, end: Math.min(count, endLine * columns) };
 }
