@@ -32,6 +32,7 @@ export class WindowedList {
     this.layout = null;
     this.lastWidth = 0;
     this.range = { first: 0, end: 0 };
+    this.lastStretch = { start: 0, extent: 0 };
 
     this.onScroll = () => this.update();
     scroller.addEventListener('scroll', this.onScroll, { passive: true });
@@ -106,20 +107,27 @@ export class WindowedList {
     element.style.top = `${vertical ? main : cross}px`;
     element.style.left = `${vertical ? cross : main}px`;
     element.style.width = `${this.layout.itemWidth}px`;
+    element.style.height = `${this.layout.itemHeight}px`;
   }
 
   // Where the list starts inside the scroller's scrolled content, and how
-  // much of it the scroller shows.
+  // much of it the scroller shows. A hidden list (its view is not shown)
+  // keeps the stretch it last showed, so it is drawn for the place it comes
+  // back to.
   visibleStretch() {
+    if (this.content.getClientRects().length === 0) {
+      return this.lastStretch;
+    }
     const vertical = this.axis === 'vertical';
     const contentBox = this.content.getBoundingClientRect();
     const scrollerBox = this.scroller.getBoundingClientRect();
     const scrolled = vertical ? this.scroller.scrollTop : this.scroller.scrollLeft;
     const listStart = (vertical ? contentBox.top - scrollerBox.top : contentBox.left - scrollerBox.left) + scrolled;
-    return {
+    this.lastStretch = {
       start: scrolled - listStart,
       extent: vertical ? this.scroller.clientHeight : this.scroller.clientWidth,
     };
+    return this.lastStretch;
   }
 
   // Brings the items near the view into the document and takes the others out.
@@ -130,10 +138,6 @@ export class WindowedList {
     const { columns, itemWidth, itemHeight, gap } = this.layout;
     const itemLength = this.axis === 'vertical' ? itemHeight : itemWidth;
     const { start, extent } = this.visibleStretch();
-    // A hidden list shows nothing; it keeps what it has until it is shown.
-    if (extent <= 0 && this.rendered.size > 0) {
-      return;
-    }
     const range = windowRange({
       count: this.count,
       columns,

@@ -1,0 +1,288 @@
+// A library of 10,000 characters: only the cards near the view exist, the
+// grid keeps its height, place and focus across a detail view, the keyboard
+// walks the cards, images come as prepared thumbnails of the size the box
+// needs, an unreadable image shows a quiet tile, and the project dialog
+// offers the 10,000 names with a filter.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+
+import { launchBrowser, newPage, pageErrors, screenshot } from './support/browser.mjs';
+import { makeTempDir, pngBytes } from './support/library.mjs';
+import { waitForMainScreen } from './support/page-helpers.mjs';
+import { startServer } from './support/server.mjs';
+
+const CHARACTER_COUNT = 10_000;
+// These heroes are not images at all.
+const UNREADABLE = new Set([1, 2]);
+const nameOf = (index) => `Figure ${String(index).padStart(5, '0')}`;
+const LAST = nameOf(CHARACTER_COUNT - 1);
+
+// Folders are written directly (not through writeLibrary) so ten thousand of
+// them take a second or two: a meta record and one small hero each.
+async function writeBigLibrary(root) {
+  const hero = pngBytes({ width: 32, height: 24 });
+  for (const category of ['Characters', 'Locations', 'Projects']) {
+    await mkdir(path.join(root, category), { recursive: true });
+  }
+  const writeOne = async (index) => {
+    const name = nameOf(index);
+    const foundation = path.join(root, 'Characters', name, 'Foundation');
+    await mkdir(foundation, { recursive: true });
+    const meta = { name, shortPrompt: `figure number ${index}`, personen: [], orte: [], promptHistory: [] };
+    await writeFile(path.join(root, 'Characters', name, '_meta.json'), JSON.stringify(meta, null, 2));
+    await writeFile(path.join(foundation, 'hero.png'), UNREADABLE.has(index) ? 'not an image' : hero);
+  };
+  const batch = 200;
+  for (let start = 0; start < CHARACTER_COUNT; start += batch) {
+    await Promise.all(Array.from({ length: Math.min(batch, CHARACTER_COUNT - start) }, (_, offset) => writeOne(start + offset)));
+  }
+}
+
+let server;
+let browser;
+
+before(async () => {
+  const root = await makeTempDir('figurarium-big-');
+  await writeBigLibrary(root);
+  server = await startServer({ root });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function openLibrary(options) {
+  const page = await newPage(browser, null, options);
+  const assetRequests = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.pathname.startsWith('/asset/')) {
+      assetRequests.push(url);
+    }
+  });
+  await page.goto(server.url);
+  await waitForMainScreen(page);
+  await page.locator('#cards-container .card[data-name="Figure 00000"]').waitFor();
+  return { page, assetRequests };
+}
+
+function documentFacts(page) {
+  return page.evaluate(() => ({
+    nodes: document.getElementsByTagName('*').length,
+    cards: document.querySelectorAll('#cards-container .card').length,
+    gridHeight: document.getElementById('cards-container').offsetHeight,
+  }));
+}
+
+function mainScrollTop(page) {
+  return page.locator('main.main').evaluate((main) => main.scrollTop);
+}
+
+function focusedCardName(page) {
+  return page.evaluate(() => document.activeElement?.closest('#cards-container .card')?.dataset.name ?? null);
+}
+
+describe('a library of 10,000 characters', () => {
+  test('only cards near the view exist; the end is reached by scrolling; back keeps the place and the focus', async () => {
+    const { page } = await openLibrary();
+    try {
+      const atStart = await documentFacts(page);
+      assert.ok(atStart.cards > 8 && atStart.cards < 120, `${atStart.cards} cards in the document`);
+      assert.ok(atStart.gridHeight > 2400 * 250, `the grid is as tall as all rows (${atStart.gridHeight}px)`);
+
+      await page.locator('main.main').evaluate((main) => {
+        main.scrollTop = main.scrollHeight;
+      });
+      const lastCard = page.locator(`#cards-container .card[data-name="${LAST}"]`);
+      await lastCard.waitFor();
+      await page.locator('#cards-container .card.add-new').waitFor();
+      const atEnd = await documentFacts(page);
+      assert.ok(atEnd.cards < 120, `${atEnd.cards} cards in the document at the end`);
+      assert.ok(Math.abs(atEnd.nodes - atStart.nodes) < 400, `${atStart.nodes} nodes at the top, ${atEnd.nodes} at the end`);
+      assert.equal(await page.locator('#cards-container .card[data-name="Figure 00000"]').count(), 0);
+      await screenshot(page, 'big-library-end');
+
+      const scrolledTo = await mainScrollTop(page);
+      assert.ok(scrolledTo > 0);
+      await lastCard.click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      assert.equal(await page.locator('#detail-title').textContent(), LAST);
+      // The strip is windowed too, scrolled so the shown character is in it.
+      const strip = await page.locator('#thumbnail-list').evaluate((list) => ({
+        thumbnails: list.querySelectorAll('.pane-thumbnail').length,
+        active: list.querySelector('.pane-thumbnail.active')?.dataset.name,
+        activeSeen: (() => {
+          const active = list.querySelector('.pane-thumbnail.active').getBoundingClientRect();
+          const box = list.getBoundingClientRect();
+          return active.left >= box.left && active.right <= box.right;
+        })(),
+      }));
+      assert.ok(strip.thumbnails < 120, `${strip.thumbnails} thumbnails in the strip`);
+      assert.deepEqual([strip.active, strip.activeSeen], [LAST, true]);
+
+      await page.locator('#back-btn').click();
+      await page.locator('#home-view:not(.hidden)').waitFor();
+      assert.equal(await mainScrollTop(page), scrolledTo, 'the grid is where it was');
+      await page.waitForFunction((name) => document.activeElement?.dataset?.name === name, LAST);
+
+      // The keyboard walks on from there, creating the cards it needs.
+      await page.keyboard.press('ArrowLeft');
+      assert.equal(await focusedCardName(page), nameOf(CHARACTER_COUNT - 2));
+      await page.keyboard.press('Home');
+      assert.equal(await focusedCardName(page), 'Figure 00000');
+      await page.waitForFunction(() => document.querySelector('main.main').scrollTop === 0);
+      await page.keyboard.press('ArrowDown');
+      const below = await focusedCardName(page);
+      assert.match(below, /^Figure 0000[1-9]$/);
+      await page.keyboard.press('Enter');
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      assert.equal(await page.locator('#detail-title').textContent(), below);
+      assert.deepEqual(pageErrors(page), []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a card scrolled far away keeps the focus until the focus moves on', async () => {
+    const { page } = await openLibrary();
+    try {
+      await page.locator('#cards-container .card[data-name="Figure 00000"]').focus();
+      await page.locator('main.main').evaluate((main) => {
+        main.scrollTop = main.scrollHeight / 2;
+      });
+      await page.waitForFunction(() =>
+        Array.from(document.querySelectorAll('#cards-container .card')).some((card) => card.dataset.name === 'Figure 05000'),
+      );
+      assert.equal(await focusedCardName(page), 'Figure 00000');
+      await page.locator('#settings-btn').focus();
+      await page.waitForFunction(() => !document.querySelector('#cards-container .card[data-name="Figure 00000"]'));
+    } finally {
+      await page.close();
+    }
+  });
+
+  const densities = [
+    // device pixel ratio, cards (266px wide), strip (50px)
+    { deviceScaleFactor: 1, card: '512', strip: '128' },
+    { deviceScaleFactor: 2, card: '1024', strip: '128' },
+  ];
+  for (const { deviceScaleFactor, card, strip } of densities) {
+    test(`at a density of ${deviceScaleFactor}, cards ask for ${card}px thumbnails and the strip for ${strip}px`, async () => {
+      const { page, assetRequests } = await openLibrary({ width: 1200, height: 800, deviceScaleFactor });
+      try {
+        const cardWidth = await page.locator('#cards-container .card').first().evaluate((element) => element.offsetWidth);
+        assert.equal(cardWidth, 266);
+        await page.waitForFunction(() =>
+          Array.from(document.querySelectorAll('#cards-container img.card-image')).some((image) => image.complete && image.naturalWidth > 0),
+        );
+        const cardSizes = new Set(assetRequests.map((url) => url.searchParams.get('thumb')));
+        assert.deepEqual([...cardSizes], [card]);
+
+        const before = assetRequests.length;
+        await page.locator('#cards-container .card[data-name="Figure 00003"]').click();
+        await page.locator('#detail-view:not(.hidden)').waitFor();
+        await page.waitForFunction(() => document.querySelectorAll('#thumbnail-list img').length > 0);
+        const thumbnailImage = await page.locator('#thumbnail-list .pane-thumbnail img').first().getAttribute('src');
+        assert.match(thumbnailImage, new RegExp(`\\?thumb=${strip}$`));
+        // The viewer and the detail hero keep the original file.
+        const hero = await page.locator('#detail-hero').getAttribute('src');
+        assert.doesNotMatch(hero, /thumb=/);
+        assert.ok(assetRequests.length > before);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('an unreadable image shows a quiet tile instead of the broken-image sign', async () => {
+    const { page } = await openLibrary();
+    try {
+      for (const index of UNREADABLE) {
+        const card = page.locator(`#cards-container .card[data-name="${nameOf(index)}"]`);
+        await card.locator('.card-image.image-unavailable').waitFor();
+        assert.equal(await card.locator('img').count(), 0);
+      }
+      const readable = page.locator('#cards-container .card[data-name="Figure 00000"] img.card-image');
+      await page.waitForFunction(() => {
+        const image = document.querySelector('#cards-container .card[data-name="Figure 00000"] img.card-image');
+        return image?.complete && image.naturalWidth > 0;
+      });
+      assert.equal(await readable.count(), 1);
+      await screenshot(page, 'big-library-unreadable-image');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('while the host makes the thumbnails, a status line counts them; it goes when they are done', async () => {
+    const page = await newPage(browser, null);
+    const prepared = [];
+    let progress = { done: 40, total: 10_000, failed: 2 };
+    await page.route('**/plugin', async (route) => {
+      const { name, args } = JSON.parse(route.request().postData() ?? '{}');
+      if (name === 'thumbs:prepare') {
+        prepared.push(args);
+        await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: true, value: { queued: args.assetUrls.length } }) });
+      } else if (name === 'thumbs:progress') {
+        await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: true, value: progress }) });
+      } else {
+        await route.continue();
+      }
+    });
+    try {
+      await page.goto(server.url);
+      await waitForMainScreen(page);
+      const line = page.locator('#thumbnail-progress');
+      await line.waitFor();
+      assert.equal(await line.textContent(), 'Preparing thumbnails… 42 of 10000');
+      assert.equal(prepared.length, 1);
+      assert.equal(prepared[0].size, 512);
+      assert.equal(prepared[0].assetUrls.length, CHARACTER_COUNT);
+      assert.ok(prepared[0].assetUrls.every((url) => url.startsWith('asset://localhost/')));
+      // The page is usable meanwhile.
+      await page.locator('#cards-container .card[data-name="Figure 00000"]').click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      await page.locator('#back-btn').click();
+
+      progress = { done: 9990, total: 10_000, failed: 10 };
+      await line.waitFor({ state: 'hidden' });
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the project dialog offers 10,000 names with a filter, ticked names first', async () => {
+    const { page } = await openLibrary();
+    try {
+      await page.locator('.nav-tab[data-tab="projekte"]').click();
+      await page.locator('#cards-container .card.add-new').click();
+      await page.locator('#project-modal.active').waitFor();
+      const rows = page.locator('#project-persons-checkboxes .checkbox-item');
+      await rows.first().waitFor();
+      assert.ok((await rows.count()) < 60, `${await rows.count()} rows in the document`);
+
+      await page.locator('#project-persons-filter').fill('figure 0999');
+      await page.waitForFunction(() => document.querySelectorAll('#project-persons-checkboxes .checkbox-item').length === 10);
+      await page.locator(`#project-persons-checkboxes input[value="${LAST}"]`).check();
+      await page.locator('#project-persons-filter').fill('');
+      await page.waitForFunction((name) => {
+        const first = document.querySelector('#project-persons-checkboxes .checkbox-item input');
+        return first?.value === name && first.checked;
+      }, LAST);
+      await page.locator('#project-persons-checkboxes input[value="Figure 00004"]').check();
+
+      await page.locator('#project-name').fill('Crowd Scene');
+      await page.locator('#create-project-btn').click();
+      await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
+      const meta = JSON.parse(await readFile(path.join(server.root, 'Projects', 'Crowd Scene', '_meta.json'), 'utf8'));
+      assert.deepEqual(meta.personen, ['Figure 00004', LAST], 'saved in the order of the library');
+    } finally {
+      await page.close();
+    }
+  });
+});
