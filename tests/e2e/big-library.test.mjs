@@ -6,19 +6,34 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
+import { promisify } from 'node:util';
 
 import { launchBrowser, newPage, pageErrors, screenshot } from './support/browser.mjs';
 import { makeTempDir, pngBytes } from './support/library.mjs';
 import { waitForMainScreen } from './support/page-helpers.mjs';
-import { startServer } from './support/server.mjs';
+import { FIGURARIUM_BINARY, startServer } from './support/server.mjs';
 
 const CHARACTER_COUNT = 10_000;
-// These heroes are not images at all.
-const UNREADABLE = new Set([1, 2]);
 const nameOf = (index) => `Figure ${String(index).padStart(5, '0')}`;
-const LAST = nameOf(CHARACTER_COUNT - 1);
+
+// The cards come in the scan's order (the directory's), so the test asks the
+// scanner for it: the names by position, and two heroes in the first row that
+// are then made unreadable.
+let order;
+let unreadable;
+const FIRST = () => order[0];
+const LAST = () => order.at(-1);
+
+async function scanOrder(dataHome) {
+  const { stdout } = await promisify(execFile)(FIGURARIUM_BINARY, ['invoke', 'scan_structure'], {
+    env: { PATH: process.env.PATH ?? '/usr/bin:/bin', XDG_DATA_HOME: dataHome, LANG: 'C.UTF-8' },
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  return JSON.parse(stdout).personen.map((item) => item.name);
+}
 
 // Folders are written directly (not through writeLibrary) so ten thousand of
 // them take a second or two: a meta record and one small hero each.
@@ -33,7 +48,7 @@ async function writeBigLibrary(root) {
     await mkdir(foundation, { recursive: true });
     const meta = { name, shortPrompt: `figure number ${index}`, personen: [], orte: [], promptHistory: [] };
     await writeFile(path.join(root, 'Characters', name, '_meta.json'), JSON.stringify(meta, null, 2));
-    await writeFile(path.join(foundation, 'hero.png'), UNREADABLE.has(index) ? 'not an image' : hero);
+    await writeFile(path.join(foundation, 'hero.png'), hero);
   };
   const batch = 200;
   for (let start = 0; start < CHARACTER_COUNT; start += batch) {
@@ -48,6 +63,12 @@ before(async () => {
   const root = await makeTempDir('figurarium-big-');
   await writeBigLibrary(root);
   server = await startServer({ root });
+  order = await scanOrder(server.dataHome);
+  assert.equal(order.length, CHARACTER_COUNT);
+  unreadable = order.slice(1, 3);
+  for (const name of unreadable) {
+    await writeFile(path.join(root, 'Characters', name, 'Foundation', 'hero.png'), 'not an image');
+  }
   browser = await launchBrowser();
 });
 
@@ -67,7 +88,7 @@ async function openLibrary(options) {
   });
   await page.goto(server.url);
   await waitForMainScreen(page);
-  await page.locator('#cards-container .card[data-name="Figure 00000"]').waitFor();
+  await page.locator(`#cards-container .card[data-name="${FIRST()}"]`).waitFor();
   return { page, assetRequests };
 }
 
@@ -98,20 +119,20 @@ describe('a library of 10,000 characters', () => {
       await page.locator('main.main').evaluate((main) => {
         main.scrollTop = main.scrollHeight;
       });
-      const lastCard = page.locator(`#cards-container .card[data-name="${LAST}"]`);
+      const lastCard = page.locator(`#cards-container .card[data-name="${LAST()}"]`);
       await lastCard.waitFor();
       await page.locator('#cards-container .card.add-new').waitFor();
       const atEnd = await documentFacts(page);
       assert.ok(atEnd.cards < 120, `${atEnd.cards} cards in the document at the end`);
       assert.ok(Math.abs(atEnd.nodes - atStart.nodes) < 400, `${atStart.nodes} nodes at the top, ${atEnd.nodes} at the end`);
-      assert.equal(await page.locator('#cards-container .card[data-name="Figure 00000"]').count(), 0);
+      assert.equal(await page.locator(`#cards-container .card[data-name="${FIRST()}"]`).count(), 0);
       await screenshot(page, 'big-library-end');
 
       const scrolledTo = await mainScrollTop(page);
       assert.ok(scrolledTo > 0);
       await lastCard.click();
       await page.locator('#detail-view:not(.hidden)').waitFor();
-      assert.equal(await page.locator('#detail-title').textContent(), LAST);
+      assert.equal(await page.locator('#detail-title').textContent(), LAST());
       // The strip is windowed too, scrolled so the shown character is in it.
       const strip = await page.locator('#thumbnail-list').evaluate((list) => ({
         thumbnails: list.querySelectorAll('.pane-thumbnail').length,
@@ -123,22 +144,30 @@ describe('a library of 10,000 characters', () => {
         })(),
       }));
       assert.ok(strip.thumbnails < 120, `${strip.thumbnails} thumbnails in the strip`);
-      assert.deepEqual([strip.active, strip.activeSeen], [LAST, true]);
+      assert.deepEqual([strip.active, strip.activeSeen], [LAST(), true]);
 
       await page.locator('#back-btn').click();
       await page.locator('#home-view:not(.hidden)').waitFor();
       assert.equal(await mainScrollTop(page), scrolledTo, 'the grid is where it was');
-      await page.waitForFunction((name) => document.activeElement?.dataset?.name === name, LAST);
+      await page.waitForFunction((name) => document.activeElement?.dataset?.name === name, LAST());
 
       // The keyboard walks on from there, creating the cards it needs.
       await page.keyboard.press('ArrowLeft');
-      assert.equal(await focusedCardName(page), nameOf(CHARACTER_COUNT - 2));
+      assert.equal(await focusedCardName(page), order.at(-2));
       await page.keyboard.press('Home');
-      assert.equal(await focusedCardName(page), 'Figure 00000');
-      await page.waitForFunction(() => document.querySelector('main.main').scrollTop === 0);
+      assert.equal(await focusedCardName(page), FIRST());
+      // Scrolled up so the first card is in view.
+      assert.ok(await page.evaluate(() => {
+        const card = document.activeElement.getBoundingClientRect();
+        const main = document.querySelector('main.main').getBoundingClientRect();
+        return card.top >= main.top && card.bottom <= main.bottom;
+      }));
+      const columns = await page.locator('#cards-container .card').evaluateAll(
+        (cards) => new Set(cards.map((card) => card.style.left)).size,
+      );
       await page.keyboard.press('ArrowDown');
       const below = await focusedCardName(page);
-      assert.match(below, /^Figure 0000[1-9]$/);
+      assert.equal(below, order[columns]);
       await page.keyboard.press('Enter');
       await page.locator('#detail-view:not(.hidden)').waitFor();
       assert.equal(await page.locator('#detail-title').textContent(), below);
@@ -151,16 +180,20 @@ describe('a library of 10,000 characters', () => {
   test('a card scrolled far away keeps the focus until the focus moves on', async () => {
     const { page } = await openLibrary();
     try {
-      await page.locator('#cards-container .card[data-name="Figure 00000"]').focus();
+      await page.locator(`#cards-container .card[data-name="${FIRST()}"]`).focus();
       await page.locator('main.main').evaluate((main) => {
         main.scrollTop = main.scrollHeight / 2;
       });
-      await page.waitForFunction(() =>
-        Array.from(document.querySelectorAll('#cards-container .card')).some((card) => card.dataset.name === 'Figure 05000'),
+      await page.waitForFunction(
+        (name) => Array.from(document.querySelectorAll('#cards-container .card')).some((card) => card.dataset.name === name),
+        order[5000],
       );
-      assert.equal(await focusedCardName(page), 'Figure 00000');
+      assert.equal(await focusedCardName(page), FIRST());
       await page.locator('#settings-btn').focus();
-      await page.waitForFunction(() => !document.querySelector('#cards-container .card[data-name="Figure 00000"]'));
+      await page.waitForFunction(
+        (name) => !Array.from(document.querySelectorAll('#cards-container .card')).some((card) => card.dataset.name === name),
+        FIRST(),
+      );
     } finally {
       await page.close();
     }
@@ -184,7 +217,7 @@ describe('a library of 10,000 characters', () => {
         assert.deepEqual([...cardSizes], [card]);
 
         const before = assetRequests.length;
-        await page.locator('#cards-container .card[data-name="Figure 00003"]').click();
+        await page.locator(`#cards-container .card[data-name="${order[3]}"]`).click();
         await page.locator('#detail-view:not(.hidden)').waitFor();
         await page.waitForFunction(() => document.querySelectorAll('#thumbnail-list img').length > 0);
         const thumbnailImage = await page.locator('#thumbnail-list .pane-thumbnail img').first().getAttribute('src');
@@ -202,16 +235,17 @@ describe('a library of 10,000 characters', () => {
   test('an unreadable image shows a quiet tile instead of the broken-image sign', async () => {
     const { page } = await openLibrary();
     try {
-      for (const index of UNREADABLE) {
-        const card = page.locator(`#cards-container .card[data-name="${nameOf(index)}"]`);
+      for (const name of unreadable) {
+        const card = page.locator(`#cards-container .card[data-name="${name}"]`);
         await card.locator('.card-image.image-unavailable').waitFor();
         assert.equal(await card.locator('img').count(), 0);
       }
-      const readable = page.locator('#cards-container .card[data-name="Figure 00000"] img.card-image');
-      await page.waitForFunction(() => {
-        const image = document.querySelector('#cards-container .card[data-name="Figure 00000"] img.card-image');
+      const readable = page.locator(`#cards-container .card[data-name="${FIRST()}"] img.card-image`);
+      await page.waitForFunction((name) => {
+        const card = Array.from(document.querySelectorAll('#cards-container .card')).find((element) => element.dataset.name === name);
+        const image = card?.querySelector('img.card-image');
         return image?.complete && image.naturalWidth > 0;
-      });
+      }, FIRST());
       assert.equal(await readable.count(), 1);
       await screenshot(page, 'big-library-unreadable-image');
     } finally {
@@ -245,7 +279,7 @@ describe('a library of 10,000 characters', () => {
       assert.equal(prepared[0].assetUrls.length, CHARACTER_COUNT);
       assert.ok(prepared[0].assetUrls.every((url) => url.startsWith('asset://localhost/')));
       // The page is usable meanwhile.
-      await page.locator('#cards-container .card[data-name="Figure 00000"]').click();
+      await page.locator(`#cards-container .card[data-name="${FIRST()}"]`).click();
       await page.locator('#detail-view:not(.hidden)').waitFor();
       await page.locator('#back-btn').click();
 
@@ -268,19 +302,20 @@ describe('a library of 10,000 characters', () => {
 
       await page.locator('#project-persons-filter').fill('figure 0999');
       await page.waitForFunction(() => document.querySelectorAll('#project-persons-checkboxes .checkbox-item').length === 10);
-      await page.locator(`#project-persons-checkboxes input[value="${LAST}"]`).check();
+      await page.locator(`#project-persons-checkboxes input[value="${nameOf(9999)}"]`).check();
       await page.locator('#project-persons-filter').fill('');
       await page.waitForFunction((name) => {
         const first = document.querySelector('#project-persons-checkboxes .checkbox-item input');
         return first?.value === name && first.checked;
-      }, LAST);
-      await page.locator('#project-persons-checkboxes input[value="Figure 00004"]').check();
+      }, nameOf(9999));
+      await page.locator(`#project-persons-checkboxes input[value="${order[4]}"]`).check();
 
       await page.locator('#project-name').fill('Crowd Scene');
       await page.locator('#create-project-btn').click();
       await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
       const meta = JSON.parse(await readFile(path.join(server.root, 'Projects', 'Crowd Scene', '_meta.json'), 'utf8'));
-      assert.deepEqual(meta.personen, ['Figure 00004', LAST], 'saved in the order of the library');
+      const inLibraryOrder = order.filter((name) => name === nameOf(9999) || name === order[4]);
+      assert.deepEqual(meta.personen, inLibraryOrder, 'saved in the order of the library');
     } finally {
       await page.close();
     }

@@ -1,8 +1,10 @@
 // Small steps shared by the page's end-to-end tests.
 
+// Loaded: the cards are drawn. In a large library the new-item card, which
+// comes last, is not in the document until the grid is scrolled to its end.
 export async function waitForMainScreen(page) {
   await page.locator('#main-app:not(.hidden)').waitFor();
-  await page.locator('#cards-container .card.add-new').waitFor();
+  await page.locator('#cards-container .card').first().waitFor();
 }
 
 export async function cardNames(page) {
