@@ -6,7 +6,7 @@
 // near the view exist, so only their images may be asked for).
 import { existsSync, readFileSync } from 'node:fs';
 import { cp, mkdir, mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
-import { tmpdir, cpus } from 'node:os';
+import { tmpdir, cpus, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
 import { launchBrowser, newPage } from '../tests/e2e/support/browser.mjs';
 import { paletteColor, pngBytes } from '../tests/e2e/support/library.mjs';
@@ -186,7 +186,7 @@ try {
   writeSection('cards', [
     '## Cards page',
     '',
-    `${CARD_COUNT.toLocaleString('en')} characters, each with its own small PNG hero image (seeded; kept in ${libraryRoot}), shown by \`figurarium serve\` in Debian's Chromium (headless, ${VIEWPORT.width} x ${VIEWPORT.height}, a fresh browser context per load), against a floor in the same run: the page exactly as it drew the cards, saved without its scripts with styles.css and the mascot, served by a plain node file server on 127.0.0.1 with the same images reachable under the same addresses. Median of ${runs} alternating loads after one unmeasured load of each. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores).`,
+    `${CARD_COUNT.toLocaleString('en')} characters, each with its own small PNG hero image (seeded; kept in ${libraryRoot}), shown by \`figurarium serve\` in Debian's Chromium (headless, ${VIEWPORT.width} x ${VIEWPORT.height}, a fresh browser context per load), against a floor in the same run: the page exactly as it drew the cards, saved without its scripts with styles.css and the mascot, served by a plain node file server on 127.0.0.1 with the same images reachable under the same addresses. Median of ${runs} alternating loads after one unmeasured load of each. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores, load average ${loadavg()[0].toFixed(1)} at the end).`,
     '',
     `"Cards drawn" is the time from the start of navigation to the first animation frame in which the first screen of cards (${FIRST_SCREEN_CARDS}) is in the document (watched from before any page script). Only the cards near the view exist; the floor holds the same ones. Memory is the JavaScript heap in use after a forced garbage collection, once the images near the viewport have arrived (CDP \`Performance.getMetrics\`); DOM nodes from the same call.`,
     '',
