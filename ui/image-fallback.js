@@ -15,13 +15,25 @@ export function replaceWithPlaceholder(image) {
   image.replaceWith(tile);
 }
 
+// The detail view's hero is one element that every item reuses: it is hidden
+// and the view's own placeholder shown, until the next item sets it again.
+function hideDetailHero(image) {
+  image.style.display = 'none';
+  document.getElementById('hero-placeholder')?.classList.remove('hidden');
+}
+
 export function setupImageFallback(root = document) {
   root.addEventListener(
     'error',
     (event) => {
       const image = event.target;
-      if (image instanceof HTMLImageElement && image.matches(LIBRARY_IMAGES)) {
+      if (!(image instanceof HTMLImageElement) || !image.getAttribute('src')) {
+        return;
+      }
+      if (image.matches(LIBRARY_IMAGES)) {
         replaceWithPlaceholder(image);
+      } else if (image.id === 'detail-hero') {
+        hideDetailHero(image);
       }
     },
     true,

@@ -266,6 +266,18 @@ describe('a library of 10,000 characters', () => {
       }, FIRST());
       assert.equal(await readable.count(), 1);
       await screenshot(page, 'big-library-unreadable-image');
+
+      // The detail view's hero shows the view's own placeholder instead.
+      await page.locator(`#cards-container .card[data-name="${unreadable[0]}"]`).click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      await page.locator('#hero-placeholder:not(.hidden)').waitFor();
+      assert.equal(await page.locator('#detail-hero').isVisible(), false);
+      await page.locator(`#thumbnail-list .pane-thumbnail[data-name="${FIRST()}"]`).click();
+      await page.locator('#hero-placeholder').waitFor({ state: 'hidden' });
+      await page.waitForFunction(() => {
+        const hero = document.getElementById('detail-hero');
+        return hero.complete && hero.naturalWidth > 0 && hero.style.display === 'block';
+      });
     } finally {
       await page.close();
     }
