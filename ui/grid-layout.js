@@ -90,3 +90,32 @@ export function neighbourIndex(index, key, columns, count) {
   }
   return target;
 }
+
+// Browsers cannot lay out an element much taller than 33 million pixels, so a
+// list longer than this is shown compressed: its content element gets this
+// length, and the scroll position is stretched onto the whole list.
+export const MAX_CONTENT_LENGTH = 15_000_000;
+
+export function shownLength(realLength) {
+  return Math.min(realLength, MAX_CONTENT_LENGTH);
+}
+
+// Where in the whole list a scroll position of the shown content lies: the
+// first screen and the last screen line up exactly, everything between is
+// spread evenly.
+export function virtualStart(start, realLength, extent) {
+  const shown = shownLength(realLength);
+  if (realLength <= shown || shown <= extent || start <= 0) {
+    return start;
+  }
+  return (Math.min(start, shown - extent) * (realLength - extent)) / (shown - extent);
+}
+
+// The reverse: the scroll position of the shown content for a place in the list.
+export function shownStart(virtual, realLength, extent) {
+  const shown = shownLength(realLength);
+  if (realLength <= shown || shown <= extent || virtual <= 0) {
+    return virtual;
+  }
+  return (virtual * (shown - extent)) / (realLength - extent);
+}

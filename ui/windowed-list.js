@@ -5,12 +5,16 @@
 // they leave. Items still in place are never moved or redrawn, and the item
 // holding the keyboard focus stays until the focus leaves it, so scrolling
 // never throws the focus away. Per scroll frame the work depends only on how
-// many items are near the view, never on the length of the list.
+// many items are near the view, never on the length of the list. A list longer
+// than a browser can lay out is shown compressed (see grid-layout.js).
 
 import {
   contentLength,
   itemOffset,
   overscanLinesFor,
+  shownLength,
+  shownStart,
+  virtualStart,
   windowRange,
 } from './grid-layout.js';
 
@@ -33,6 +37,10 @@ export class WindowedList {
     this.lastWidth = 0;
     this.range = { first: 0, end: 0 };
     this.lastStretch = { start: 0, extent: 0 };
+    this.realLength = 0;
+    // How far the shown content is behind the list's own positions (only a
+    // list compressed to fit a browser's limits has a shift).
+    this.shift = 0;
 
     this.onScroll = () => this.update();
     scroller.addEventListener('scroll', this.onScroll, { passive: true });
@@ -78,7 +86,8 @@ export class WindowedList {
     this.layout = this.geometryFor(this.lastWidth);
     const { columns, itemWidth, itemHeight, gap } = this.layout;
     const mainLength = this.axis === 'vertical' ? itemHeight : itemWidth;
-    const length = contentLength(this.count, columns, mainLength, gap);
+    this.realLength = contentLength(this.count, columns, mainLength, gap);
+    const length = shownLength(this.realLength);
     if (this.axis === 'vertical') {
       this.content.style.height = `${length}px`;
     } else {
@@ -102,8 +111,12 @@ export class WindowedList {
   }
 
   place(element, index) {
-    const { main, cross } = this.offsetOf(index);
+    const { main: listMain, cross } = this.offsetOf(index);
     const vertical = this.axis === 'vertical';
+    // An item kept far from the view (it holds the focus) must not reach past
+    // the end of a compressed list's content.
+    const itemLength = vertical ? this.layout.itemHeight : this.layout.itemWidth;
+    const main = Math.max(0, Math.min(listMain - this.shift, shownLength(this.realLength) - itemLength));
     element.style.top = `${vertical ? main : cross}px`;
     element.style.left = `${vertical ? cross : main}px`;
     element.style.width = `${this.layout.itemWidth}px`;
@@ -138,12 +151,20 @@ export class WindowedList {
     const { columns, itemWidth, itemHeight, gap } = this.layout;
     const itemLength = this.axis === 'vertical' ? itemHeight : itemWidth;
     const { start, extent } = this.visibleStretch();
+    const listStart = virtualStart(start, this.realLength, extent);
+    const shift = listStart - start;
+    if (shift !== this.shift) {
+      this.shift = shift;
+      for (const [index, element] of this.rendered) {
+        this.place(element, index);
+      }
+    }
     const range = windowRange({
       count: this.count,
       columns,
       itemLength,
       gap,
-      start,
+      start: listStart,
       extent: extent > 0 ? extent : itemLength,
       overscanLines: overscanLinesFor(extent, itemLength, gap),
     });
@@ -204,13 +225,15 @@ export class WindowedList {
     const vertical = this.axis === 'vertical';
     const itemLength = vertical ? itemHeight : itemWidth;
     const { start, extent } = this.visibleStretch();
+    const listStart = virtualStart(start, this.realLength, extent);
     const { main } = this.offsetOf(index);
-    let delta = 0;
-    if (main < start) {
-      delta = main - start;
-    } else if (main + itemLength > start + extent) {
-      delta = main + itemLength - (start + extent);
+    let target = listStart;
+    if (main < listStart) {
+      target = main;
+    } else if (main + itemLength > listStart + extent) {
+      target = main + itemLength - extent;
     }
+    const delta = shownStart(target, this.realLength, extent) - start;
     if (delta !== 0) {
       if (vertical) {
         this.scroller.scrollTop += delta;

@@ -351,3 +351,56 @@ describe('a library of 10,000 characters', () => {
     }
   });
 });
+
+describe('a list longer than a browser can lay out', () => {
+  // 100,000 cards in one column would be about 40 million pixels tall, more
+  // than a browser lays out. The scan's answer is made here, so the test does
+  // not have to write 100,000 folders first.
+  test('100,000 characters in a narrow window: the end is reached, opened and returned to', async () => {
+    const page = await newPage(browser, null, { width: 500, height: 800 });
+    const personen = Array.from({ length: 100_000 }, (_, index) => ({
+      name: `Crowd ${index}`, shortPrompt: '', heroImage: null, angles: [], shots: [],
+    }));
+    const answer = JSON.stringify({ ok: true, value: { personen, orte: [], projekte: [] } });
+    await page.route('**/invoke', async (route) => {
+      const { name } = JSON.parse(route.request().postData() ?? '{}');
+      if (name === 'scan_structure') {
+        await route.fulfill({ contentType: 'application/json', body: answer });
+      } else {
+        await route.continue();
+      }
+    });
+    try {
+      await page.goto(server.url);
+      await page.locator('#cards-container .card[data-name="Crowd 0"]').waitFor();
+      await page.locator('main.main').evaluate((main) => {
+        main.scrollTop = main.scrollHeight;
+      });
+      await page.locator('#cards-container .card.add-new').waitFor();
+      const atEnd = await page.evaluate(() => {
+        const main = document.querySelector('main.main');
+        const box = main.getBoundingClientRect();
+        const last = Array.from(document.querySelectorAll('#cards-container .card')).find((card) => card.dataset.name === 'Crowd 99999');
+        const seen = last.getBoundingClientRect();
+        return {
+          cards: document.querySelectorAll('#cards-container .card').length,
+          lastSeen: seen.bottom > box.top && seen.top < box.bottom,
+          scrollHeight: main.scrollHeight,
+        };
+      });
+      assert.ok(atEnd.cards < 40, `${atEnd.cards} cards in the document`);
+      assert.ok(atEnd.lastSeen, 'the last card is in view');
+      assert.ok(atEnd.scrollHeight < 33_000_000, `${atEnd.scrollHeight}px of scrolling`);
+
+      await page.locator('#cards-container .card[data-name="Crowd 99999"]').click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      await page.locator('#back-btn').click();
+      await page.waitForFunction(() => document.activeElement?.dataset?.name === 'Crowd 99999');
+      await page.keyboard.press('ArrowUp');
+      assert.equal(await focusedCardName(page), 'Crowd 99998');
+      assert.deepEqual(pageErrors(page), []);
+    } finally {
+      await page.close();
+    }
+  });
+});

@@ -9,8 +9,12 @@ import {
   contentLength,
   itemOffset,
   itemWidthFor,
+  MAX_CONTENT_LENGTH,
   neighbourIndex,
   overscanLinesFor,
+  shownLength,
+  shownStart,
+  virtualStart,
   windowRange,
 } from '../../../ui/grid-layout.js';
 
@@ -92,6 +96,33 @@ describe('the window of items kept in the document', () => {
   test('a sideways strip is one item per line', () => {
     const strip = { count: 5000, columns: 1, itemLength: 50, gap: 8, extent: 580, overscanLines: 0 };
     assert.deepEqual(windowRange({ ...strip, start: 58 * 4000 }), { first: 4000, end: 4010 });
+  });
+});
+
+describe('lists longer than a browser can lay out', () => {
+  const extent = 800;
+
+  test('a list that fits is shown as it is', () => {
+    const length = 8_000_000;
+    assert.equal(shownLength(length), length);
+    for (const start of [0, 1234.5, length - extent]) {
+      assert.equal(virtualStart(start, length, extent), start);
+      assert.equal(shownStart(start, length, extent), start);
+    }
+  });
+
+  test('a longer one is compressed; its first and last screens line up exactly', () => {
+    // 100,000 cards in one column of 400px rows.
+    const length = 100_000 * 424 - 24;
+    const shown = shownLength(length);
+    assert.equal(shown, MAX_CONTENT_LENGTH);
+    assert.equal(virtualStart(0, length, extent), 0);
+    assert.equal(virtualStart(shown - extent, length, extent), length - extent);
+    const middle = virtualStart((shown - extent) / 2, length, extent);
+    assert.equal(middle, (length - extent) / 2);
+    for (const place of [0, 1, 424 * 5000, length / 3, length - extent]) {
+      assert.ok(Math.abs(virtualStart(shownStart(place, length, extent), length, extent) - place) < 1e-6, `${place}`);
+    }
   });
 });
 
