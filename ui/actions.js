@@ -9,6 +9,7 @@ export const ACTION_NAMES = Object.freeze([
   'switchTab',
   'showDetailView',
   'showProjectDetailView',
+  'restoreCardFocus',
   // item dialogs
   'openNewModal',
   'openProjectModal',

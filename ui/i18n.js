@@ -11,6 +11,9 @@ export const DEFAULT_LANGUAGE = 'en';
 export const translations = {
   en: {
     refresh: 'Refresh',
+    loadingLibrary: 'Loading library…',
+    preparingThumbnails: 'Preparing thumbnails… {done} of {total}',
+    filterNames: 'Filter names',
     changeFolder: 'Change Folder',
     characters: 'Characters',
     locations: 'Locations',
@@ -174,6 +177,9 @@ export const translations = {
   },
   de: {
     refresh: 'Aktualisieren',
+    loadingLibrary: 'Bibliothek wird geladen…',
+    preparingThumbnails: 'Vorschaubilder werden vorbereitet… {done} von {total}',
+    filterNames: 'Namen filtern',
     changeFolder: 'Ordner wechseln',
     characters: 'Personen',
     locations: 'Orte',

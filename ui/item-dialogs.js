@@ -13,10 +13,10 @@ import { provideAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { renderCards } from './cards.js';
 import { errorText } from './error-text.js';
-import { escapeAttribute, escapeHtml } from './escape.js';
 import { t } from './i18n.js';
 import { profileFilePath } from './library-paths.js';
 import { closeAllModals } from './modals.js';
+import { NameChooser } from './name-chooser.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 
@@ -61,19 +61,17 @@ export function openNewModal() {
   }
 }
 
-function checkItemsMarkup(items, chosenNames, emptyKey) {
-  if (items.length === 0) {
-    return `<p>${escapeHtml(t(emptyKey))}</p>`;
+// The project dialog's two lists of names, made on first use.
+let choosers = null;
+
+function projectChoosers() {
+  if (!choosers) {
+    choosers = {
+      persons: new NameChooser(byId('project-persons-checkboxes'), byId('project-persons-filter')),
+      locations: new NameChooser(byId('project-locations-checkboxes'), byId('project-locations-filter')),
+    };
   }
-  return items
-    .map((item) => {
-      const checked = chosenNames.includes(item.name) ? ' checked' : '';
-      return (
-        `<label class="checkbox-item"><input type="checkbox" value="${escapeAttribute(item.name)}"${checked}> ` +
-        `${escapeHtml(item.name)}</label>`
-      );
-    })
-    .join('');
+  return choosers;
 }
 
 export function openProjectModal(existingProject) {
@@ -83,18 +81,10 @@ export function openProjectModal(existingProject) {
   byId('create-project-btn').textContent = t(editing ? 'save' : 'create');
   byId('project-name').value = editing ? state.editingProject.name : '';
 
-  const persons = state.data.personen ?? [];
-  const locations = state.data.orte ?? [];
-  byId('project-persons-checkboxes').innerHTML = checkItemsMarkup(
-    persons,
-    editing ? (state.editingProject.personen ?? []) : [],
-    'noCharacters',
-  );
-  byId('project-locations-checkboxes').innerHTML = checkItemsMarkup(
-    locations,
-    editing ? (state.editingProject.orte ?? []) : [],
-    'noLocations',
-  );
+  const names = (items) => (items ?? []).map((item) => item.name);
+  const { persons, locations } = projectChoosers();
+  persons.open(names(state.data.personen), editing ? (state.editingProject.personen ?? []) : [], t('noCharacters'));
+  locations.open(names(state.data.orte), editing ? (state.editingProject.orte ?? []) : [], t('noLocations'));
 
   showModal('project-modal');
   if (!editing) {
@@ -116,12 +106,6 @@ async function saveOnDisk(command, args) {
     alert(`${t('errorSaving')}: ${errorText(error)}`);
     return false;
   }
-}
-
-function tickedNames(containerId) {
-  return [...byId(containerId).querySelectorAll('input[type="checkbox"]')]
-    .filter((box) => box.checked)
-    .map((box) => box.value);
 }
 
 // Characters and locations are made the same way; only the dialog, the list
@@ -189,8 +173,9 @@ export async function createProject() {
     alert(t('enterTitle'));
     return;
   }
-  const personen = tickedNames('project-persons-checkboxes');
-  const orte = tickedNames('project-locations-checkboxes');
+  const { persons, locations } = projectChoosers();
+  const personen = persons.tickedNames();
+  const orte = locations.tickedNames();
   if (state.editingProject) {
     await saveEditedProject(name, personen, orte);
     return;

@@ -3,11 +3,13 @@
 // the action registry.
 
 import { provideAction } from './actions.js';
+import { restoreCardFocus } from './cards.js';
 import { showDetailView } from './detail-view.js';
 import { setupDragOut } from './drag-out.js';
 import { setupDropZoneActions } from './drop-zones.js';
 import { setupFolderButtons } from './folder-buttons.js';
 import { setupFoundation } from './foundation.js';
+import { setupImageFallback } from './image-fallback.js';
 import { setupImageViewer } from './image-viewer.js';
 import { setupItemDialogs } from './item-dialogs.js';
 import { showProjectDetailView } from './project-view.js';
@@ -23,8 +25,10 @@ import { setupVoicePanel } from './voice-panel.js';
 provideAction('switchTab', switchTab);
 provideAction('showDetailView', showDetailView);
 provideAction('showProjectDetailView', showProjectDetailView);
+provideAction('restoreCardFocus', restoreCardFocus);
 
 // The page's actions: dialogs, viewer, folders, drops, foundation, settings.
+setupImageFallback();
 setupItemDialogs();
 setupImageViewer();
 setupFolderButtons();

@@ -4,8 +4,7 @@
 
 import { provideAction, runAction } from './actions.js';
 import { hasBridge, invoke, serviceSettings } from './bridge.js';
-import { t } from './i18n.js';
-import { CharacterPromptGeneratorUI } from './lib/avatar-builder/index.js';
+import { currentLanguage, t } from './i18n.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
@@ -19,10 +18,14 @@ function byId(id) {
   return document.getElementById(id);
 }
 
-function promptGenerator() {
+// The generator's modules load on first use, so they do not delay the
+// library's first cards.
+async function promptGenerator() {
   if (!state.promptGenerator) {
-    state.promptGenerator = new CharacterPromptGeneratorUI(CONTAINER_ID, {
+    const { CharacterPromptGeneratorUI } = await import('./lib/avatar-builder/index.js');
+    state.promptGenerator ??= new CharacterPromptGeneratorUI(CONTAINER_ID, {
       diceBearApiHost: serviceSettings().diceBearApiHost,
+      getLanguage: () => currentLanguage,
     });
   }
   return state.promptGenerator;
@@ -69,8 +72,14 @@ async function applyToCurrentItem(prompt) {
   }
 }
 
-export function openPromptGenerator(targetMode = 'create') {
-  const panel = promptGenerator();
+export async function openPromptGenerator(targetMode = 'create') {
+  let panel;
+  try {
+    panel = await promptGenerator();
+  } catch (error) {
+    console.error('openPromptGenerator: the generator could not be loaded', error);
+    return;
+  }
   panel.onApply((prompt) => {
     if (targetMode === 'detail' && state.currentItem) {
       applyToCurrentItem(prompt);

@@ -14,6 +14,9 @@ export function createEmptyLibrary() {
 
 export function createInitialState() {
   return {
+    // True from the first paint until the first scan (or the welcome screen, or
+    // the demo library) is in place.
+    libraryLoading: true,
     currentTab: 'personen',
     currentView: 'home',
     currentItem: null,

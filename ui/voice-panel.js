@@ -9,8 +9,7 @@ import { initApiKeySettings } from './api-key-settings.js';
 import { hasBridge, invoke, mediaSrc, pickFile } from './bridge.js';
 import { showVoiceBadge } from './detail-view.js';
 import { errorText } from './error-text.js';
-import { t } from './i18n.js';
-import { VoiceDesignPromptGenerator } from './lib/voice-generator/index.js';
+import { currentLanguage, t } from './i18n.js';
 import { downloadTTSAudio, generateTTS, initTTSSettings } from './speech-preview.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
@@ -304,9 +303,20 @@ export function copyPromptSnippet() {
   return copyFieldValue('voice-prompt-snippet', 'copyPromptSnippet');
 }
 
-export function openVoiceGenerator() {
+// The generator's modules load on first use, so they do not delay the
+// library's first cards.
+export async function openVoiceGenerator() {
   if (!state.voiceGenerator) {
-    state.voiceGenerator = new VoiceDesignPromptGenerator(VOICE_GENERATOR_CONTAINER_ID);
+    let VoiceDesignPromptGenerator;
+    try {
+      ({ VoiceDesignPromptGenerator } = await import('./lib/voice-generator/index.js'));
+    } catch (error) {
+      console.error('openVoiceGenerator: the generator could not be loaded', error);
+      return;
+    }
+    state.voiceGenerator ??= new VoiceDesignPromptGenerator(VOICE_GENERATOR_CONTAINER_ID, {
+      getLanguage: () => currentLanguage,
+    });
     state.voiceGenerator.onApply((prompt) => {
       const snippet = byId('voice-prompt-snippet');
       if (snippet) {

@@ -262,12 +262,14 @@ describe('projects', () => {
       await page.locator('#create-project-btn').click();
       await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
 
-      // The project view shows the edited record at once.
-      const members = (await checkItems(page, 'project-persons-checkboxes'))
+      // The project view shows the edited record at once. The boxes offer
+      // ticked names first; the project keeps the library's order.
+      const tickedNow = (await checkItems(page, 'project-persons-checkboxes'))
         .filter(([, checked]) => checked).map(([name]) => name);
-      assert.deepEqual([...members].sort(), ['Arko', 'Vicki']);
+      assert.deepEqual([...tickedNow].sort(), ['Arko', 'Vicki']);
       assert.equal(await page.locator('#project-title').textContent(), 'Vickis Rueckkehr');
-      assert.deepEqual(await page.locator('#project-persons-tags .tag').allTextContents(), members);
+      const members = await page.locator('#project-persons-tags .tag').allTextContents();
+      assert.deepEqual([...members].sort(), ['Arko', 'Vicki']);
       assert.equal(await page.locator('#project-locations-tags .tag').count(), 0);
 
       const renamed = itemFolder(server, 'projekte', 'Vickis Rueckkehr');

@@ -104,7 +104,8 @@ describe('page markup', () => {
       }),
     }));
     assert.deepEqual(facts.headerButtons, [
-      ['refresh-btn', 'btn btn-icon', '\u21BB', 'refresh'],
+      // Busy from the first paint: the library is loading.
+      ['refresh-btn', 'btn btn-icon is-busy', '\u21BB', 'refresh'],
       ['open-root-folder-btn', 'btn btn-icon', '\u{1F4C1}', 'openFolder'],
       ['settings-btn', 'btn btn-icon', '\u2699', 'settings'],
     ]);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 
 import { launchBrowser, newPage, screenshot } from './support/browser.mjs';
 import { makeTempDir, writeLibrary } from './support/library.mjs';
-import { openCard, switchToTab, waitForMainScreen } from './support/page-helpers.mjs';
+import { openCard, revealCard, switchToTab, waitForMainScreen } from './support/page-helpers.mjs';
 import { startServer } from './support/server.mjs';
 
 const SIZES = [
@@ -89,6 +89,7 @@ for (const size of SIZES) {
     test('every view fits the theme of this size', async () => {
       const page = await newPage(browser, server.url, size);
       await waitForMainScreen(page);
+      await revealCard(page, 'Vicki');
       await page.locator('.card[data-name="Vicki"]').waitFor();
       await page.waitForLoadState('networkidle');
       await screenshot(page, `size-${label}-characters`);

@@ -16,6 +16,7 @@ import {
   mediaSrc,
   openUrl,
   serviceSettings,
+  thumbSrc,
   uploadFiles,
 } from '../../ui/bridge.js';
 import { matchesExtensions, pickerRows } from '../../ui/host-picker.js';
@@ -53,6 +54,28 @@ describe('asset addresses', () => {
       for (const other of ['assets/demo.png', 'data:image/png;base64,AAAA', 'blob:x', 'asset://elsewhere/%2Fa', '']) {
         assert.equal(assetSrc(other), other, `${kind}: ${other}`);
       }
+    }
+  });
+
+  test('boxes ask for a prepared thumbnail of the size that covers them, at the screen density', () => {
+    const cases = [
+      // host, device pixel ratio, box, address
+      ['http', 1, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?thumb=512`],
+      ['http', 2, 50, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?thumb=128`],
+      ['http', 2, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?thumb=1024`],
+      ['desktop', 1, 200, `${ENCODED}?thumb=256`],
+      ['desktop', 3, 50, `${ENCODED}?thumb=256`],
+    ];
+    for (const [kind, ratio, box, address] of cases) {
+      globalThis.window = { __FIGURARIUM__: { kind, invoke() {}, plugin() {} }, devicePixelRatio: ratio };
+      assert.equal(thumbSrc(ENCODED, box), address, `${kind} at ${ratio}, ${box}px`);
+    }
+  });
+
+  test('thumbnails only exist for library images: other addresses pass through', () => {
+    withHost({ kind: 'http', invoke() {}, plugin() {} });
+    for (const other of ['assets/demo.png', 'data:image/png;base64,AAAA', 'blob:x', 'asset://elsewhere/%2Fa', '', null]) {
+      assert.equal(thumbSrc(other, 200), other);
     }
   });
 

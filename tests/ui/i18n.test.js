@@ -27,7 +27,7 @@ describe('translation tables', () => {
     const german = Object.keys(translations.de).sort();
     const expectedGerman = english.filter((key) => !ENGLISH_ONLY_KEYS.includes(key));
     assert.deepEqual(german, expectedGerman);
-    assert.equal(english.length, 131);
+    assert.equal(english.length, 134);
   });
 
   test('every text is a non-empty string', () => {
@@ -38,11 +38,15 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text and {name} in the profile template', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template and the thumbnail counts', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
-        const expected = { newVersionAvailable: ['{version}'], profileTemplate: ['{name}', '{name}'] }[key] ?? [];
+        const expected = {
+          newVersionAvailable: ['{version}'],
+          profileTemplate: ['{name}', '{name}'],
+          preparingThumbnails: ['{done}', '{total}'],
+        }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }
     }

@@ -44,10 +44,11 @@ async function keepTrafficLocal(context) {
   );
 }
 
-// Opens `url` (when given) in a fresh context of the given window size.
-// Uncaught exceptions of the page are collected; read them with pageErrors().
-export async function newPage(browser, url, { width = 1200, height = 800 } = {}) {
-  const context = await browser.newContext({ viewport: { width, height } });
+// Opens `url` (when given) in a fresh context of the given window size and
+// screen density. Uncaught exceptions of the page are collected; read them
+// with pageErrors().
+export async function newPage(browser, url, { width = 1200, height = 800, deviceScaleFactor = 1 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor });
   await keepTrafficLocal(context);
   const page = await context.newPage();
   const errors = [];

@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { VoiceDesignPromptGenerator } from '../../../ui/lib/voice-generator/index.js';
-import { setLanguage, setLanguageStorage } from '../../../ui/i18n.js';
 
 const START_PROMPT = 'A warm, mid-range female voice of a young adult clear tone. Calm energy with medium pacing. clear articulation. Perfect audio quality.';
 const HERO_PROMPT = 'A warm, mid-range male voice of a adult with a American accent warm tone. Confident presence with steady pacing. confident, inspiring, clear articulation. Perfect audio quality.';
@@ -246,17 +245,11 @@ describe('voice design panel', () => {
     assert.equal(container.prompt(), START_PROMPT);
   });
 
-  test('without a language source of its own the panel follows the page language', () => {
-    setLanguageStorage({ getItem: () => null, setItem: () => {} });
-    try {
-      setLanguage('de');
-      const panel = new VoiceDesignPromptGenerator('voice-generator-container');
-      panel.render();
-      assert.match(container.innerHTML, /Ork \/ Oger/);
-    } finally {
-      setLanguage('en');
-      setLanguageStorage(null);
-    }
+  test('without a language source of its own the panel speaks English', () => {
+    const panel = new VoiceDesignPromptGenerator('voice-generator-container');
+    panel.render();
+    assert.match(container.innerHTML, /Apply to Voice Sheet/);
+    assert.doesNotMatch(container.innerHTML, /Übernehmen/);
   });
 
   test('getArchetypeIcon answers from the archetype table', () => {

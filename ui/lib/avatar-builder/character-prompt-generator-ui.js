@@ -3,7 +3,6 @@
 // callbacks. `document` and `navigator` are only touched inside methods, so
 // the module loads under node.
 
-import { currentLanguage } from '../../i18n.js';
 import { Avatar } from './avatar.js';
 import { AvatarRenderer } from './avatar-renderer.js';
 import {
@@ -37,8 +36,11 @@ function writeToClipboard(text) {
 }
 
 export class CharacterPromptGeneratorUI {
-  // `options.diceBearApiHost` aims the preview at the configured service.
+  // `options.diceBearApiHost` aims the preview at the configured service;
+  // `options.getLanguage` tells the language ("en" or "de") at each drawing,
+  // English without it.
   constructor(containerId, options = {}) {
+    this.getLanguage = options.getLanguage ?? (() => 'en');
     this.container = globalThis.document?.getElementById(containerId) ?? null;
     const state = createPanelState();
     this.avatar = state.avatar;
@@ -54,7 +56,7 @@ export class CharacterPromptGeneratorUI {
   }
 
   getLangUI() {
-    return currentLanguage || 'en';
+    return this.getLanguage() || 'en';
   }
 
   translateOption(key, language = this.renderedLanguage) {
