@@ -1,7 +1,7 @@
 #pragma once
 // The page's facilities outside the command registry when it runs in a browser: the
 // directory listing its own pickers draw on, the hand-over of a folder chosen there to
-// select_root_folder, dropped files as bytes, the address check of the opener, and the
+// select_root_folder, the address check of the opener, and the
 // credential store on the serving machine.
 #include <mutex>
 #include <optional>
