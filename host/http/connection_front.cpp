@@ -16,6 +16,7 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -153,14 +154,24 @@ struct ConnectionFront::State {
     std::atomic<bool> stopping = false;
     std::vector<char> peek_buffer;
 
-    // The front's own thread only. One timeout for all, so the list is in deadline order.
+    // The front's own thread only. One timeout for each list, so each is in deadline order.
     std::list<Waiting> waiting;
     std::unordered_map<int, std::list<Waiting>::iterator> waiting_by_socket;
+    // Connections answered before their request was read whole: their rest is read and
+    // dropped for a moment before they close. Closed at once, the unread bytes would make
+    // the kernel reset the connection, and the client could lose the answer.
+    std::list<Waiting> draining;
+    std::unordered_map<int, std::list<Waiting>::iterator> draining_by_socket;
 
     std::mutex mutex;
     std::condition_variable work_arrived;
     std::deque<Ready> ready;
-    std::vector<std::pair<int, size_t>> returned;
+    struct Returned {
+        int socket;
+        size_t requests_served;
+        bool keep;
+    };
+    std::vector<Returned> returned;
     std::set<int> in_progress;
     bool workers_stop = false;
 
@@ -196,6 +207,45 @@ struct ConnectionFront::State {
     void close_waiting(int socket) {
         stop_waiting(socket);
         ::close(socket);
+    }
+
+    void start_draining(int socket) {
+        if (draining.size() >= limits.waiting_connections)
+            close_draining(draining.front().socket);
+        ::shutdown(socket, SHUT_WR);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        event.data.fd = socket;
+        if (::epoll_ctl(events, EPOLL_CTL_ADD, socket, &event) != 0) {
+            ::close(socket);
+            return;
+        }
+        draining.push_back({socket, 0, Clock::now() + limits.drain_time});
+        draining_by_socket[socket] = std::prev(draining.end());
+        drain(socket);
+    }
+
+    void close_draining(int socket) {
+        const auto found = draining_by_socket.find(socket);
+        if (found == draining_by_socket.end())
+            return;
+        ::epoll_ctl(events, EPOLL_CTL_DEL, socket, nullptr);
+        draining.erase(found->second);
+        draining_by_socket.erase(found);
+        ::close(socket);
+    }
+
+    void drain(int socket) {
+        while (true) {
+            const ssize_t count = ::recv(socket, peek_buffer.data(), peek_buffer.size(), 0);
+            if (count > 0)
+                continue;
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && errno == EAGAIN)
+                return;
+            return close_draining(socket);
+        }
     }
 
     void accept_all() {
@@ -255,16 +305,20 @@ struct ConnectionFront::State {
     void take_returned() {
         uint64_t count = 0;
         (void)!::read(wake, &count, sizeof count);
-        std::vector<std::pair<int, size_t>> sockets;
+        std::vector<Returned> sockets;
         {
             std::lock_guard lock(mutex);
             sockets.swap(returned);
         }
-        for (const auto& [socket, requests_served] : sockets) {
-            start_waiting(socket, requests_served);
+        for (const Returned& connection : sockets) {
+            if (!connection.keep) {
+                start_draining(connection.socket);
+                continue;
+            }
+            start_waiting(connection.socket, connection.requests_served);
             // Bytes of the next request may have come while the worker still had it: no
             // new edge would announce them.
-            look_at(socket);
+            look_at(connection.socket);
         }
     }
 
@@ -272,12 +326,18 @@ struct ConnectionFront::State {
         const auto now = Clock::now();
         while (!waiting.empty() && waiting.front().deadline <= now)
             close_waiting(waiting.front().socket);
+        while (!draining.empty() && draining.front().deadline <= now)
+            close_draining(draining.front().socket);
     }
 
     int wait_milliseconds() const {
-        if (waiting.empty())
+        std::optional<Clock::time_point> next;
+        for (const std::list<Waiting>* list : {&waiting, &draining})
+            if (!list->empty() && (!next || list->front().deadline < *next))
+                next = list->front().deadline;
+        if (!next)
             return -1;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(waiting.front().deadline - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now());
         return std::max(0, milliseconds_of(left));
     }
 
@@ -304,8 +364,8 @@ struct ConnectionFront::State {
             }
             std::lock_guard lock(mutex);
             in_progress.erase(request.socket);
-            if (keep && !workers_stop) {
-                returned.emplace_back(request.socket, request.requests_served + 1);
+            if ((keep || closing_after_request) && !workers_stop) {
+                returned.push_back({request.socket, request.requests_served + 1, keep});
                 wake_front();
             } else {
                 ::close(request.socket);
@@ -328,6 +388,8 @@ struct ConnectionFront::State {
                     accept_all();
                 else if (socket == wake)
                     take_returned();
+                else if (draining_by_socket.count(socket))
+                    drain(socket);
                 else
                     look_at(socket);
             }
@@ -397,8 +459,10 @@ bool ConnectionFront::serve() {
         worker.join();
     while (!state.waiting.empty())
         state.close_waiting(state.waiting.front().socket);
-    for (const auto& [socket, requests_served] : state.returned)
-        ::close(socket);
+    while (!state.draining.empty())
+        state.close_draining(state.draining.front().socket);
+    for (const State::Returned& connection : state.returned)
+        ::close(connection.socket);
     state.returned.clear();
     for (const State::Ready& request : state.ready)
         ::close(request.socket);

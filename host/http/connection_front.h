@@ -24,6 +24,9 @@ struct ConnectionLimits {
     // bytes of an answer.
     std::chrono::milliseconds body_read_timeout{5000};
     std::chrono::milliseconds write_timeout{30000};
+    // How long the rest of a refused request is read and dropped before its connection
+    // closes, so that the client reads the refusal rather than a reset.
+    std::chrono::milliseconds drain_time{2000};
     // Connections waiting for their headers, new or idle between requests. Every client is
     // 127.0.0.1, so this is the cap for all of them together; past it the connection that
     // has waited longest is closed, so a flood cannot lock out the page.

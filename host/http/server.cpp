@@ -44,6 +44,13 @@ void answer_json(httplib::Response& response, int status, const std::string& jso
     response.set_content(json, "application/json");
 }
 
+// For answers given before the request's body was read whole: the rest of it must not be
+// taken for the next request, so this connection ends with the answer.
+void close_after_answer(httplib::Response& response) {
+    response.set_header("Connection", "close");
+    close_connection_after_request();
+}
+
 std::string ok_answer(const std::string& value_json) { return "{\"ok\":true,\"value\":" + value_json + "}"; }
 
 std::string error_answer(std::string_view message) {
@@ -168,6 +175,7 @@ struct HttpServer::State {
     BodyBudget body_budget{bodies_in_memory};
 
     HandlerResponse check_access(const httplib::Request& request, httplib::Response& response);
+    HandlerResponse check_request(const httplib::Request& request, httplib::Response& response);
     HandlerResponse check_body(const httplib::Request& request, httplib::Response& response);
     void handle_get(const httplib::Request& request, httplib::Response& response);
     void serve_asset(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
@@ -179,17 +187,19 @@ struct HttpServer::State {
 };
 
 HandlerResponse HttpServer::State::check_access(const httplib::Request& request, httplib::Response& response) {
+    const HandlerResponse outcome = check_request(request, response);
+    if (outcome == HandlerResponse::Handled && has_body(request))
+        close_after_answer(response);
+    return outcome;
+}
+
+HandlerResponse HttpServer::State::check_request(const httplib::Request& request, httplib::Response& response) {
     // httplib compresses every text answer (Brotli at its highest quality when the browser
     // offers it): seconds for the scan's answer, nothing gained on loopback. Without the
     // header it sends every body as it is.
     const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "same-origin");
-
-    // A refusal answers before the body is read; what is left of it must not be taken
-    // for the next request on this connection.
-    if (has_body(request))
-        close_connection_after_request();
 
     const std::string host = request.get_header_value("Host");
     if (!is_own_host(host, port)) {
@@ -330,7 +340,7 @@ static bool answer_unread_body(BodyReading reading, uint64_t limit, httplib::Res
         break;
     case BodyReading::Broken: answer_text(response, 400, "The request body ended early"); break;
     }
-    close_connection_after_request();
+    close_after_answer(response);
     return true;
 }
 
@@ -362,7 +372,7 @@ void HttpServer::State::handle_upload(const httplib::Request& request, httplib::
     response.set_header("Cache-Control", "no-store");
     auto file = UploadedFile::open(request.get_param_value("folder"), request.get_param_value("name"));
     if (!file.ok()) {
-        close_connection_after_request();
+        close_after_answer(response);
         return answer_json(response, 200, error_answer(file.error()));
     }
     Result<void> written;
@@ -384,7 +394,7 @@ void HttpServer::State::handle_upload(const httplib::Request& request, httplib::
     if (written.ok())
         written = file.value()->commit();
     else
-        close_connection_after_request();
+        close_after_answer(response);
     answer_json(response, 200, written.ok() ? ok_answer("1") : error_answer(written.error()));
 }
 
