@@ -84,6 +84,8 @@ function dropPaths(folderType, paths) {
 }
 
 export function setupDropZone(element, folderType) {
+  // Marks the zone as taking drops, for the styles and for whoever waits for it.
+  element.dataset.dropZone = folderType;
   element.addEventListener('dragover', (event) => {
     event.preventDefault();
     event.stopPropagation();

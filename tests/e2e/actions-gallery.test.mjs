@@ -58,6 +58,8 @@ function shownImageName(page) {
 // Drops files onto an element the way a browser does: dragover, then drop,
 // with File objects that carry only a name, a type and bytes.
 async function dropFiles(page, selector, files) {
+  // The galleries become drop zones shortly after start.
+  await page.locator('[data-drop-zone]').first().waitFor({ state: 'attached' });
   const dataTransfer = await page.evaluateHandle((list) => {
     const transfer = new DataTransfer();
     for (const { name, type, bytes } of list) {
@@ -170,9 +172,7 @@ describe('dropping images onto a gallery', () => {
       await showSection(page, 'angles');
       const angles = path.join(itemFolder(server, 'personen', 'Arko'), 'Angles');
       await dropFiles(page, '#angles-empty', [{ name: 'lost.png', type: 'image/png', bytes: png(1) }]);
-      await page.waitForTimeout(300);
-      assert.deepEqual(await listFolder(angles), []);
-
+      // Drops are handled in order: the second one shows when the first is done.
       await dropFiles(page, '#angles-gallery', [{ name: 'kept.png', type: 'image/png', bytes: png(1) }]);
       await page.locator('#badge-angles', { hasText: '1' }).waitFor();
       assert.deepEqual(await listFolder(angles), ['kept.png']);

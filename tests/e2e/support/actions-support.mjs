@@ -92,7 +92,9 @@ export async function openApp(browser, server, { language = 'en', width = 1280, 
       }
     }).observe(document, { childList: true, subtree: true });
   }, language);
-  await page.goto(server.url);
+  // Started is what counts, not every image loaded: the cards' pictures may
+  // take long on a busy machine and no test waits for them here.
+  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
   await page.locator('#cards-container .card.add-new').waitFor();
   return { page, alerts };
 }
@@ -136,8 +138,9 @@ export async function readMeta(server, kind, name) {
 }
 
 // Commands answer before the page goes on, but a test may still read the
-// disk a moment before a write lands; poll briefly instead of sleeping.
-export async function eventually(check, { timeoutMs = 5000, intervalMs = 50 } = {}) {
+// disk a moment before a write lands; poll instead of sleeping. The limit only
+// bounds a failing test: a loaded machine may take seconds for a step.
+export async function eventually(check, { timeoutMs = 60000, intervalMs = 50 } = {}) {
   const deadline = Date.now() + timeoutMs;
   let lastError;
   while (Date.now() < deadline) {
