@@ -128,8 +128,6 @@ private:
     std::optional<std::string> root_;
 };
 
-// httplib's request handling without its accept loop and its thread per connection: the
-// front hands it one request at a time.
 ConnectionLimits connection_limits(const HttpServerConfig& config) {
     ConnectionLimits limits;
     // Each request being answered holds a worker; browsers open six connections per host,
@@ -138,6 +136,8 @@ ConnectionLimits connection_limits(const HttpServerConfig& config) {
     return limits;
 }
 
+// httplib's request handling without its accept loop and its thread per connection: the
+// front hands it one request at a time.
 class RequestProcessor : public httplib::Server {
 public:
     // httplib stops streaming an answer once its own listening socket is gone, and here it
@@ -353,11 +353,12 @@ void HttpServer::State::handle_call(const httplib::Request& request, httplib::Re
     auto call = parse_json_strict(held.text());
     if (!call.ok())
         return answer_json(response, 400, error_answer("The call is not valid JSON: " + call.error()));
-    const Json& body = call.value();
+    Json& body = call.value();
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
         return answer_json(response, 400, error_answer("The call needs a string name"));
     const std::string name = body["name"].get<std::string>();
-    Json arguments = body.contains("args") && !body["args"].is_null() ? body["args"] : Json::object();
+    // Moved, not copied: the arguments may carry a whole image.
+    Json arguments = body.contains("args") && !body["args"].is_null() ? std::move(body["args"]) : Json::object();
     if (!arguments.is_object())
         return answer_json(response, 400, error_answer("The call's args must be an object"));
 

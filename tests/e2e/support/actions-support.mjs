@@ -50,13 +50,18 @@ export async function startLibraryServer(layout = {}, { env = {}, noRoot = false
   });
   await writeLibrary(server.root, layout);
   const stop = server.stop.bind(server);
+  // Bytes of the log already handed out. The log is never emptied: a tool
+  // writing between a read and an emptying would be lost.
+  let consumed = 0;
   return {
     ...server,
     toolLog,
     // The tools started since the last call, as argument lists.
     async toolStarts() {
-      const text = await readFile(toolLog, 'utf8');
-      await writeFile(toolLog, '');
+      const bytes = await readFile(toolLog);
+      const end = bytes.lastIndexOf(0x0a) + 1;
+      const text = bytes.subarray(Math.min(consumed, end), end).toString('utf8');
+      consumed = Math.max(consumed, end);
       return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
     },
     async stop() {
