@@ -12,40 +12,11 @@
 #include <unistd.h>
 
 #include "common/asset_url.h"
+#include "common/resolved_paths.h"
 #include "host/mime_types.h"
 
 namespace fig {
 namespace {
-
-std::optional<std::string> resolved_path(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-bool is_strictly_below(const std::string& path, const std::string& folder) {
-    if (folder == "/")
-        return path.size() > 1 && path[0] == '/';
-    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
-
-bool has_dot_component(std::string_view path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view component = path.substr(start, end - start);
-        if (component == "." || component == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // Digits only; values beyond what uint64_t holds saturate, which every caller treats as
 // "past the end".

@@ -247,30 +247,17 @@ export function onFilesDropped(callback) {
   return () => target.removeEventListener('figurarium-files-dropped', listener);
 }
 
-export function bytesToBase64(bytes) {
-  let binary = '';
-  const chunk = 0x8000;
-  for (let start = 0; start < bytes.length; start += chunk) {
-    binary += String.fromCharCode(...bytes.subarray(start, start + chunk));
-  }
-  return btoa(binary);
-}
-
-// HTTP only: a browser gives the page the dropped files' bytes, not their paths. Each file
-// travels in a call of its own, so one large video does not hold all the others in memory.
+// HTTP only: a browser gives the page the dropped files' bytes, not their paths. The host
+// streams each file into the folder on its own; only folders inside the library are taken.
 // Resolves with the number of files written, like copy_files_to_folder.
 export async function uploadFiles(targetFolder, fileList) {
-  const files = Array.from(fileList ?? []);
-  let written = 0;
-  if (files.length === 0) {
-    return plugin('drop:upload', { targetFolder, files: [] });
+  const bridge = host();
+  if (!bridge || typeof bridge.upload !== 'function') {
+    throw NO_BRIDGE;
   }
-  for (const file of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    written += await plugin('drop:upload', {
-      targetFolder,
-      files: [{ name: file.name, dataBase64: bytesToBase64(bytes) }],
-    });
+  let written = 0;
+  for (const file of Array.from(fileList ?? [])) {
+    written += await bridge.upload(targetFolder, file.name, file);
   }
   return written;
 }

@@ -26,6 +26,9 @@ export function createInitialState() {
     promptGenerator: null,
     voiceGenerator: null,
     voiceData: null,
+    // The message when the current character's voice sheet could not be read; while it
+    // is set the panel offers no form, so nothing can overwrite the file.
+    voiceSheetError: null,
     audioElement: null,
     isPlaying: false,
     data: createEmptyLibrary(),

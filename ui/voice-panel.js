@@ -15,7 +15,7 @@ import { state } from './state.js';
 import { showToast } from './toast.js';
 import { showVoiceRecordings } from './voice-recordings.js';
 import {
-  AUDIO_FILE_FILTER, FOUNDATION_FILENAME, buildVoiceSheet, createEmptyVoiceSheet, formatDuration,
+  AUDIO_FILE_FILTER, FOUNDATION_FILENAME, buildVoiceSheet, formatDuration,
   hasVoiceId, progressPercent, recordingFilename, seekPosition, shortVoiceId, withUploadedRecording,
 } from './voice-sheet.js';
 
@@ -94,20 +94,48 @@ export async function loadVoiceData() {
     return;
   }
   let sheet;
+  let problem = null;
   try {
     sheet = await invoke('get_voice_data', { characterName: character.name });
   } catch (error) {
-    console.warn('loadVoiceData: using an empty voice sheet:', errorText(error));
-    sheet = createEmptyVoiceSheet();
+    problem = errorText(error);
   }
   // Another character may have been opened while this one loaded; its form
   // must not be filled with this sheet, or the next save would write it there.
   if (currentCharacter()?.name !== character.name) {
     return;
   }
+  if (problem !== null) {
+    console.warn('loadVoiceData:', problem);
+    showVoiceSheetProblem(problem);
+    return;
+  }
+  showVoiceSheetProblem(null);
   state.voiceData = sheet;
   renderVoiceData();
   showVoiceBadge(character.name, sheet);
+}
+
+// A sheet that cannot be read is reported in place of the form: an empty form
+// saved over it would destroy what the file still holds.
+function showVoiceSheetProblem(message) {
+  state.voiceSheetError = message;
+  const box = byId('voice-sheet-error');
+  if (box) {
+    box.textContent = message === null ? '' : `${message}\n${t('voiceSheetKept')}`;
+  }
+  setHidden(box, message === null);
+  for (const id of ['save-voice-btn', 'upload-foundation-btn', 'audio-replace-btn']) {
+    const button = byId(id);
+    if (button) {
+      button.disabled = message !== null;
+    }
+  }
+  if (message !== null) {
+    state.voiceData = null;
+    setHidden(byId('voice-setup-mode'), true);
+    setHidden(byId('voice-tts-mode'), true);
+  }
 }
 
 export function renderVoiceData() {
@@ -233,7 +261,7 @@ export function switchToVoiceSetupMode() {
 
 export async function saveVoiceData() {
   const character = state.currentItem;
-  if (!character || !hasBridge()) {
+  if (!character || !hasBridge() || state.voiceSheetError !== null) {
     return;
   }
   const sheet = buildVoiceSheet(state.voiceData, {
@@ -256,7 +284,7 @@ export async function saveVoiceData() {
 
 export async function uploadFoundationVoice() {
   const character = state.currentItem;
-  if (!character || !hasBridge()) {
+  if (!character || !hasBridge() || state.voiceSheetError !== null) {
     return;
   }
   let storedName;

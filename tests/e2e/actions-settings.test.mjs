@@ -236,6 +236,8 @@ describe('changing the library root', () => {
     try {
       await openSettings(page);
       await changeFolder(page);
+      // The picker's first listing fills the path field; typing before that would be overwritten.
+      await page.locator('.host-picker-list [role="option"]').first().waitFor();
       await page.locator('.host-picker-path').fill(other);
       await page.locator('.host-picker-path').press('Enter');
       await page.locator('.host-picker [role="option"]', { hasText: 'Characters' }).waitFor();

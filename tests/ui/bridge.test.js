@@ -7,7 +7,6 @@ import { afterEach, describe, test } from 'node:test';
 import {
   assetSrc,
   assetUrlToPath,
-  bytesToBase64,
   DEFAULT_SERVICE_SETTINGS,
   hasBridge,
   hostKind,
@@ -146,28 +145,23 @@ describe('the host global', () => {
     assert.deepEqual(calls, [['update_meta', { a: 1 }]]);
   });
 
-  test('uploads send each file on its own, base64-encoded, and add up the counts', async () => {
+  test('uploads hand each file to the host on its own, as it is, and add up the counts', async () => {
     const calls = [];
     withHost({
       kind: 'http',
       invoke() {},
-      plugin: async (name, args) => {
-        calls.push([name, args]);
+      plugin() {},
+      upload: async (folder, name, blob) => {
+        calls.push([folder, name, blob]);
         return 1;
       },
     });
-    const file = (name, text) => ({ name, arrayBuffer: async () => new TextEncoder().encode(text).buffer });
-    const count = await uploadFiles('/lib/Characters/Ann/Angles', [file('a.png', 'hello'), file('b.png', '')]);
-    assert.equal(count, 2);
+    const files = [{ name: 'a.png' }, { name: 'b.png' }];
+    assert.equal(await uploadFiles('/lib/Characters/Ann/Angles', files), 2);
     assert.deepEqual(calls, [
-      ['drop:upload', { targetFolder: '/lib/Characters/Ann/Angles', files: [{ name: 'a.png', dataBase64: 'aGVsbG8=' }] }],
-      ['drop:upload', { targetFolder: '/lib/Characters/Ann/Angles', files: [{ name: 'b.png', dataBase64: '' }] }],
+      ['/lib/Characters/Ann/Angles', 'a.png', files[0]],
+      ['/lib/Characters/Ann/Angles', 'b.png', files[1]],
     ]);
-  });
-
-  test('base64 of large byte arrays matches the standard encoding', () => {
-    const bytes = new Uint8Array(100000).map((_, index) => (index * 7) % 256);
-    assert.equal(bytesToBase64(bytes), Buffer.from(bytes).toString('base64'));
   });
 });
 
