@@ -71,9 +71,11 @@ public:
         return std::nullopt;
     }
 
+    // Known by what it takes, not by its name: custom node packs name their samplers freely,
+    // and helpers such as KSamplerSelect carry the word without sampling anything.
     static bool is_sampler(const MetadataJson& node) {
-        const std::string type = class_of(node);
-        return type.find("KSampler") != std::string::npos || type.find("SamplerCustom") != std::string::npos;
+        return input(node, "latent_image") &&
+               (input(node, "positive") || input(node, "guider") || input(node, "conditioning"));
     }
 
     static bool is_save(const MetadataJson& node) {
