@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace fig::testing {
 namespace {
 
@@ -36,6 +38,32 @@ std::string compress_zlib(std::string_view data) {
     compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
               static_cast<uLong>(data.size()), 9);
     out.resize(size);
+    return out;
+}
+
+std::string zlib_of_zeros(size_t count) {
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    const std::string zeros(1024 * 1024, '\0');
+    std::string out;
+    char buffer[64 * 1024];
+    for (size_t done = 0; done <= count;) {
+        const size_t piece = std::min(zeros.size(), count - done);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        stream.avail_in = static_cast<uInt>(piece);
+        done += piece;
+        const int flush = done >= count ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            status = deflate(&stream, flush);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH && status == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&stream);
     return out;
 }
 

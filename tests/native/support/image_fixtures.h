@@ -27,5 +27,7 @@ std::string jpeg_file(std::string_view exif_tiff, std::string_view xmp);
 std::string webp_file(std::string_view exif_tiff, std::string_view xmp, bool exif_with_header = false);
 
 std::string compress_zlib(std::string_view data);
+// count zero bytes compressed, without ever holding them: a small file that inflates huge.
+std::string zlib_of_zeros(size_t count);
 
 }  // namespace fig::testing
