@@ -264,6 +264,8 @@ std::vector<std::pair<std::string, std::string>> other_scalar_inputs(const Metad
     if (const MetadataJson* inputs = Graph::inputs_of(sampler)) {
         for (const auto& [key, value] : inputs->items()) {
             const bool mapped = std::find(mapped_inputs.begin(), mapped_inputs.end(), key) != mapped_inputs.end();
+            if (settings.size() >= most_settings)
+                break;
             if (auto text = scalar_text(value); text && !mapped)
                 settings.emplace_back(key, std::move(*text));
         }

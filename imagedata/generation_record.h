@@ -26,6 +26,10 @@ struct SamplingSettings {
     std::optional<std::string> height;
 };
 
+// Tools write a few dozen settings; a text claiming more is cut there, so a hostile file
+// cannot turn into millions of entries.
+inline constexpr size_t most_settings = 256;
+
 struct GenerationRecord {
     std::string generator;  // "Stable Diffusion web UI", "Forge", "ComfyUI", "InvokeAI", ...
     SamplingSettings main;

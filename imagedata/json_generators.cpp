@@ -31,7 +31,7 @@ GenerationRecord map_object(const MetadataJson& object, const char* generator,
                 record.main.*(field->field) = std::move(*text);
             continue;
         }
-        if (value.is_null())
+        if (value.is_null() || record.settings.size() >= most_settings)
             continue;
         record.settings.emplace_back(key, scalar_text(value).value_or(value.dump()));
     }

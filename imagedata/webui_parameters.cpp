@@ -106,7 +106,7 @@ std::string generator_name(const GenerationRecord& record) {
 std::vector<std::pair<std::string, std::string>> parse_webui_settings_line(std::string_view line) {
     std::vector<std::pair<std::string, std::string>> settings;
     size_t index = 0;
-    while (index < line.size()) {
+    while (index < line.size() && settings.size() < most_settings) {
         while (index < line.size() && (line[index] == ' ' || line[index] == '\t'))
             ++index;
         size_t key_end = index;

@@ -18,8 +18,10 @@ std::string resolve_entities(std::string_view text) {
             out += text[index++];
             continue;
         }
-        const size_t end = text.find(';', index);
-        if (end == std::string_view::npos || end - index > 12) {
+        // References are short; looking further would make a text full of '&' quadratic.
+        const size_t semicolon = text.substr(index, 12).find(';');
+        const size_t end = semicolon == std::string_view::npos ? std::string_view::npos : index + semicolon;
+        if (end == std::string_view::npos) {
             out += text[index++];
             continue;
         }
@@ -95,11 +97,14 @@ std::optional<std::string> property_text(std::string_view packet, std::string_vi
                                        packet[after] != '\t' && packet[after] != '\r'))
             continue;
         const size_t tag_end = packet.find('>', after);
-        if (tag_end == std::string_view::npos || packet[tag_end - 1] == '/')
+        // Without a '>' or a closing tag here, none follows for a later opening either.
+        if (tag_end == std::string_view::npos)
+            break;
+        if (packet[tag_end - 1] == '/')
             continue;
         const size_t close = packet.find("</" + std::string(name) + ">", tag_end);
         if (close == std::string_view::npos)
-            continue;
+            break;
         return element_text(packet.substr(tag_end + 1, close - tag_end - 1));
     }
     for (const char quote : {'"', '\''}) {

@@ -25,6 +25,21 @@ std::optional<GenerationRecord> read_bytes(const std::string& file) {
     return read_generation_data(bytes);
 }
 
+std::string repeated(std::string_view text, size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t index = 0; index < times; ++index)
+        out += text;
+    return out;
+}
+
+std::string numbered_members(size_t count) {
+    std::string out;
+    for (size_t index = 0; index < count; ++index)
+        out += ",\"k" + std::to_string(index) + "\":" + std::to_string(index);
+    return out;
+}
+
 std::optional<std::string> prompt_of(const std::string& file) {
     const auto record = read_bytes(file);
     return record ? record->main.prompt : std::nullopt;
@@ -121,9 +136,9 @@ TEST(HostileImages, AreAnsweredWithinBoundsAndWithoutACrash) {
     const std::string good = png_text_chunk("parameters", parameters);
     std::string truncated = png_file({good});
     truncated.resize(60);
-    // 512 MB of zeros in about 500 KB.
+    // 128 MB of zeros in about 128 KB: eight times what one text may inflate to.
     const std::string huge_inflate =
-        png_chunk("zTXt", std::string("parameters") + '\0' + '\0' + zlib_of_zeros(512u * 1024 * 1024));
+        png_chunk("zTXt", std::string("parameters") + '\0' + '\0' + zlib_of_zeros(128u * 1024 * 1024));
     const std::string deep_json = std::string(200000, '[') + std::string(200000, ']');
     const std::string deep_object = "{\"positive_prompt\":" + std::string(100000, '{');
     std::string lying_tiff = tiff_with_user_comment(user_comment_unicode(u"x", true), true);
@@ -140,7 +155,7 @@ TEST(HostileImages, AreAnsweredWithinBoundsAndWithoutACrash) {
         {"cut in the middle of a text chunk", truncated},
         {"a length beyond the file", png_file({png_chunk("tEXt", "parameters\0x", 0x7FFFFFF0)})},
         {"a length beyond the format's limit", png_file({png_chunk("tEXt", "parameters\0x", 0xFFFFFFF0)})},
-        {"a zTXt inflating to 512 MB", png_file({huge_inflate})},
+        {"a zTXt inflating to 128 MB", png_file({huge_inflate})},
         {"a damaged zTXt", png_file({png_chunk("zTXt", std::string("parameters\0\0", 12) + "not zlib at all")})},
         {"an iTXt without its fields", png_file({png_chunk("iTXt", std::string("parameters\0\1", 12))})},
         {"deeply nested ComfyUI JSON", png_file({png_text_chunk("prompt", deep_json)})},
@@ -151,6 +166,12 @@ TEST(HostileImages, AreAnsweredWithinBoundsAndWithoutACrash) {
         {"a UserComment counted past the end", jpeg_file(comment_past_end, "")},
         {"a JPEG segment longer than the file", std::string("\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0MM", 14)},
         {"a WebP chunk longer than the file", std::string("RIFF\x10\0\0\0WEBPEXIF\xFF\xFF\xFF\x7F" "II*\0", 24)},
+        {"an XMP packet of 4 MB of '&'", webp_file("", std::string(4u << 20, '&'))},
+        {"an XMP packet of unclosed elements", webp_file("", repeated("<exif:UserComment ", 200000) + ">")},
+        {"a settings line of 200,000 settings",
+         png_file({png_ztxt_chunk("parameters", "p\n" + repeated("Seed: 1, ", 200000))})},
+        {"a JSON object of 200,000 keys",
+         png_file({png_ztxt_chunk("invokeai_metadata", "{\"positive_prompt\":\"p\"" + numbered_members(200000) + "}")})},
         {"a cut WebP", webp_file(tiff_with_user_comment("ASCII\0\0\0x", true), "").substr(0, 30)},
     };
     const auto started = std::chrono::steady_clock::now();
@@ -158,11 +179,13 @@ TEST(HostileImages, AreAnsweredWithinBoundsAndWithoutACrash) {
         const auto record = read_bytes(test.file);
         if (record) {
             EXPECT_FALSE(record->main.prompt.has_value() && record->main.prompt->size() > 1024 * 1024) << test.name;
+            EXPECT_LE(record->settings.size(), most_settings) << test.name;
         }
     }
     // A hang guard, not a speed target: each case is bounded to a few megabytes of work, so
-    // even a sanitized build on a loaded machine ends far below this.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    // even a sanitized build on a loaded machine ends far below this, while a quadratic walk
+    // or an unbounded inflate would not.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
 }
 
 TEST(HostileImages, RandomDamageToRealLayoutsNeverCrashes) {
