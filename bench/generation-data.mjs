@@ -53,6 +53,10 @@ function measure(paths) {
     readerMs: pick('readerMs'),
     commandMs: pick('commandMs'),
     commandCachedMs: pick('commandCachedMs'),
+    floorCpuMs: pick('floorCpuMs'),
+    readerCpuMs: pick('readerCpuMs'),
+    commandCpuMs: pick('commandCpuMs'),
+    commandCachedCpuMs: pick('commandCachedCpuMs'),
     found: samples[0].found,
   };
 }
@@ -67,7 +71,7 @@ const rows = [];
 for (const [label, subset] of kinds) {
   const figures = measure(subset.map((image) => image.path));
   rows.push({ label, ...figures });
-  process.stdout.write(`${label}: floor ${figures.floorMs.toFixed(1)} ms, reader ${figures.readerMs.toFixed(1)} ms, command ${figures.commandMs.toFixed(1)} ms, cached ${figures.commandCachedMs.toFixed(1)} ms\n`);
+  process.stdout.write(`${label}: floor ${figures.floorMs.toFixed(1)} ms (CPU ${figures.floorCpuMs.toFixed(1)}), reader ${figures.readerMs.toFixed(1)} ms (CPU ${figures.readerCpuMs.toFixed(1)}), command ${figures.commandMs.toFixed(1)} ms, cached ${figures.commandCachedMs.toFixed(1)} ms\n`);
 }
 rmSync(dataHome, { recursive: true, force: true });
 
@@ -87,19 +91,20 @@ for (let round = 0; round < 50; round += 1) {
 }
 const searchP95 = percentile(times, 0.95);
 
-const ratio = (row) => row.floorMs / row.readerMs;
-const speed = (row) => `${ratio(row).toFixed(2)}x`;
+const cpuRatio = (row) => row.floorCpuMs / row.readerCpuMs;
+const wallRatio = (row) => row.floorMs / row.readerMs;
 const all = rows[0];
+const cell = (wall, cpu) => `${wall.toFixed(0)} (${cpu.toFixed(0)})`;
 const table = [
-  '| images | floor: first 64 KB (ms) | reader (ms) | command, first time (ms) | command, again (ms) | reader speed / floor speed | with data found | goal ≥ 0.50x |',
+  '| images | floor: first 64 KB | reader | command, first time | command, again | reader speed / floor speed, CPU (wall) | with data found | goal ≥ 0.50x |',
   '|---|---|---|---|---|---|---|---|',
-  ...rows.map((row) => `| ${row.label} (${row.files}) | ${row.floorMs.toFixed(1)} | ${row.readerMs.toFixed(1)} | ${row.commandMs.toFixed(1)} | ${row.commandCachedMs.toFixed(1)} | ${speed(row)} | ${row.found} | ${row === all ? (ratio(row) >= 0.5 ? 'met' : 'NOT met') : ''} |`),
+  ...rows.map((row) => `| ${row.label} (${row.files}) | ${cell(row.floorMs, row.floorCpuMs)} | ${cell(row.readerMs, row.readerCpuMs)} | ${cell(row.commandMs, row.commandCpuMs)} | ${cell(row.commandCachedMs, row.commandCachedCpuMs)} | ${cpuRatio(row).toFixed(2)}x (${wallRatio(row).toFixed(2)}x) | ${row.found} | ${row === all ? (cpuRatio(row) >= 0.5 ? 'met' : 'NOT met') : ''} |`),
 ];
 const load = spawnSync('cat', ['/proc/loadavg']).stdout.toString().split(' ')[0];
 writeSection('gendata', [
   '## Generation data in images',
   '',
-  `${count} PNG images of about 1 MB each (bench/generate-images.mjs, seeded: 45% with the web UI's "parameters" text, 35% with ComfyUI's "prompt" graph and its larger "workflow", 20% without generation data; text before 64 KB IDAT chunks), read by \`build/generation_data_bench\` in one process against a floor in the same run: open, one pread of the first 64 KB, close. "Reader" is the container walk and text parsing on an open file; "command, first time" is \`read_generation_data\` as the hosts run it (settings, the root rule with links resolved, the JSON answer, storing in the cache), "again" the same calls answered from the cache (one open and fstat each). Page cache warm for both sides; median of ${runs} processes, each the better of two passes. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${spawnSync('nproc').stdout.toString().trim()} cores, load average ${load}).`,
+  `${count} PNG images of about 1 MB each (bench/generate-images.mjs, seeded: 45% with the web UI's "parameters" text, 35% with ComfyUI's "prompt" graph and its larger "workflow", 20% without generation data; text before 64 KB IDAT chunks), read by \`build/generation_data_bench\` in one process against a floor in the same run: open, one pread of the first 64 KB, close. "Reader" is the container walk and text parsing on an open file; "command, first time" is \`read_generation_data\` as the hosts run it (settings, the root rule with links resolved, the JSON answer, storing in the cache), "again" the same calls answered from the cache (one open and fstat each). Page cache warm for both sides; median of ${runs} processes, each the better of two passes. Milliseconds of wall-clock time, with the CPU time of the process (user and system) in brackets: the machine runs other work, which stretches wall-clock time at random, so the goal is judged on CPU time. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${spawnSync('nproc').stdout.toString().trim()} cores, load average ${load}).`,
   '',
   ...table,
   '',

@@ -2,10 +2,12 @@
 // first 64 KB of each, in one process on the same files.
 // usage: generation_data_bench LIST_FILE    (one absolute path a line, below the library root
 //                                            set in $XDG_DATA_HOME's settings)
-// Prints one JSON object: milliseconds per pass and what was found.
+// Prints one JSON object: wall-clock and CPU milliseconds per pass (CPU: user and system time
+// of this process, which a machine busy with other work does not inflate) and what was found.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -20,15 +22,38 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double milliseconds_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double cpu_milliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : wall_(Clock::now()), cpu_(cpu_milliseconds()) {}
+    Timing elapsed() const {
+        return {std::chrono::duration<double, std::milli>(Clock::now() - wall_).count(), cpu_milliseconds() - cpu_};
+    }
+
+private:
+    Clock::time_point wall_;
+    double cpu_;
+};
+
+Timing better(Timing first, Timing second) {
+    return {std::min(first.wall, second.wall), std::min(first.cpu, second.cpu)};
 }
 
 // open, one pread of the first 64 KB, close: what any reader of a file's head must do.
-double floor_pass(const std::vector<std::string>& paths, size_t& bytes_read) {
+Timing floor_pass(const std::vector<std::string>& paths, size_t& bytes_read) {
     static char buffer[64 * 1024];
     bytes_read = 0;
-    const auto start = Clock::now();
+    const Stopwatch stopwatch;
     for (const std::string& path : paths) {
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0)
@@ -37,13 +62,13 @@ double floor_pass(const std::vector<std::string>& paths, size_t& bytes_read) {
         bytes_read += count > 0 ? static_cast<size_t>(count) : 0;
         ::close(descriptor);
     }
-    return milliseconds_since(start);
+    return stopwatch.elapsed();
 }
 
 // The reader alone on a plainly opened file: container walk, inflate, text parsing.
-double reader_pass(const std::vector<std::string>& paths, size_t& found) {
+Timing reader_pass(const std::vector<std::string>& paths, size_t& found) {
     found = 0;
-    const auto start = Clock::now();
+    const Stopwatch stopwatch;
     for (const std::string& path : paths) {
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0)
@@ -53,14 +78,14 @@ double reader_pass(const std::vector<std::string>& paths, size_t& found) {
         found += fig::read_generation_data(bytes).has_value();
         ::close(descriptor);
     }
-    return milliseconds_since(start);
+    return stopwatch.elapsed();
 }
 
 // The whole command as the hosts run it: settings, the root rule, the cache, the JSON answer.
-double command_pass(const std::vector<std::string>& paths, size_t& answer_bytes, size_t& failures) {
+Timing command_pass(const std::vector<std::string>& paths, size_t& answer_bytes, size_t& failures) {
     answer_bytes = 0;
     failures = 0;
-    const auto start = Clock::now();
+    const Stopwatch stopwatch;
     for (const std::string& path : paths) {
         const auto answer = fig::read_generation_data_command(path);
         if (answer.ok())
@@ -68,7 +93,7 @@ double command_pass(const std::vector<std::string>& paths, size_t& answer_bytes,
         else
             ++failures;
     }
-    return milliseconds_since(start);
+    return stopwatch.elapsed();
 }
 
 }  // namespace
@@ -91,16 +116,19 @@ int main(int argc, char** argv) {
     // One unmeasured pass of each brings the same pages into the cache for both sides.
     floor_pass(paths, bytes_read);
     reader_pass(paths, found);
-    const double floor_first = floor_pass(paths, bytes_read);
-    const double reader_first = reader_pass(paths, found);
-    const double reader_second = reader_pass(paths, found);
-    const double floor_second = floor_pass(paths, bytes_read);
-    const double command_first = command_pass(paths, answer_bytes, failures);
-    const double command_cached = command_pass(paths, answer_bytes, failures);
+    const Timing floor_first = floor_pass(paths, bytes_read);
+    const Timing reader_first = reader_pass(paths, found);
+    const Timing reader_second = reader_pass(paths, found);
+    const Timing floor_second = floor_pass(paths, bytes_read);
+    const Timing floor = better(floor_first, floor_second);
+    const Timing reader = better(reader_first, reader_second);
+    const Timing command = command_pass(paths, answer_bytes, failures);
+    const Timing cached = command_pass(paths, answer_bytes, failures);
     std::printf(
         "{\"files\":%zu,\"floorMs\":%.3f,\"readerMs\":%.3f,\"commandMs\":%.3f,\"commandCachedMs\":%.3f,"
+        "\"floorCpuMs\":%.3f,\"readerCpuMs\":%.3f,\"commandCpuMs\":%.3f,\"commandCachedCpuMs\":%.3f,"
         "\"found\":%zu,\"floorBytes\":%zu,\"answerBytes\":%zu,\"failures\":%zu}\n",
-        paths.size(), std::min(floor_first, floor_second), std::min(reader_first, reader_second), command_first,
-        command_cached, found, bytes_read, answer_bytes, failures);
+        paths.size(), floor.wall, reader.wall, command.wall, cached.wall, floor.cpu, reader.cpu, command.cpu, cached.cpu,
+        found, bytes_read, answer_bytes, failures);
     return failures == 0 ? 0 : 1;
 }
