@@ -23,6 +23,7 @@ export const ACTION_NAMES = Object.freeze([
   'closeLightbox',
   'navigateLightbox',
   'revealCurrentImage',
+  'toggleImageInfo',
   'openRootFolder',
   'openCategoryFolder',
   'openProjectFolder',

@@ -171,36 +171,44 @@ async function openHistoryMenu() {
   byId('history-menu').classList.remove('hidden');
 }
 
-// The restored text becomes the prompt in force; the one it replaces moves
-// into the history on the native side, so nothing is lost either way. Should
-// the save fail, the display goes back to the prompt that is still on disk.
-export async function restorePrompt(prompt) {
-  closeHistoryMenu();
+// The given text becomes the prompt in force; the one it replaces moves into
+// the history on the native side, so nothing is lost either way. Should the
+// save fail, the display goes back to the prompt that is still on disk and the
+// answer is false. Restoring from the menu and the image viewer's "use as
+// short prompt" both come here.
+export async function replaceShortPrompt(prompt) {
   const item = state.currentItem;
   if (!item) {
-    return;
+    return false;
   }
   const previous = item.shortPrompt ?? '';
   showPrompt(prompt);
   if (!hasBridge()) {
-    return;
+    return false;
   }
   try {
     await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt: prompt });
   } catch (error) {
-    console.error('restorePrompt:', error);
+    console.error('replaceShortPrompt:', error);
     if (state.currentItem === item) {
       showPrompt(previous);
     }
     alert(`${t('errorSaving')}: ${errorText(error)}`);
-    return;
+    return false;
   }
   item.shortPrompt = prompt;
   const record = recordOf(item);
   if (record) {
     record.shortPrompt = prompt;
   }
-  showToast(t('restored'));
+  return true;
+}
+
+export async function restorePrompt(prompt) {
+  closeHistoryMenu();
+  if (await replaceShortPrompt(prompt)) {
+    showToast(t('restored'));
+  }
 }
 
 export function setupPromptHistory() {

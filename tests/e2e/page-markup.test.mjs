@@ -242,6 +242,8 @@ describe('page markup', () => {
       ['lightbox-image', 'lightbox-image'],
       ['', 'lightbox-nav lightbox-next'],
       ['lightbox-reveal', 'lightbox-reveal'],
+      ['lightbox-info-btn', 'lightbox-info-btn'],
+      ['lightbox-info', 'lightbox-info hidden'],
     ]);
     assert.deepEqual(facts.reveal, ['\u{1F4C1} Reveal in Finder', 'Reveal in Finder']);
     assert.deepEqual(facts.generatorContainers, [true, true]);
