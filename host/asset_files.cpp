@@ -83,6 +83,8 @@ bool starts_with_bytes_unit(std::string_view text) {
     return true;
 }
 
+// Both opens below are non-blocking, so that a named pipe is refused at once rather than
+// holding the serving thread until a writer comes; regular files ignore the flag.
 // The quick way for the common case, a path spelt below the root as stored: the kernel
 // resolves it beneath the root folder (RESOLVE_BENEATH), refusing any link or ".." that
 // would lead out, in one call and without a window between check and open. Anything it
@@ -97,7 +99,7 @@ std::optional<int> open_spelt_beneath(std::string_view root, const std::string& 
     if (root_descriptor < 0)
         return std::nullopt;
     open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC;
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     const long descriptor = ::syscall(SYS_openat2, root_descriptor, path.c_str() + prefix + 1, &how, sizeof how);
     ::close(root_descriptor);
@@ -169,7 +171,7 @@ AssetOpening open_asset_below_root(const std::string& path, const std::optional<
         return {AssetStatus::Forbidden, nullptr};
     // The resolved path has no links left; O_NOFOLLOW keeps a link swapped in since then
     // from leading the open elsewhere.
-    const int descriptor = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int descriptor = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
         return {AssetStatus::NotFound, nullptr};
     const auto identity = regular_file_identity(descriptor);
