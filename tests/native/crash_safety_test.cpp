@@ -68,6 +68,7 @@ protected:
         const std::vector<KillPoint> points = file_system_kill_points(arguments);
         ASSERT_GT(points.size(), 2u) << "the traced run changed almost nothing";
         size_t killed = 0;
+        std::string missed;
         for (const KillPoint& point : points) {
             SCOPED_TRACE("killed before " + point.system_call + " #" + std::to_string(point.occurrence));
             prepare();
@@ -75,11 +76,13 @@ protected:
             ASSERT_FALSE(run.timed_out);
             if (run.signal == SIGKILL || run.exit_code == 128 + SIGKILL)
                 ++killed;
+            else
+                missed += " " + point.system_call + " #" + std::to_string(point.occurrence);
             check();
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-        EXPECT_EQ(killed, points.size()) << "every kill point was reached";
+        EXPECT_EQ(killed, points.size()) << "kill points not reached:" << missed;
     }
 
     std::string path(const std::string& relative) const { return root() + "/" + relative; }

@@ -198,23 +198,30 @@ std::vector<KillPoint> file_system_kill_points(const std::vector<std::string>& a
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     run_process(argv);
     std::vector<KillPoint> points;
-    std::map<std::string, int> counts;
+    // strace counts a call's occurrences per thread, and the command runs on a worker thread
+    // while the main thread has already opened its libraries: a point is only usable when no
+    // other thread reached the same count of that call first.
+    std::map<std::pair<std::string, std::string>, int> counts;  // (thread, call)
+    std::map<std::string, int> highest;                         // call -> largest count of any thread so far
     std::istringstream lines(read_text(trace));
     std::string line;
     while (std::getline(lines, line)) {
         // "1234 openat(AT_FDCWD, ...) = 3"; a call split by another thread's shows as
         // "<unfinished ...>" and then "<... openat resumed>", counted once, at its start.
-        size_t start = line.find_first_not_of("0123456789 ");
+        const size_t start = line.find_first_not_of("0123456789 ");
         if (start == std::string::npos || line.compare(start, 4, "<...") == 0 || line.compare(start, 3, "+++") == 0 ||
             line.compare(start, 3, "---") == 0)
             continue;
+        const std::string thread = line.substr(0, line.find(' '));
         line.erase(0, start);
         const size_t parenthesis = line.find('(');
         if (parenthesis == std::string::npos)
             continue;
         const std::string name = line.substr(0, parenthesis);
-        const int occurrence = ++counts[name];
-        if (changes_file_system(name, line))
+        const int occurrence = ++counts[{thread, name}];
+        const bool reached_elsewhere = highest[name] >= occurrence;
+        highest[name] = std::max(highest[name], occurrence);
+        if (changes_file_system(name, line) && !reached_elsewhere)
             points.push_back({name, occurrence});
     }
     return points;

@@ -68,7 +68,10 @@ struct KillPoint {
     int occurrence = 0;
 };
 
-// The kill points of one run of build/figurarium with arguments, traced with strace.
+// The kill points of one run of build/figurarium with arguments, traced with strace. A few
+// moments cannot be told apart from start-up (a file created with as low a count of opens as
+// the main thread reached loading libraries); the kill before the next call of the command
+// (the write into that file) stands for them, with the new empty file as the only difference.
 std::vector<KillPoint> file_system_kill_points(const std::vector<std::string>& arguments);
 
 // Runs build/figurarium with arguments under strace, which kills it with SIGKILL on entry to
