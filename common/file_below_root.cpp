@@ -13,6 +13,8 @@
 namespace fig {
 namespace {
 
+// Both opens below are non-blocking, so that a named pipe is refused at once rather than
+// holding the serving thread until a writer comes; regular files ignore the flag.
 // The quick way for the common case, a path spelt below the root as stored: the kernel
 // resolves it beneath the root folder (RESOLVE_BENEATH), refusing any link or ".." that
 // would lead out, in one call and without a window between check and open. Anything it
@@ -27,7 +29,7 @@ std::optional<int> open_spelt_beneath(std::string_view root, const std::string& 
     if (root_descriptor < 0)
         return std::nullopt;
     open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC;
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     const long descriptor = ::syscall(SYS_openat2, root_descriptor, path.c_str() + prefix + 1, &how, sizeof how);
     ::close(root_descriptor);
@@ -71,7 +73,7 @@ FileBelowRoot open_regular_file_below_root(const std::string& path, const std::o
         return {BelowRootStatus::Forbidden};
     // The resolved path has no links left; O_NOFOLLOW keeps a link swapped in since then
     // from leading the open elsewhere.
-    const int descriptor = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int descriptor = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
         return {BelowRootStatus::NotFound};
     return found_or_closed(descriptor, *resolved);
