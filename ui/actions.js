@@ -31,6 +31,7 @@ export const ACTION_NAMES = Object.freeze([
   // foundation section
   'renderFoundationMode',
   'setupFoundationEventListeners',
+  'applyKindTexts',
   // voice panel and speech
   'initAudioPlayer',
   'setupVoiceEventListeners',

@@ -9,11 +9,13 @@ import { CharacterPromptGeneratorUI } from './lib/avatar-builder/index.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { replaceFieldText } from './undo-notice.js';
 
 const MODAL_ID = 'prompt-generator-modal';
 const CONTAINER_ID = 'prompt-generator-container';
 const NEW_CHARACTER_PROMPT_ID = 'person-prompt';
 const FOUNDATION_PROMPT_ID = 'foundation-prompt-display';
+const SETUP_PROMPT_ID = 'setup-short-prompt';
 
 function byId(id) {
   return document.getElementById(id);
@@ -29,10 +31,7 @@ function promptGenerator() {
 }
 
 function applyToNewCharacter(prompt) {
-  const field = byId(NEW_CHARACTER_PROMPT_ID);
-  if (field) {
-    field.value = prompt;
-  }
+  replaceFieldText(byId(NEW_CHARACTER_PROMPT_ID), prompt);
 }
 
 // The item and its kind are taken when the user applies, and the answer is
@@ -65,6 +64,9 @@ async function applyToCurrentItem(prompt) {
   }
   showToast(t('saved'));
   if (state.currentItem === item) {
+    // The replaced saved prompt stays in the history; text typed into the
+    // set-up field but not saved is offered back.
+    replaceFieldText(byId(SETUP_PROMPT_ID), prompt);
     runAction('renderFoundationMode', item);
   }
 }

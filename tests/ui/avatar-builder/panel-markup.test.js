@@ -62,7 +62,7 @@ describe('panel markup', () => {
   test('the placeholder keeps its whole text in both languages', () => {
     const cases = [
       ['en', "Add any additional details... e.g., 'mysterious smile, battle scars on arms, holding a sword'"],
-      ['de', 'Zusaetzliche Details... z.B. "geheimnisvolles Laecheln, Kampfnarben an Armen"'],
+      ['de', 'Zusätzliche Details... z.B. "geheimnisvolles Lächeln, Kampfnarben an Armen"'],
     ];
     for (const [language, placeholder] of cases) {
       assert.equal(attribute(tagWithId(markupFor(language), 'cpg-custom-text'), 'placeholder'), placeholder, language);
@@ -83,7 +83,7 @@ describe('panel markup', () => {
       return decode(markup.match(new RegExp(`id="${id}"[^>]*>([^<]*)<`))[1]);
     });
     assert.deepEqual(labels('en'), ['🎲 Randomize', '📋 Copy', '✓ Apply to Character']);
-    assert.deepEqual(labels('de'), ['🎲 Zufaellig', '📋 Kopieren', '✓ Auf Charakter anwenden']);
+    assert.deepEqual(labels('de'), ['🎲 Zufällig', '📋 Kopieren', '✓ Auf Person anwenden']);
   });
 });
 

@@ -292,7 +292,7 @@ describe('copying the prompt', () => {
     panel.render();
     const copyButton = container.ids['voice-gen-copy-btn'];
     copyButton.fire('click');
-    assert.equal(copyButton.textContent, '✓ Copied!');
+    assert.equal(copyButton.textContent, '✓ Kopiert!');
     context.mock.timers.tick(2000);
     assert.equal(copyButton.textContent, '📋 Kopieren');
   });
