@@ -4,6 +4,7 @@
 import { provideAction } from './actions.js';
 import { assetSrc, hasBridge, invoke } from './bridge.js';
 import { errorText } from './error-text.js';
+import { t } from './i18n.js';
 import { state } from './state.js';
 
 function viewer() {
@@ -54,7 +55,7 @@ export async function revealCurrentImage() {
     const path = await invoke('get_file_path', { assetUrl });
     await invoke('reveal_in_finder', { path });
   } catch (error) {
-    alert(`Error revealing file: ${errorText(error)}`);
+    alert(`${t('errorRevealingFile')}: ${errorText(error)}`);
   }
 }
 

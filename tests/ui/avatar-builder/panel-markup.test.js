@@ -35,7 +35,7 @@ describe('panel markup', () => {
     const ids = [
       'cpg-avatar-preview', 'cpg-randomize-btn', 'cpg-face-controls', 'cpg-body-controls', 'cpg-fantasy-controls',
       'cpg-style-controls', 'cpg-custom-text', 'cpg-copy-btn', 'cpg-apply-btn', 'cpg-prompt-text',
-      'cpg-negative-prompt-text',
+      'cpg-negative-prompt-text', 'cpg-preview-unavailable',
     ];
     for (const id of ids) {
       assert.equal(countOf(markup, new RegExp(`id="${id}"`, 'g')), 1, id);
@@ -43,7 +43,9 @@ describe('panel markup', () => {
     assert.equal(countOf(markup, /<select /g), 29);
     assert.equal(countOf(markup, /class="cpg-field-toggle"/g), 29);
     assert.equal(countOf(markup, /class="cpg-tab( active)?"/g), 4);
-    assert.equal(countOf(markup, /class="cpg-tab active" data-tab="face"/g), 1);
+    assert.equal(countOf(markup, /class="cpg-tab active"[^>]* aria-selected="true"[^>]* data-tab="face"/g), 1);
+    assert.equal(countOf(markup, /role="tab" aria-selected="false"/g), 3);
+    assert.equal(countOf(markup, /role="tabpanel"/g), 4);
     assert.equal(countOf(markup, /class="cpg-tab-content active" id="cpg-face-controls"/g), 1);
     assert.equal(countOf(markup, /class="cpg-tab-content active"/g), 1);
   });

@@ -3,8 +3,6 @@
 
 export const COPY_CONFIRMATION_MS = 2000;
 
-export const PREVIEW_ALT_TEXT = 'Avatar Preview';
-
 const TEXTS = Object.freeze({
   en: Object.freeze({
     tabFace: 'Face',
