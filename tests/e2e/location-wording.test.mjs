@@ -1,0 +1,128 @@
+// A location's detail view speaks of a location, a character's of a
+// character, in both languages; a location is not offered the appearance
+// builder, which describes people.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { launchBrowser, screenshot } from './support/browser.mjs';
+import { openApp, openItem, startLibraryServer } from './support/actions-support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startLibraryServer({ characters: [{ name: 'Vicki' }], locations: [{ name: 'Kapella' }] });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+function foundationWording(page) {
+  return page.evaluate(() => ({
+    title: document.getElementById('describe-step-title').textContent,
+    text: document.getElementById('describe-step-text').textContent,
+    help: document.getElementById('describe-step-help').title,
+    imageHelp: document.getElementById('image-step-help').title,
+    builderOffered: !document.getElementById('open-appearance-generator-setup-btn').classList.contains('hidden'),
+    heroIcon: document.getElementById('hero-placeholder-icon').textContent,
+    template: document.getElementById('invariants-prompt-template').textContent.split('\n')[0],
+  }));
+}
+
+const EXPECTED = {
+  en: {
+    location: {
+      title: 'Generate Location Description',
+      text: "Describe your location's look for AI image generation",
+      help: 'Describe your location in detail: setting, era, time of day, weather, light and mood. '
+        + 'This description will be used to generate a consistent image.',
+      imageHelp: 'Use your location description to generate an image. Choose a wide, clear view and even lighting, without people.',
+      builderOffered: false,
+      heroIcon: '📍',
+      template: 'Analyze this image of a place and make a list of its visual invariants.',
+    },
+    character: {
+      title: 'Generate Character Description',
+      text: "Describe your character's appearance for AI image generation",
+      help: "Describe your character's look in detail. This description will be used to generate a consistent image.",
+      imageHelp: 'Use your character description to generate an image. Choose neutral pose, natural lighting, simple background.',
+      builderOffered: true,
+      heroIcon: '👤',
+      template: 'Analyze this photo and make a list of its visual invariants.',
+    },
+  },
+  de: {
+    location: {
+      title: 'Beschreibung des Ortes erzeugen',
+      text: 'Beschreibe das Aussehen deines Ortes für die KI-Bilderzeugung',
+      help: 'Beschreibe deinen Ort genau: Schauplatz, Epoche, Tageszeit, Wetter, Licht und Stimmung. '
+        + 'Aus dieser Beschreibung entsteht ein einheitliches Bild.',
+      imageHelp: 'Erzeuge mit der Beschreibung deines Ortes ein Bild. Wähle eine weite, klare Ansicht, gleichmäßiges Licht und keine Menschen.',
+      builderOffered: false,
+      heroIcon: '📍',
+      template: 'Analysiere dieses Bild eines Ortes und erstelle eine Liste visueller Invarianten.',
+    },
+    character: {
+      title: 'Beschreibung der Person erzeugen',
+      text: 'Beschreibe das Aussehen deiner Person für die KI-Bilderzeugung',
+      help: 'Beschreibe das Aussehen deiner Person genau. Aus dieser Beschreibung entsteht ein einheitliches Bild.',
+      imageHelp: 'Erzeuge mit der Beschreibung deiner Person ein Bild. Wähle eine neutrale Pose, natürliches Licht und einen schlichten Hintergrund.',
+      builderOffered: true,
+      heroIcon: '👤',
+      template: 'Analysiere dieses Foto und erstelle eine Liste visueller Invarianten.',
+    },
+  },
+};
+
+describe('each kind of item speaks for itself', () => {
+  for (const language of ['en', 'de']) {
+    test(`location, then character, then location again (${language})`, async () => {
+      const { page } = await openApp(browser, server, { language });
+      try {
+        await openItem(page, 'orte', 'Kapella');
+        assert.deepEqual(await foundationWording(page), EXPECTED[language].location);
+        await screenshot(page, `location-foundation-${language}`);
+
+        // The thumbnail strip and the tabs both reach the other kind; the texts follow.
+        await openItem(page, 'personen', 'Vicki');
+        assert.deepEqual(await foundationWording(page), EXPECTED[language].character);
+        await openItem(page, 'orte', 'Kapella');
+        assert.deepEqual(await foundationWording(page), EXPECTED[language].location);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('switching the language while a location is open keeps the location wording', async () => {
+    const { page } = await openApp(browser, server, { language: 'en' });
+    try {
+      await openItem(page, 'orte', 'Kapella');
+      await page.locator('#settings-btn').click();
+      await page.locator('#settings-modal.active').waitFor();
+      await page.locator('#settings-language-select').selectOption('de');
+      assert.deepEqual(await foundationWording(page), EXPECTED.de.location);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('copying the template copies the location one', async () => {
+    const { page } = await openApp(browser, server, { language: 'en' });
+    try {
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await openItem(page, 'orte', 'Kapella');
+      await page.locator('.prompt-template summary').click();
+      await page.locator('#copy-invariants-prompt-btn').click();
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.match(copied, /^Analyze this image of a place/);
+      assert.match(copied, /narrow steel corridor/);
+    } finally {
+      await page.close();
+    }
+  });
+});
