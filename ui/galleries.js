@@ -14,7 +14,9 @@ export function renderGallery(container, images) {
     return;
   }
   const list = listOrEmpty(images);
-  container.innerHTML = galleryMarkup(list, assetSrc, t('noImages'));
+  container.innerHTML = galleryMarkup(list, assetSrc, t('noImages'), (position) =>
+    t('imageNumber').replace('{number}', String(position)),
+  );
   for (const tile of container.querySelectorAll('.gallery-item')) {
     const index = Number(tile.dataset.index);
     tile.addEventListener('click', () => runAction('openLightbox', list, index));

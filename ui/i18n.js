@@ -171,6 +171,7 @@ export const translations = {
     nextImage: 'Next image',
     revealInFinder: 'Reveal in Finder',
     imageNumber: 'Image {number}',
+    imageViewer: 'Image viewer',
 
     // The foundation section's set-up steps and edit mode.
     describeTitleCharacter: 'Generate Character Description',
@@ -449,6 +450,7 @@ export const translations = {
     nextImage: 'Nächstes Bild',
     revealInFinder: 'Im Ordner zeigen',
     imageNumber: 'Bild {number}',
+    imageViewer: 'Bildansicht',
 
     describeTitleCharacter: 'Beschreibung der Person erzeugen',
     describeTitleLocation: 'Beschreibung des Ortes erzeugen',
