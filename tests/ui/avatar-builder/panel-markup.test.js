@@ -109,14 +109,14 @@ describe('one control', () => {
       + '<span class="cpg-label">Hair &lt;Color&gt;</span></label></div>'
       + '<div class="cpg-control-content"><div class="cpg-color-select-wrapper">'
       + '<span class="cpg-color-preview" style="background-color: #e5d7a3"></span>'
-      + '<select class="cpg-select cpg-color-select" data-field="hairColor" data-style="false">'
+      + '<select class="cpg-select cpg-color-select" data-field="hairColor" data-style="false" aria-label="Hair &lt;Color&gt;">'
       + '<option value="#0e0e0e">Black</option><option value="#e5d7a3" selected>Blonde</option></select></div></div></div>');
   });
 
   test('switched off: unticked, dimmed and disabled, value kept', () => {
     const markup = renderControlWithCheckbox({ ...base, enabled: false, isColor: false, swatch: null, isStyle: true });
     assert.match(markup, /<input type="checkbox" class="cpg-field-toggle" data-field="hairColor">/);
-    assert.match(markup, /<div class="cpg-control-content cpg-disabled"><select class="cpg-select cpg-disabled" data-field="hairColor" data-style="true" disabled>/);
+    assert.match(markup, /<div class="cpg-control-content cpg-disabled"><select class="cpg-select cpg-disabled" data-field="hairColor" data-style="true" disabled aria-label="Hair &lt;Color&gt;">/);
     assert.match(markup, /<option value="#e5d7a3" selected>/);
     assert.doesNotMatch(markup, /cpg-color/);
   });

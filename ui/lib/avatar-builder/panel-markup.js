@@ -35,8 +35,10 @@ export function renderSelect(control) {
   }
   const options = control.options.map((option) => `<option value="${escapeHtml(option.value)}"`
     + `${option.selected ? ' selected' : ''}>${escapeHtml(option.text)}</option>`).join('');
+  // The visible label sits beside the switch, so the list carries its own name.
+  const name = control.label ? ` aria-label="${escapeHtml(control.label)}"` : '';
   return `<select class="${classes.join(' ')}" data-field="${escapeHtml(control.field)}"`
-    + ` data-style="${control.isStyle ? 'true' : 'false'}"${disabled ? ' disabled' : ''}>${options}</select>`;
+    + ` data-style="${control.isStyle ? 'true' : 'false'}"${disabled ? ' disabled' : ''}${name}>${options}</select>`;
 }
 
 function renderSwatch(swatch) {
