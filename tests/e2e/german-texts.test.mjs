@@ -170,10 +170,8 @@ describe('the page in German', () => {
       const page = await germanPage();
       try {
         await showScreen(page, server.url, screen);
+        await screenshot(page, `german-${screen.name.replace(/\W+/g, '-')}`);
         const leftovers = (await page.evaluate(visibleTexts)).filter(({ text }) => stillEnglish(text, english));
-        if (leftovers.length > 0) {
-          await screenshot(page, `german-leftovers-${screen.name.replace(/\W+/g, '-')}`);
-        }
         assert.deepEqual(leftovers, []);
       } finally {
         await page.close();
