@@ -31,8 +31,8 @@ function isComplete(item) {
 let shownKind = 'personen';
 
 // Texts marked with data-kind-i18n are keyed by a stem that reads differently
-// for characters and locations. The appearance builder describes people, so a
-// location is not offered it.
+// for characters and locations. (Which builder the description button opens
+// follows the item's kind too: prompt-generator-dialog.js.)
 export function applyKindTexts(itemType = shownKind) {
   shownKind = itemType;
   for (const element of document.querySelectorAll('[data-kind-i18n]')) {
@@ -46,7 +46,6 @@ export function applyKindTexts(itemType = shownKind) {
     template.textContent = invariantsPromptTemplate(itemType);
   }
   const isLocation = itemType === 'orte';
-  byId('open-appearance-generator-setup-btn')?.classList.toggle('hidden', isLocation);
   const heroIcon = byId('hero-placeholder-icon');
   if (heroIcon) {
     heroIcon.textContent = isLocation ? '📍' : '👤';

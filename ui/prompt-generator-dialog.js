@@ -4,8 +4,9 @@
 
 import { provideAction, runAction } from './actions.js';
 import { hasBridge, invoke, serviceSettings } from './bridge.js';
-import { t } from './i18n.js';
+import { currentLanguage, t } from './i18n.js';
 import { CharacterPromptGeneratorUI } from './lib/avatar-builder/index.js';
+import { LocationPromptGenerator } from './lib/location-builder/index.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
@@ -13,6 +14,8 @@ import { replaceFieldText } from './undo-notice.js';
 
 const MODAL_ID = 'prompt-generator-modal';
 const CONTAINER_ID = 'prompt-generator-container';
+const LOCATION_MODAL_ID = 'location-generator-modal';
+const LOCATION_CONTAINER_ID = 'location-generator-container';
 const NEW_CHARACTER_PROMPT_ID = 'person-prompt';
 const FOUNDATION_PROMPT_ID = 'foundation-prompt-display';
 const SETUP_PROMPT_ID = 'setup-short-prompt';
@@ -71,7 +74,28 @@ async function applyToCurrentItem(prompt) {
   }
 }
 
+// The location builder, made on first use and kept, like the appearance one.
+let locationGenerator = null;
+
+function openLocationGenerator() {
+  if (!locationGenerator) {
+    locationGenerator = new LocationPromptGenerator(LOCATION_CONTAINER_ID, { getLanguage: () => currentLanguage });
+  }
+  locationGenerator.onApply((prompt) => {
+    applyToCurrentItem(prompt);
+    closeModal(byId(LOCATION_MODAL_ID));
+  });
+  locationGenerator.render();
+  openModal(byId(LOCATION_MODAL_ID));
+}
+
+// A location's description is composed by the location builder: the
+// appearance builder describes people.
 export function openPromptGenerator(targetMode = 'create') {
+  if (targetMode === 'detail' && state.currentItem?.type === 'orte') {
+    openLocationGenerator();
+    return;
+  }
   const panel = promptGenerator();
   panel.onApply((prompt) => {
     if (targetMode === 'detail' && state.currentItem) {

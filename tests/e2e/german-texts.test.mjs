@@ -15,6 +15,8 @@ import {
   ACCENT_SELECTS, GRID_SELECTS, PANEL_TEXTS,
 } from '../../ui/lib/voice-generator/panel-texts.js';
 import { ARCHETYPES, VOICE_OPTIONS } from '../../ui/lib/voice-generator/voice-options.js';
+import { LOCATION_ASPECTS } from '../../ui/lib/location-builder/location-options.js';
+import { locationPanelText } from '../../ui/lib/location-builder/panel-markup.js';
 import { launchBrowser, newPage, screenshot } from './support/browser.mjs';
 import { startFakeUpdateServer } from './support/fake-update-server.mjs';
 import { SCREENS, SCREENS_LIBRARY, showScreen, writePromptHistory } from './support/screens.mjs';
@@ -70,6 +72,12 @@ function englishTexts() {
   for (const options of Object.values(VOICE_OPTIONS)) {
     texts.push(...differing(options.map((entry) => [entry.en, entry.de])));
   }
+  for (const aspect of LOCATION_ASPECTS) {
+    texts.push(...differing([[aspect.en, aspect.de], ...aspect.options.map((entry) => [entry.en, entry.de])]));
+  }
+  for (const key of ['customLabel', 'customPlaceholder', 'promptHeading', 'apply']) {
+    texts.push(...differing([[locationPanelText('en', key), locationPanelText('de', key)]]));
+  }
   return new Set(texts.map((text) => text.trim()).filter((text) => text !== ''));
 }
 
@@ -80,7 +88,7 @@ function visibleTexts() {
     '.card-title', '.card-subtitle', '#detail-title', '#project-title', '.prompt-display', '.tag', '.checkbox-item',
     '.history-item-text', '.folder-path', '.video-tile-name', '#invariants-prompt-template', '#cpg-prompt-text',
     '#cpg-negative-prompt-text', '#voice-id-short', '.pane-nav-badge', '.setup-step-number', 'script', 'style',
-    '#settings-language-select', '.pane-thumbnail', '#generated-voice-prompt',
+    '#settings-language-select', '.pane-thumbnail', '#generated-voice-prompt', '#lpg-prompt-text',
   ].join(', ');
   const seen = (element) => element.checkVisibility({ opacityProperty: true, visibilityProperty: true });
   const found = [];

@@ -1,12 +1,12 @@
 // A location's detail view speaks of a location, a character's of a
-// character, in both languages; a location is not offered the appearance
-// builder, which describes people.
+// character, in both languages; a location's description button opens the
+// location builder, never the appearance builder, which describes people.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { launchBrowser, screenshot } from './support/browser.mjs';
-import { openApp, openItem, startLibraryServer } from './support/actions-support.mjs';
+import { openApp, openItem, readMeta, startLibraryServer } from './support/actions-support.mjs';
 
 let server;
 let browser;
@@ -27,7 +27,6 @@ function foundationWording(page) {
     text: document.getElementById('describe-step-text').textContent,
     help: document.getElementById('describe-step-help').title,
     imageHelp: document.getElementById('image-step-help').title,
-    builderOffered: !document.getElementById('open-appearance-generator-setup-btn').classList.contains('hidden'),
     heroIcon: document.getElementById('hero-placeholder-icon').textContent,
     template: document.getElementById('invariants-prompt-template').textContent.split('\n')[0],
   }));
@@ -41,7 +40,6 @@ const EXPECTED = {
       help: 'Describe your location in detail: setting, era, time of day, weather, light and mood. '
         + 'This description will be used to generate a consistent image.',
       imageHelp: 'Use your location description to generate an image. Choose a wide, clear view and even lighting, without people.',
-      builderOffered: false,
       heroIcon: '📍',
       template: 'Analyze this image of a place and make a list of its visual invariants.',
     },
@@ -50,7 +48,6 @@ const EXPECTED = {
       text: "Describe your character's appearance for AI image generation",
       help: "Describe your character's look in detail. This description will be used to generate a consistent image.",
       imageHelp: 'Use your character description to generate an image. Choose neutral pose, natural lighting, simple background.',
-      builderOffered: true,
       heroIcon: '👤',
       template: 'Analyze this photo and make a list of its visual invariants.',
     },
@@ -62,7 +59,6 @@ const EXPECTED = {
       help: 'Beschreibe deinen Ort genau: Schauplatz, Epoche, Tageszeit, Wetter, Licht und Stimmung. '
         + 'Aus dieser Beschreibung entsteht ein einheitliches Bild.',
       imageHelp: 'Erzeuge mit der Beschreibung deines Ortes ein Bild. Wähle eine weite, klare Ansicht, gleichmäßiges Licht und keine Menschen.',
-      builderOffered: false,
       heroIcon: '📍',
       template: 'Analysiere dieses Bild eines Ortes und erstelle eine Liste visueller Invarianten.',
     },
@@ -71,7 +67,6 @@ const EXPECTED = {
       text: 'Beschreibe das Aussehen deiner Person für die KI-Bilderzeugung',
       help: 'Beschreibe das Aussehen deiner Person genau. Aus dieser Beschreibung entsteht ein einheitliches Bild.',
       imageHelp: 'Erzeuge mit der Beschreibung deiner Person ein Bild. Wähle eine neutrale Pose, natürliches Licht und einen schlichten Hintergrund.',
-      builderOffered: true,
       heroIcon: '👤',
       template: 'Analysiere dieses Foto und erstelle eine Liste visueller Invarianten.',
     },
@@ -106,6 +101,36 @@ describe('each kind of item speaks for itself', () => {
       await page.locator('#settings-modal.active').waitFor();
       await page.locator('#settings-language-select').selectOption('de');
       assert.deepEqual(await foundationWording(page), EXPECTED.de.location);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the description button of a location opens the location builder, whose prompt becomes the short prompt', async () => {
+    const { page } = await openApp(browser, server, { language: 'de' });
+    try {
+      await openItem(page, 'orte', 'Kapella');
+      await page.locator('#open-appearance-generator-setup-btn').click();
+      await page.locator('#location-generator-modal.active').waitFor();
+      assert.equal(await page.locator('#prompt-generator-modal.active').count(), 0);
+      assert.equal(await page.locator('label[for="lpg-timeOfDay"]').textContent(), 'Tageszeit');
+      await page.locator('#lpg-setting').selectOption('spaceship');
+      await page.locator('#lpg-weather').selectOption('fog');
+      await page.locator('#lpg-custom-text').fill('red warning lamps');
+      const expected = 'the interior of a spaceship, thick fog, red warning lamps, '
+        + 'wide establishing shot, no people, highly detailed environment, cinematic composition';
+      assert.equal(await page.locator('#lpg-prompt-text').inputValue(), expected);
+      await screenshot(page, 'location-generator-de');
+      await page.locator('#lpg-apply-btn').click();
+      await page.locator('#location-generator-modal:not(.active)').waitFor({ state: 'attached' });
+      await page.waitForFunction(() => document.getElementById('setup-short-prompt').value !== '');
+      assert.equal((await readMeta(server, 'orte', 'Kapella')).shortPrompt, expected);
+
+      // A character still gets the appearance builder.
+      await openItem(page, 'personen', 'Vicki');
+      await page.locator('#open-appearance-generator-setup-btn').click();
+      await page.locator('#prompt-generator-modal.active').waitFor();
+      assert.equal(await page.locator('#location-generator-modal.active').count(), 0);
     } finally {
       await page.close();
     }

@@ -173,6 +173,13 @@ export const SCREENS = Object.freeze([
     },
   },
   {
+    name: 'location prompt generator',
+    open: async (page) => {
+      await openItem(page, 'orte', 'Kapella');
+      await openDialog(page, '#open-appearance-generator-setup-btn', '#location-generator-modal');
+    },
+  },
+  {
     name: 'voice design generator',
     open: async (page) => {
       await openVoiceSetup(page);
