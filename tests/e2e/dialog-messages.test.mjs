@@ -13,6 +13,14 @@ import { writePromptHistory } from './support/screens.mjs';
 let server;
 let browser;
 
+// The new-item card shows before the library is read; a card of the library
+// shows once the page's controls are wired.
+async function openLoaded(options) {
+  const opened = await openApp(browser, server, options);
+  await opened.page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
+  return opened;
+}
+
 before(async () => {
   server = await startLibraryServer({
     characters: [{ name: 'Vicki', shortPrompt: 'Junge Frau', foundation: ['held.png'] }],
@@ -64,7 +72,7 @@ describe('messages inside the item dialogs', () => {
   ];
   for (const [kind, name, language, expected] of cases) {
     test(`${kind} "${name}" (${language}): ${expected}`, async () => {
-      const { page, alerts } = await openApp(browser, server, { language });
+      const { page, alerts } = await openLoaded({ language });
       try {
         await openNewDialog(page, kind);
         await page.locator(DIALOGS[kind].name).fill(name);
@@ -80,7 +88,7 @@ describe('messages inside the item dialogs', () => {
   }
 
   test('a name the native side refuses is reported in the dialog, with its reason', async () => {
-    const { page, alerts } = await openApp(browser, server, { language: 'en' });
+    const { page, alerts } = await openLoaded({ language: 'en' });
     try {
       await openNewDialog(page, 'personen');
       await page.locator('#person-name').fill('a/b');
@@ -96,7 +104,7 @@ describe('messages inside the item dialogs', () => {
   });
 
   test('the message is gone when the dialog opens again, and a valid name then creates the item', async () => {
-    const { page } = await openApp(browser, server, { language: 'en' });
+    const { page } = await openLoaded({ language: 'en' });
     try {
       await openNewDialog(page, 'orte');
       await page.locator('#create-location-btn').click();
@@ -128,7 +136,7 @@ describe('typed text is never replaced silently', () => {
   }
 
   test('a generated prompt over typed text offers Undo, which brings the text back', async () => {
-    const { page } = await openApp(browser, server, { language: 'en' });
+    const { page } = await openLoaded({ language: 'en' });
     try {
       await openNewDialog(page, 'personen');
       await page.locator('#person-prompt').fill('my own careful description');
@@ -147,7 +155,7 @@ describe('typed text is never replaced silently', () => {
   });
 
   test('an empty field takes the prompt without a notice; typing dismisses an offered Undo', async () => {
-    const { page } = await openApp(browser, server, { language: 'de' });
+    const { page } = await openLoaded({ language: 'de' });
     try {
       await openNewDialog(page, 'personen');
       await applyGeneratedPrompt(page);
@@ -167,7 +175,7 @@ describe('typed text is never replaced silently', () => {
 
 describe('prompt history', () => {
   test('entries of one minute show their order within it', async () => {
-    const { page } = await openApp(browser, server, { language: 'en' });
+    const { page } = await openLoaded({ language: 'en' });
     try {
       await openItem(page, 'personen', 'Vicki');
       await page.locator('#history-btn').click();

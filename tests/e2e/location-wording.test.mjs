@@ -11,6 +11,14 @@ import { openApp, openItem, readMeta, startLibraryServer } from './support/actio
 let server;
 let browser;
 
+// The new-item card shows before the library is read; a card of the library
+// shows once the page's controls are wired.
+async function openLoaded(options) {
+  const opened = await openApp(browser, server, options);
+  await opened.page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
+  return opened;
+}
+
 before(async () => {
   server = await startLibraryServer({ characters: [{ name: 'Vicki' }], locations: [{ name: 'Kapella' }] });
   browser = await launchBrowser();
@@ -76,7 +84,7 @@ const EXPECTED = {
 describe('each kind of item speaks for itself', () => {
   for (const language of ['en', 'de']) {
     test(`location, then character, then location again (${language})`, async () => {
-      const { page } = await openApp(browser, server, { language });
+      const { page } = await openLoaded({ language });
       try {
         await openItem(page, 'orte', 'Kapella');
         assert.deepEqual(await foundationWording(page), EXPECTED[language].location);
@@ -94,7 +102,7 @@ describe('each kind of item speaks for itself', () => {
   }
 
   test('switching the language while a location is open keeps the location wording', async () => {
-    const { page } = await openApp(browser, server, { language: 'en' });
+    const { page } = await openLoaded({ language: 'en' });
     try {
       await openItem(page, 'orte', 'Kapella');
       await page.locator('#settings-btn').click();
@@ -107,7 +115,7 @@ describe('each kind of item speaks for itself', () => {
   });
 
   test('the description button of a location opens the location builder, whose prompt becomes the short prompt', async () => {
-    const { page } = await openApp(browser, server, { language: 'de' });
+    const { page } = await openLoaded({ language: 'de' });
     try {
       await openItem(page, 'orte', 'Kapella');
       await page.locator('#open-appearance-generator-setup-btn').click();
@@ -137,7 +145,7 @@ describe('each kind of item speaks for itself', () => {
   });
 
   test('copying the template copies the location one', async () => {
-    const { page } = await openApp(browser, server, { language: 'en' });
+    const { page } = await openLoaded({ language: 'en' });
     try {
       await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
       await openItem(page, 'orte', 'Kapella');

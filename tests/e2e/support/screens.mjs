@@ -205,9 +205,12 @@ export const SCREENS = Object.freeze([
   },
 ]);
 
-// A fresh load of the page, then the screen.
+// A fresh load of the page, then the screen. The new-item card is drawn
+// before the library is read, so the wait is for a card of the library: the
+// page's controls are wired by then.
 export async function showScreen(page, url, screen) {
   await page.goto(url);
   await waitForMainScreen(page);
+  await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
   await screen.open(page);
 }
