@@ -33,6 +33,7 @@ export const ACTION_NAMES = Object.freeze([
   // foundation section
   'renderFoundationMode',
   'setupFoundationEventListeners',
+  'applyKindTexts',
   // voice panel and speech
   'initAudioPlayer',
   'setupVoiceEventListeners',

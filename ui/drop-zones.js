@@ -8,6 +8,7 @@ import { hasBridge, hostKind, invoke, onFilesDropped, uploadFiles } from './brid
 import { showDetailView } from './detail-view.js';
 import { isImageFile, isImagePath } from './dropped-files.js';
 import { errorText } from './error-text.js';
+import { t } from './i18n.js';
 import { refreshData } from './library-loading.js';
 import { dropTargetFolderPath } from './library-paths.js';
 import { showProjectDetailView } from './project-view.js';
@@ -55,7 +56,7 @@ async function copyIntoZone(folderType, count, copy) {
     copied = await copy(targetFolder);
     console.log(`setupDropZone: ${copied} file(s) copied to ${targetFolder}`);
   } catch (error) {
-    alert(`Error copying files: ${errorText(error)}`);
+    alert(`${t('errorCopyingFiles')}: ${errorText(error)}`);
     return;
   }
   // The copy skips what it cannot copy without a word; the user must still learn of it.

@@ -25,7 +25,9 @@ export function renderGallery(container, images) {
   }
   const list = listOrEmpty(images);
   const tileWidth = galleryTileWidth(container);
-  container.innerHTML = galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'));
+  container.innerHTML = galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'), (position) =>
+    t('imageNumber').replace('{number}', String(position)),
+  );
   for (const tile of container.querySelectorAll('.gallery-item')) {
     const index = Number(tile.dataset.index);
     tile.addEventListener('click', () => runAction('openLightbox', list, index));

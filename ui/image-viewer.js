@@ -6,6 +6,7 @@ import { provideAction } from './actions.js';
 import { assetSrc, hasBridge, invoke } from './bridge.js';
 import { errorText } from './error-text.js';
 import { refreshImageInfo, setupImageInfoPanel, toggleImageInfo } from './image-info-panel.js';
+import { t } from './i18n.js';
 import { state } from './state.js';
 
 function viewer() {
@@ -57,7 +58,7 @@ export async function revealCurrentImage() {
     const path = await invoke('get_file_path', { assetUrl });
     await invoke('reveal_in_finder', { path });
   } catch (error) {
-    alert(`Error revealing file: ${errorText(error)}`);
+    alert(`${t('errorRevealingFile')}: ${errorText(error)}`);
   }
 }
 

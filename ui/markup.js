@@ -39,14 +39,15 @@ export function cardsMarkup(items, newItemLabel, imageSrc) {
   return items.map((item) => cardMarkup(item, imageSrc)).join('') + newItemCardMarkup(newItemLabel);
 }
 
-export function galleryMarkup(images, imageSrc, emptyText) {
+// `imageAlt(position)` names the tile's image, counted from 1.
+export function galleryMarkup(images, imageSrc, emptyText, imageAlt = (position) => `Image ${position}`) {
   if (images.length === 0) {
     return `<p class="empty-state">${escapeHtml(emptyText)}</p>`;
   }
   return images
     .map(
       (url, index) =>
-        `<div class="gallery-item" data-index="${index}">${lazyImage(imageSrc(url), `Image ${index + 1}`)}</div>`,
+        `<div class="gallery-item" data-index="${index}">${lazyImage(imageSrc(url), imageAlt(index + 1))}</div>`,
     )
     .join('');
 }

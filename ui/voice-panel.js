@@ -273,7 +273,7 @@ export async function saveVoiceData() {
     await invoke('save_voice_data', { characterName: character.name, data: sheet });
   } catch (error) {
     console.error('saveVoiceData:', errorText(error));
-    alert(`Error saving: ${errorText(error)}`);
+    alert(`${t('errorSaving')}: ${errorText(error)}`);
     return;
   }
   state.voiceData = sheet;
@@ -300,7 +300,7 @@ export async function uploadFoundationVoice() {
     });
   } catch (error) {
     console.error('uploadFoundationVoice:', errorText(error));
-    alert(`Error uploading: ${errorText(error)}`);
+    alert(`${t('errorUploading')}: ${errorText(error)}`);
     return;
   }
   state.voiceData = withUploadedRecording(state.voiceData, storedName);
@@ -368,6 +368,6 @@ export async function exportVoiceSheet() {
     await invoke('open_folder', { path });
   } catch (error) {
     console.error('exportVoiceSheet:', errorText(error));
-    alert(`Error exporting: ${errorText(error)}`);
+    alert(`${t('errorExporting')}: ${errorText(error)}`);
   }
 }

@@ -307,7 +307,7 @@ describe('when the desktop tools cannot start', () => {
     await toolless?.stop();
   });
 
-  for (const [language, prefix] of [['en', 'Error opening folder: '], ['de', 'Fehler beim Oeffnen des Ordners: ']]) {
+  for (const [language, prefix] of [['en', 'Error opening folder: '], ['de', 'Fehler beim Öffnen des Ordners: ']]) {
     test(`${language}: a section folder button says why; the header button stays quiet`, async () => {
       const { page, alerts } = await openApp(browser, toolless, { language });
       try {

@@ -72,6 +72,7 @@ describe('page markup', () => {
         'project-modal',
         'settings-modal',
         'prompt-generator-modal',
+        'location-generator-modal',
         'voice-generator-modal',
         'lightbox',
         'script',
@@ -146,7 +147,7 @@ describe('page markup', () => {
         doc.querySelector('#hero-placeholder p').dataset.i18n,
       ],
       strip: Array.from(doc.querySelector('.pane-thumbnail-bar').children, (child) => [child.id, child.className, child.title]),
-      back: [doc.getElementById('back-btn').firstChild.textContent, doc.querySelector('#back-btn span').dataset.i18n],
+      back: [doc.getElementById('back-btn').textContent, doc.querySelector('#back-btn span[data-i18n]').dataset.i18n],
       columns: Array.from(doc.querySelector('.pane-layout').children, (child) => [child.tagName, child.className]),
     }));
     assert.deepEqual(facts.sectionButtons, [
@@ -179,7 +180,7 @@ describe('page markup', () => {
       ['thumbnail-list', 'pane-thumbnails', ''],
       ['add-from-detail-btn', 'pane-thumb-add', 'Add new'],
     ]);
-    assert.deepEqual(facts.back, ['\u2190 ', 'back']);
+    assert.deepEqual(facts.back, ['\u2190 Back', 'back']);
     assert.deepEqual(facts.columns, [['ASIDE', 'pane-sidebar'], ['DIV', 'pane-content'], ['ASIDE', 'pane-preview']]);
   });
 
@@ -234,6 +235,7 @@ describe('page markup', () => {
       ['project-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-project-btn']],
       ['settings-modal', false, 'modal', parts, '\u00D7', [cancel]],
       ['prompt-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
+      ['location-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
       ['voice-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
     ]);
     assert.deepEqual(facts.lightbox, [

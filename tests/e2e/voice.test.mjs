@@ -45,11 +45,11 @@ const TEXTS = {
     noText: 'Please enter some text to generate',
   },
   de: {
-    saved: 'Voice Sheet gespeichert!',
-    exported: 'Voice Sheet exportiert!',
-    noApiKey: 'Bitte fuege deinen ElevenLabs API Key in den Einstellungen hinzu.',
-    openSettings: 'Einstellungen oeffnen',
-    noVoiceId: 'Bitte fuege zuerst eine ElevenLabs Voice ID hinzu',
+    saved: 'Stimmprofil gespeichert!',
+    exported: 'Stimmprofil exportiert!',
+    noApiKey: 'Bitte trage deinen ElevenLabs-API-Schlüssel in den Einstellungen ein.',
+    openSettings: 'Einstellungen öffnen',
+    noVoiceId: 'Bitte trage zuerst eine ElevenLabs-Voice-ID ein',
     noText: 'Bitte gib einen Text ein',
   },
 };

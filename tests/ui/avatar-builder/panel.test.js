@@ -76,7 +76,7 @@ describe('the panel without a page', () => {
     assert.equal(panel.getAvatarConfig().eyeColor, 'sea-glass');
     const template = panel.getTemplate('en');
     assert.match(template, /<option value="longWavy" selected>/);
-    const eyeColorList = template.match(/data-field="eyeColor" data-style="false">(.*?)<\/select>/)[1];
+    const eyeColorList = template.match(/data-field="eyeColor" data-style="false"[^>]*>(.*?)<\/select>/)[1];
     assert.doesNotMatch(eyeColorList, /selected/);
     assert.equal(panel.getPrompt().prompt, FRESH_PROMPT.replace('brown short neat hair, brown eyes', 'brown long wavy hair'));
   });

@@ -16,6 +16,7 @@ class FakeElement {
     this.textContent = textContent;
     this.parent = parent;
     this.listeners = new Map();
+    this.attributes = new Map();
     const names = new Set(classes);
     this.classList = {
       contains: (name) => names.has(name),
@@ -29,6 +30,10 @@ class FakeElement {
         return on;
       },
     };
+  }
+
+  setAttribute(name, value) {
+    this.attributes.set(name, String(value));
   }
 
   addEventListener(type, listener) {
@@ -62,7 +67,7 @@ class FakeContainer {
   set innerHTML(html) {
     this.html = html;
     this.writes += 1;
-    this.archetypeButtons = [...html.matchAll(/<button type="button" class="archetype-btn( active)?" data-archetype="([^"]+)">/g)]
+    this.archetypeButtons = [...html.matchAll(/<button type="button" class="archetype-btn( active)?" data-archetype="([^"]+)"[^>]*>/g)]
       .map(([, active, key]) => new FakeElement({ dataset: { archetype: key }, classes: active ? ['active'] : [] }));
     this.selects = [...html.matchAll(/<select [^>]*data-key="([^"]+)">(.*?)<\/select>/g)]
       .map(([, key, options]) => new FakeElement({ dataset: { key }, value: options.match(/value="([^"]+)" selected/)[1] }));
@@ -201,6 +206,9 @@ describe('voice design panel', () => {
     rough.checked = true;
     rough.fire('change');
     assert.deepEqual(container.activeArchetypes(), ['custom']);
+    // A screen reader hears the same choice the highlight shows.
+    assert.equal(container.archetypeButton('custom').attributes.get('aria-pressed'), 'true');
+    assert.equal(container.archetypeButton('elf').attributes.get('aria-pressed'), 'false');
   });
 
   test('the settings carry over to the next render', () => {
@@ -285,7 +293,7 @@ describe('copying the prompt', () => {
     panel.render();
     const copyButton = container.ids['voice-gen-copy-btn'];
     copyButton.fire('click');
-    assert.equal(copyButton.textContent, '✓ Copied!');
+    assert.equal(copyButton.textContent, '✓ Kopiert!');
     context.mock.timers.tick(2000);
     assert.equal(copyButton.textContent, '📋 Kopieren');
   });

@@ -6,7 +6,7 @@
 import { Avatar } from './avatar.js';
 import { AvatarRenderer } from './avatar-renderer.js';
 import {
-  APPLY_BUTTON_ID, COPY_BUTTON_ID, CUSTOM_TEXT_ID, NEGATIVE_PROMPT_TEXT_ID, PREVIEW_IMAGE_ID, PROMPT_TEXT_ID,
+  APPLY_BUTTON_ID, COPY_BUTTON_ID, CUSTOM_TEXT_ID, NEGATIVE_PROMPT_TEXT_ID, PREVIEW_IMAGE_ID, PREVIEW_UNAVAILABLE_ID, PROMPT_TEXT_ID,
   RANDOMIZE_BUTTON_ID, renderControlWithCheckbox, renderPanel, renderSelect, tabPageId,
 } from './panel-markup.js';
 import {
@@ -153,14 +153,21 @@ export class CharacterPromptGeneratorUI {
     this.element(COPY_BUTTON_ID)?.addEventListener('click', () => this.copyPrompt());
     this.element(APPLY_BUTTON_ID)?.addEventListener('click', () => this.applyPrompt());
 
-    // A portrait that cannot load leaves the frame empty rather than showing
-    // a broken image; the next one that loads shows again.
+    // A portrait that cannot load is replaced by a line saying why rather
+    // than a broken image; the next one that loads shows again.
     const preview = this.element(PREVIEW_IMAGE_ID);
+    const unavailable = this.element(PREVIEW_UNAVAILABLE_ID);
     preview?.addEventListener('error', () => {
       preview.style.visibility = 'hidden';
+      if (unavailable) {
+        unavailable.hidden = false;
+      }
     });
     preview?.addEventListener('load', () => {
       preview.style.visibility = '';
+      if (unavailable) {
+        unavailable.hidden = true;
+      }
     });
   }
 
@@ -170,6 +177,7 @@ export class CharacterPromptGeneratorUI {
     }
     for (const tab of this.container.querySelectorAll('.cpg-tab')) {
       tab.classList.toggle('active', tab.dataset.tab === tabName);
+      tab.setAttribute?.('aria-selected', String(tab.dataset.tab === tabName));
     }
     for (const page of this.container.querySelectorAll('.cpg-tab-content')) {
       page.classList.toggle('active', page.id === tabPageId(tabName));

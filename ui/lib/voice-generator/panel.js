@@ -116,7 +116,9 @@ export class VoiceDesignPromptGenerator {
 
   updateArchetypeButtons() {
     for (const button of this.container.querySelectorAll('.archetype-btn')) {
-      button.classList.toggle('active', button.dataset.archetype === this.config.archetype);
+      const chosen = button.dataset.archetype === this.config.archetype;
+      button.classList.toggle('active', chosen);
+      button.setAttribute('aria-pressed', String(chosen));
     }
   }
 
