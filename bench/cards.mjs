@@ -13,6 +13,7 @@ import { paletteColor, pngBytes } from '../tests/e2e/support/library.mjs';
 import { startServer } from '../tests/e2e/support/server.mjs';
 import { startStaticServer } from '../tests/e2e/support/static-server.mjs';
 import { writeSection } from './report.mjs';
+import { seededRandom } from './seeded-random.mjs';
 
 const top = new URL('..', import.meta.url).pathname;
 const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
@@ -23,17 +24,6 @@ const VIEWPORT = { width: 1200, height: 800 };
 const CARD_SELECTOR = '#cards-container .card[data-name]';
 // Two rows of four cards fill the first screen at this window size.
 const FIRST_SCREEN_CARDS = 8;
-
-function seededRandom(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let value = state;
-    value = Math.imul(value ^ (value >>> 15), value | 1);
-    value ^= value + Math.imul(value ^ (value >>> 7), value | 61);
-    return ((value ^ (value >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const syllables = ['ka', 'lo', 'mi', 'zë', 'ra', 'tö', 'ne', 'ví', 'su', 'ël', 'do', 'ña'];
 
