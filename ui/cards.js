@@ -16,6 +16,7 @@ import { prepareCardThumbnails } from './thumbnail-progress.js';
 import { thumbnailSize } from './thumbnail-size.js';
 import { WindowedList } from './windowed-list.js';
 
+// The stylesheet may narrow cards for small windows through --card-min-width.
 const CARD_MIN_WIDTH = 250;
 const CARD_IMAGE_ASPECT = 3 / 4;
 // Until a card has been laid out once; the real height is measured then.
@@ -32,10 +33,15 @@ function cardGap(container) {
   return Number.isFinite(gap) ? gap : 24;
 }
 
+function cardMinWidth(container) {
+  const width = Number.parseFloat(getComputedStyle(container).getPropertyValue('--card-min-width'));
+  return Number.isFinite(width) && width > 0 ? width : CARD_MIN_WIDTH;
+}
+
 function cardGeometry(width) {
   const container = elements.cardsContainer;
   const gap = cardGap(container);
-  const columns = columnsFor(width, CARD_MIN_WIDTH, gap);
+  const columns = columnsFor(width, cardMinWidth(container), gap);
   const itemWidth = itemWidthFor(width, columns, gap);
   return { columns, itemWidth, itemHeight: itemWidth * CARD_IMAGE_ASPECT + bodyHeight, gap };
 }

@@ -3,10 +3,10 @@
 // once it has both. The steps speak of the kind of item that is open.
 
 import { provideAction, runAction } from './actions.js';
-import { assetSrc, hasBridge, invoke, openUrl } from './bridge.js';
+import { assetSrc, hasBridge, invoke, openUrl, thumbSrc } from './bridge.js';
 import { renderThumbnailBar } from './detail-view.js';
 import { errorText } from './error-text.js';
-import { renderGalleryWithDrag } from './galleries.js';
+import { galleryTileWidth, imageNumberText, renderGalleryWithDrag } from './galleries.js';
 import { currentLanguage, kindKey, t } from './i18n.js';
 import { loadData } from './library-loading.js';
 import { findItemByName, foundationImages, itemsOfKind } from './library-model.js';
@@ -85,11 +85,12 @@ function renderFoundationGallery(container, item) {
     return;
   }
   const images = foundationImages(item);
-  container.innerHTML = foundationGalleryMarkup(images, assetSrc, {
+  const tileWidth = galleryTileWidth(container);
+  container.innerHTML = foundationGalleryMarkup(images, (url) => thumbSrc(url, tileWidth), {
     empty: t('noImages'),
     hero: t('heroMark'),
     setAsHero: t('setAsHero'),
-  });
+  }, imageNumberText);
   for (const tile of container.querySelectorAll('.foundation-tile')) {
     const index = Number(tile.dataset.index);
     tile.addEventListener('click', () => runAction('openLightbox', images, index));

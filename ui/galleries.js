@@ -13,9 +13,14 @@ import { state } from './state.js';
 // tiles are then taken to be about this wide.
 const GALLERY_TILE_ESTIMATE = 200;
 
-function galleryTileWidth(container) {
+export function galleryTileWidth(container) {
   const firstColumn = Number.parseFloat(getComputedStyle(container).gridTemplateColumns);
   return Number.isFinite(firstColumn) && firstColumn > 0 ? firstColumn : GALLERY_TILE_ESTIMATE;
+}
+
+// The name of a gallery tile's image, counted from 1.
+export function imageNumberText(position) {
+  return t('imageNumber').replace('{number}', String(position));
 }
 
 // Tiles show prepared thumbnails; the viewer they open shows the originals.
@@ -25,9 +30,7 @@ export function renderGallery(container, images) {
   }
   const list = listOrEmpty(images);
   const tileWidth = galleryTileWidth(container);
-  container.innerHTML = galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'), (position) =>
-    t('imageNumber').replace('{number}', String(position)),
-  );
+  container.innerHTML = galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'), imageNumberText);
   for (const tile of container.querySelectorAll('.gallery-item')) {
     const index = Number(tile.dataset.index);
     tile.addEventListener('click', () => runAction('openLightbox', list, index));

@@ -396,8 +396,11 @@ describe('a list longer than a browser can lay out', () => {
       await page.locator('#detail-view:not(.hidden)').waitFor();
       await page.locator('#back-btn').click();
       await page.waitForFunction(() => document.activeElement?.dataset?.name === 'Crowd 99999');
+      // Up moves by one row: as many cards as the grid has columns at this width.
+      const columns = await page.evaluate(() => new Set([...document.querySelectorAll('#cards-container .card[data-name]')]
+        .map((card) => Math.round(card.getBoundingClientRect().left))).size);
       await page.keyboard.press('ArrowUp');
-      assert.equal(await focusedCardName(page), 'Crowd 99998');
+      assert.equal(await focusedCardName(page), `Crowd ${99999 - columns}`);
       assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();

@@ -20,6 +20,7 @@ import { locationPanelText } from '../../ui/lib/location-builder/panel-markup.js
 import { launchBrowser, newPage, screenshot } from './support/browser.mjs';
 import { startFakeUpdateServer } from './support/fake-update-server.mjs';
 import { SCREENS, SCREENS_LIBRARY, showScreen, writePromptHistory } from './support/screens.mjs';
+import { startKeyring } from './support/keyring.mjs';
 import { startServer } from './support/server.mjs';
 import { writeLibrary } from './support/library.mjs';
 
@@ -137,11 +138,15 @@ function stillEnglish(text, english) {
 
 let server;
 let updates;
+let keyring;
 let browser;
 
 before(async () => {
   updates = await startFakeUpdateServer();
-  server = await startServer({ env: { FIGURARIUM_UPDATE_URL: updates.url } });
+  // A keyring, as on a desktop: without one the settings dialog shows the credential
+  // store's own (English) error, which is the host's text, not the page's.
+  keyring = await startKeyring();
+  server = await startServer({ env: { FIGURARIUM_UPDATE_URL: updates.url, ...keyring.env } });
   await writeLibrary(server.root, SCREENS_LIBRARY);
   await writePromptHistory(server.root);
   browser = await launchBrowser();
@@ -151,6 +156,7 @@ after(async () => {
   await browser?.close();
   await server?.stop();
   await updates?.stop();
+  await keyring?.stop();
 });
 
 async function germanPage() {

@@ -88,7 +88,11 @@ function layout(page) {
       hero: box('.pane-preview-hero'),
       thumbnails: box('.pane-thumbnail-bar'),
       labelShown: getComputedStyle(document.querySelector('.pane-nav-label')).display !== 'none',
-      cardsPerRow: getComputedStyle(document.getElementById('cards-container')).gridTemplateColumns.split(' ').length,
+      // The grid places its cards itself: a row is the cards that share the first card's top.
+      cardsPerRow: (() => {
+        const tops = [...document.querySelectorAll('#cards-container .card')].map((card) => Math.round(card.getBoundingClientRect().top));
+        return tops.filter((top) => top === Math.min(...tops)).length;
+      })(),
       angleTile: box('#angles-gallery .gallery-item'),
     };
   });
