@@ -215,7 +215,9 @@ async function scrollToBottom(url, imageRoute) {
       }, true);
     });
     const frames = await page.evaluate(() => new Promise((resolve) => {
-      const scroller = document.scrollingElement;
+      // The page scrolls its main area, not the document.
+      const scroller = [document.querySelector('main.main'), document.scrollingElement]
+        .find((element) => element && element.scrollHeight > element.clientHeight + 10) ?? document.scrollingElement;
       const times = [];
       let last = performance.now();
       const step = (now) => {
@@ -223,14 +225,15 @@ async function scrollToBottom(url, imageRoute) {
         last = now;
         const before = scroller.scrollTop;
         scroller.scrollTop += 300;
-        if (scroller.scrollTop === before && scroller.scrollTop > 0) { resolve(times.slice(1)); return; }
+        if (scroller.scrollTop === before) { resolve(times.slice(1)); return; }
         requestAnimationFrame(step);
       };
       requestAnimationFrame(step);
     }));
     // The images of the last screen arrive.
     await page.waitForFunction(() => [...document.querySelectorAll('#cards-container img')]
-      .filter((image) => image.getBoundingClientRect().top < innerHeight).every((image) => image.complete), null, { timeout: 120000 });
+      .filter((image) => { const box = image.getBoundingClientRect(); return box.top < innerHeight && box.bottom > 0; })
+      .every((image) => image.complete), null, { timeout: 120000 });
     const pixels = await page.evaluate(() => [...window.__decoded.values()].reduce((sum, value) => sum + value, 0));
     const memory = peakResidentBytes(rendererPids(browserMainPid(browser.marker)));
     await page.close();
