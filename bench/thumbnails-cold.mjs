@@ -14,11 +14,13 @@ const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium
 const library = join(benchRoot, 'heroes-1000');
 const SIZE = 256;
 
+// As the scanner writes them: every byte but the unreserved ones percent-encoded, the
+// slashes too, after "asset://localhost/".
 function assetUrl(file) {
   const encoded = Array.from(Buffer.from(file, 'utf8'))
-    .map((byte) => (/[A-Za-z0-9\-._~/]/.test(String.fromCharCode(byte)) ? String.fromCharCode(byte) : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`))
+    .map((byte) => (/[A-Za-z0-9\-._~]/.test(String.fromCharCode(byte)) ? String.fromCharCode(byte) : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`))
     .join('');
-  return `asset://localhost${encoded}`;
+  return `asset://localhost/${encoded}`;
 }
 
 async function plugin(server, name, args) {
