@@ -3,6 +3,7 @@
 // the action registry.
 
 import { runAction } from './actions.js';
+import { hostKind } from './bridge.js';
 import { switchPaneSection } from './detail-view.js';
 import { stepItem } from './detail-steps.js';
 import { elements } from './elements.js';
@@ -36,13 +37,18 @@ function anyDialogOpen() {
 }
 
 function handleViewKeys(event) {
-  const action = viewKeyAction(event, { view: state.currentView, typing: isTextEntry(event.target) });
+  const context = { view: state.currentView, typing: isTextEntry(event.target), desktop: hostKind() === 'desktop' };
+  const action = viewKeyAction(event, context);
   if (action === null || event.defaultPrevented) {
     return false;
   }
   event.preventDefault();
   if (action === 'back') {
     goBack();
+  } else if (action === 'historyBack') {
+    history.back();
+  } else if (action === 'historyForward') {
+    history.forward();
   } else {
     stepItem(action === 'nextItem' ? 1 : -1);
   }

@@ -30,14 +30,22 @@ export function keyboardAction(key, viewerOpen) {
   return key === 'Escape' ? 'closeAllModals' : null;
 }
 
-// The keys of a detail view, when neither the viewer nor a dialog is open:
-// Escape and Backspace go back to the cards; Alt+Left and Alt+Right, "[" and
-// "]", step to the previous or next item. None of them while typing in a
-// field, nor with Ctrl or Meta. `view` is the shown view ('home', 'detail',
-// 'project-detail').
-export function viewKeyAction({ key, altKey = false, ctrlKey = false, metaKey = false, shiftKey = false }, { view, typing }) {
-  if (view === 'home' || typing || ctrlKey || metaKey) {
+// The keys of the views, when neither the viewer nor a dialog is open:
+// in a detail view Escape and Backspace go back to the cards, and Alt+Left
+// and Alt+Right, "[" and "]", step to the previous or next item; none of them
+// while typing in a field, nor with Ctrl or Meta. Elsewhere Alt+Left and
+// Alt+Right go back and forward in the history, as a browser does by itself;
+// the desktop window (`desktop`) leaves that to the page. `view` is the shown
+// view ('home', 'detail', 'project-detail').
+export function viewKeyAction(
+  { key, altKey = false, ctrlKey = false, metaKey = false, shiftKey = false },
+  { view, typing, desktop = false },
+) {
+  if (ctrlKey || metaKey) {
     return null;
+  }
+  if (view === 'home' || typing) {
+    return desktop ? historyKeyAction(key, altKey, shiftKey) : null;
   }
   if (altKey && !shiftKey) {
     if (key === 'ArrowLeft') {
@@ -59,6 +67,16 @@ export function viewKeyAction({ key, altKey = false, ctrlKey = false, metaKey = 
     default:
       return null;
   }
+}
+
+function historyKeyAction(key, altKey, shiftKey) {
+  if (!altKey || shiftKey) {
+    return null;
+  }
+  if (key === 'ArrowLeft') {
+    return 'historyBack';
+  }
+  return key === 'ArrowRight' ? 'historyForward' : null;
 }
 
 const NON_TEXT_INPUTS = new Set(['button', 'checkbox', 'color', 'file', 'image', 'radio', 'range', 'reset', 'submit']);

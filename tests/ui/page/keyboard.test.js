@@ -29,7 +29,7 @@ describe('keyboard rule', () => {
     }
   });
 
-  test('a detail view goes back and steps with its keys, never while typing or from the cards', () => {
+  test('a detail view goes back and steps with its keys, never while typing; the window goes back with Alt+Left elsewhere', () => {
     const detail = { view: 'detail', typing: false };
     const cases = [
       [{ key: 'Escape' }, detail, 'back'],
@@ -49,6 +49,13 @@ describe('keyboard rule', () => {
       [{ key: '[' }, { view: 'detail', typing: true }, null],
       [{ key: 'Escape' }, { view: 'home', typing: false }, null],
       [{ key: 'ArrowLeft', altKey: true }, { view: 'home', typing: false }, null],
+      [{ key: 'ArrowLeft', altKey: true }, { view: 'home', typing: false, desktop: true }, 'historyBack'],
+      [{ key: 'ArrowRight', altKey: true }, { view: 'home', typing: false, desktop: true }, 'historyForward'],
+      [{ key: 'ArrowLeft', altKey: true }, { view: 'detail', typing: true, desktop: true }, 'historyBack'],
+      [{ key: 'ArrowLeft', altKey: true }, { view: 'detail', typing: false, desktop: true }, 'previousItem'],
+      [{ key: 'ArrowLeft' }, { view: 'home', typing: false, desktop: true }, null],
+      [{ key: 'ArrowLeft', altKey: true, ctrlKey: true }, { view: 'home', typing: false, desktop: true }, null],
+      [{ key: 'Escape' }, { view: 'home', typing: false, desktop: true }, null],
     ];
     for (const [event, context, expected] of cases) {
       assert.equal(viewKeyAction(event, context), expected, `${JSON.stringify(event)} in ${JSON.stringify(context)}`);
