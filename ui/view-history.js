@@ -14,6 +14,8 @@ let started = false;
 // 'replace' while a view is shown because the address asked for it (or for
 // any other change that must not add an entry).
 let mode = null;
+// What the changes of view in the current task asked for, until it is written.
+let pending = null;
 
 export function currentViewRoute() {
   const item = state.currentItem;
@@ -52,17 +54,32 @@ function writeAddress(route, push) {
 
 // Called after every change of view. `back`: the view was left for the cards
 // it came from; when the entry before is those cards, the history steps back
-// to it instead of growing.
+// to it instead of growing. The changes of one task make one entry: a tag
+// that switches the tab and then opens an item is one step, not two.
 export function noteView({ back = false } = {}) {
   if (!started) {
     return;
   }
+  if (pending === null) {
+    pending = { replace: false, back: false };
+    queueMicrotask(writeView);
+  }
+  pending.replace ||= mode === 'replace';
+  pending.back ||= back;
+}
+
+function writeView() {
+  const { replace, back } = pending;
+  pending = null;
   const route = currentViewRoute();
   const shown = addressRoute();
-  if (sameRoute(route, shown) && globalThis.location.hash === formatRoute(route)) {
+  if (sameRoute(route, shown)) {
+    if (globalThis.location.hash !== formatRoute(route)) {
+      writeAddress(route, false);
+    }
     return;
   }
-  if (mode === 'replace') {
+  if (replace) {
     writeAddress(route, false);
     return;
   }

@@ -160,6 +160,23 @@ describe('the address and the history', () => {
     }
   });
 
+  test('a tag that switches the tab and opens an item is one step back', async () => {
+    const { page } = await openAt(itemHash('characters', ANNE, 'projects'));
+    try {
+      await waitForDetail(page, ANNE, 'projects');
+      const before = (await address(page)).entries;
+      await page.locator('#projects-tags .tag[data-name="With Shots"]').click();
+      await page.locator('#project-detail-view:not(.hidden)').waitFor();
+      await waitForHash(page, itemHash('projects', 'With Shots'));
+      assert.equal((await address(page)).entries, before + 1);
+      await page.goBack();
+      await waitForDetail(page, ANNE, 'projects');
+      assert.equal(await page.locator('.nav-tab.active').getAttribute('data-tab'), 'personen');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a bookmark opens the view it names; an item that is gone quietly shows its tab', async () => {
     const cases = [
       [itemHash('characters', ANNE, 'angles'), { detail: ANNE, section: 'angles' }],
