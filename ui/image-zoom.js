@@ -41,8 +41,16 @@ function shownScale() {
 
 function showZoomLevel() {
   const level = document.getElementById('lightbox-zoom-level');
-  if (level) {
-    level.textContent = zoom.fitted ? t('zoomFit') : zoomPercent(zoom.scale);
+  if (!level) {
+    return;
+  }
+  // Fitted, the level is a word, which a change of language rewrites.
+  if (zoom.fitted) {
+    level.dataset.i18n = 'zoomFit';
+    level.textContent = t('zoomFit');
+  } else {
+    delete level.dataset.i18n;
+    level.textContent = zoomPercent(zoom.scale);
   }
 }
 
