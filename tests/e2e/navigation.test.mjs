@@ -155,6 +155,18 @@ describe('the address and the history', () => {
       await waitForDetail(page, first, 'angles');
       await page.goForward();
       await waitForCards(page, 'orte');
+
+      // A rescan shows the same view and adds no entry.
+      const before = await page.evaluate(() => history.length);
+      const scanned = page.waitForResponse(
+        (response) => response.url().endsWith('/invoke') && (response.request().postData() ?? '').includes('scan_structure'),
+      );
+      await page.locator('#refresh-btn').click();
+      await (await scanned).finished();
+      await page.locator('main.main[aria-busy="false"]').waitFor({ state: 'attached' });
+      await waitForCards(page, 'orte');
+      assert.equal(await page.evaluate(() => history.length), before);
+      assert.equal((await address(page)).hash, '#/locations');
     } finally {
       await page.close();
     }
