@@ -10,6 +10,9 @@ export const ACTION_NAMES = Object.freeze([
   'showDetailView',
   'showProjectDetailView',
   'restoreCardFocus',
+  'goBack',
+  'switchPaneSection',
+  'noteView',
   // item dialogs
   'openNewModal',
   'openProjectModal',
@@ -24,6 +27,7 @@ export const ACTION_NAMES = Object.freeze([
   'navigateLightbox',
   'revealCurrentImage',
   'toggleImageInfo',
+  'zoomLightbox',
   'openRootFolder',
   'openCategoryFolder',
   'openProjectFolder',

@@ -79,9 +79,11 @@ export function showDetailView(item, type) {
   refreshVoiceBadge(state.currentItem);
   renderThumbnailBar(type);
   switchPaneSection('foundation');
+  runAction('noteView');
 }
 
 export function switchPaneSection(section) {
+  state.currentSection = section;
   for (const button of elements.paneNavBtns) {
     button.classList.toggle('active', button.dataset.section === section);
   }
@@ -96,6 +98,7 @@ export function switchPaneSection(section) {
     folderButton.dataset.folder = section;
     folderButton.style.display = sectionHasFolder(section) ? 'block' : 'none';
   }
+  runAction('noteView');
 }
 
 // The strip holds a thumbnail for every item of the kind; only those near its

@@ -330,6 +330,17 @@ export const translations = {
     showHideKey: 'Show/Hide',
     promptReplaced: 'The generated prompt replaced your text.',
     undo: 'Undo',
+
+    // Image viewer: zoom, and the file manager's name on Linux.
+    zoom: 'Zoom',
+    zoomIn: 'Zoom in',
+    zoomOut: 'Zoom out',
+    zoomInKey: 'Zoom in (+)',
+    zoomOutKey: 'Zoom out (-)',
+    zoomFit: 'Fit',
+    zoomFitKey: 'Fit to window (0)',
+    zoomActual: 'Actual size (100%)',
+    showInFiles: 'Show in Files',
   },
   de: {
     refresh: 'Aktualisieren',
@@ -648,6 +659,16 @@ export const translations = {
     showHideKey: 'Anzeigen/Verbergen',
     promptReplaced: 'Der erzeugte Prompt hat deinen Text ersetzt.',
     undo: 'Rückgängig',
+
+    zoom: 'Zoom',
+    zoomIn: 'Vergrößern',
+    zoomOut: 'Verkleinern',
+    zoomInKey: 'Vergrößern (+)',
+    zoomOutKey: 'Verkleinern (-)',
+    zoomFit: 'Einpassen',
+    zoomFitKey: 'In das Fenster einpassen (0)',
+    zoomActual: 'Originalgröße (100 %)',
+    showInFiles: 'In Dateien zeigen',
   },
 };
 

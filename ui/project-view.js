@@ -20,4 +20,5 @@ export function showProjectDetailView(project) {
   renderVideosList(listOrEmpty(project.videos));
   renderTagsClickable(elements.projectPersonsTags, listOrEmpty(project.personen), 'personen');
   renderTagsClickable(elements.projectLocationsTags, listOrEmpty(project.orte), 'orte');
+  runAction('noteView');
 }
