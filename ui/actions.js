@@ -10,6 +10,8 @@ export const ACTION_NAMES = Object.freeze([
   'showDetailView',
   'showProjectDetailView',
   'restoreCardFocus',
+  // search: draw the matches again once prompts read from images have arrived
+  'refreshSearchResults',
   // item dialogs
   'openNewModal',
   'openProjectModal',

@@ -1,0 +1,86 @@
+// After the cards are shown and their thumbnails made, the prompts inside the
+// images of the tab's items are read in the background, a few hundred images
+// per call, so that search finds items by the words of those prompts. A quiet
+// status line says how far it has come. A new list of items (a rescan, another
+// tab) takes over from the one being read; items already read are not read
+// again until a scan brings them anew.
+
+import { runAction } from './actions.js';
+import { hasBridge, invoke } from './bridge.js';
+import { t } from './i18n.js';
+import { PromptCollector, planImageReads, promptProgressText } from './image-prompt-jobs.js';
+import { imagePromptTexts } from './image-texts.js';
+import { whenThumbnailsIdle } from './thumbnail-progress.js';
+
+// Small enough that one call occupies one of the host's workers only briefly,
+// large enough that a library of tens of thousands of images takes a few
+// hundred calls.
+const IMAGES_PER_CALL = 200;
+
+let current = { run: 0, kind: null, items: null };
+// The item records whose prompts are in: a scan brings new records, read again
+// (the host answers unchanged files from its cache).
+const readItems = new WeakSet();
+
+function showProgress(text) {
+  const line = document.getElementById('image-prompt-progress');
+  if (!line) {
+    return;
+  }
+  line.textContent = text ?? '';
+  line.classList.toggle('hidden', text === null);
+}
+
+function searchIsActive() {
+  const field = document.getElementById('library-search');
+  return typeof field?.value === 'string' && field.value.trim() !== '';
+}
+
+async function readInBackground(run, kind, items) {
+  const isCurrent = () => current.run === run;
+  await whenThumbnailsIdle();
+  if (!isCurrent()) {
+    return;
+  }
+  const plan = planImageReads(items.filter((item) => !readItems.has(item)));
+  const collector = new PromptCollector(plan);
+  const total = plan.images.length;
+  for (let done = 0; done < total || collector.nextSpan < plan.spans.length;) {
+    await whenThumbnailsIdle();
+    if (!isCurrent()) {
+      return;
+    }
+    showProgress(promptProgressText(done, total, t));
+    const images = plan.images.slice(done, done + IMAGES_PER_CALL);
+    const answer = images.length > 0 ? await invoke('read_image_prompts', { images }) : { prompts: {} };
+    if (!isCurrent()) {
+      return;
+    }
+    const version = imagePromptTexts.version;
+    for (const { item, prompts } of collector.add(images.length, answer)) {
+      imagePromptTexts.set(kind, item?.name, prompts);
+      readItems.add(item);
+    }
+    done += images.length;
+    if (imagePromptTexts.version !== version && searchIsActive()) {
+      runAction('refreshSearchResults');
+    }
+  }
+  showProgress(null);
+}
+
+// The items of one kind as the cards show them. Asking again with the same
+// list while it is read changes nothing.
+export function readImagePrompts(kind, items) {
+  if (!hasBridge() || !Array.isArray(items) || (kind === current.kind && items === current.items)) {
+    return;
+  }
+  const run = current.run + 1;
+  current = { run, kind, items };
+  readInBackground(run, kind, items).catch((error) => {
+    console.debug('readImagePrompts: the host reads no image prompts', error);
+    if (current.run === run) {
+      showProgress(null);
+    }
+  });
+}
