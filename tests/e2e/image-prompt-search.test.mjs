@@ -154,7 +154,7 @@ describe('the search field finds items by the prompts in their images', () => {
       await waitForSearch(page, 'personen', 'rooftop', ['Vicki']);
       await page.locator('#library-search').fill('Glühwürmchen');
       await eventually(async () => assert.deepEqual(await shownCards(page), ['Vicki']));
-      assert.match(await page.locator('#library-search-count').textContent(), /\b1\b/);
+      assert.equal(await page.locator('#library-search-count').textContent(), '1 of 3');
     } finally {
       await page.close();
     }
