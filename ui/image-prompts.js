@@ -10,6 +10,7 @@ import { hasBridge, invoke } from './bridge.js';
 import { t } from './i18n.js';
 import { PromptCollector, planImageReads, promptProgressText } from './image-prompt-jobs.js';
 import { imagePromptTexts } from './image-texts.js';
+import { state } from './state.js';
 import { whenThumbnailsIdle } from './thumbnail-progress.js';
 
 // Small enough that one call occupies one of the host's workers only briefly,
@@ -18,6 +19,9 @@ import { whenThumbnailsIdle } from './thumbnail-progress.js';
 const IMAGES_PER_CALL = 200;
 
 let current = { run: 0, kind: null, items: null };
+// The prompts are kept by item name, so the library they were read from is
+// remembered: another library's items of the same names must not find them.
+let textsRoot = null;
 // The item records whose prompts are in: a scan brings new records, read again
 // (the host answers unchanged files from its cache).
 const readItems = new WeakSet();
@@ -72,6 +76,10 @@ async function readInBackground(run, kind, items) {
 // The items of one kind as the cards show them. Asking again with the same
 // list while it is read changes nothing.
 export function readImagePrompts(kind, items) {
+  if (state.rootFolder !== textsRoot) {
+    imagePromptTexts.clear();
+    textsRoot = state.rootFolder;
+  }
   if (!hasBridge() || !Array.isArray(items) || (kind === current.kind && items === current.items)) {
     return;
   }

@@ -11,7 +11,7 @@ import path from 'node:path';
 
 import { eventually, itemFolder, openApp, startLibraryServer, switchTab } from './support/actions-support.mjs';
 import { launchBrowser, newPage, pageErrors } from './support/browser.mjs';
-import { pngWithParameters } from './support/library.mjs';
+import { makeTempDir, pngWithParameters, removeDir, writeLibrary } from './support/library.mjs';
 
 const NEGATIVE = '\nNegative prompt: blurry, lowres\nSteps: 20, Sampler: Euler, Seed: 7';
 
@@ -124,6 +124,41 @@ describe('reading the prompts inside images in the background', () => {
       assert.deepEqual(await page.evaluate(() => window.__promptProgress), ['Bild-Prompts werden gelesen… 0 von 5']);
     } finally {
       await page.close();
+    }
+  });
+
+  test("another library's items of the same names do not keep the prompts read in the last", async () => {
+    // A server of its own: choosing another library changes the one its settings keep.
+    const own = await startLibraryServer({ locations: [{ name: 'Harbour', shots: ['h1.png'] }] });
+    await writeFile(path.join(itemFolder(own, 'orte', 'Harbour'), 'Shots', 'h1.png'), pngWithParameters('a kraken below the pier'));
+    const other = await makeTempDir('figurarium-e2e-other-library-');
+    await writeLibrary(other, {
+      characters: [{ name: 'Vicki', shortPrompt: 'someone else' }],
+      locations: [{ name: 'Harbour', shortPrompt: 'another harbour' }],
+    });
+    const { page } = await openApp(browser, own);
+    try {
+      await switchTab(page, 'orte');
+      await waitForSearch(page, 'orte', 'kraken', ['Harbour']);
+      await switchTab(page, 'personen');
+      await page.locator('#settings-btn').click();
+      await page.locator('#change-folder-btn').click();
+      // The picker's first listing fills the path field; typing before that would be overwritten.
+      await page.locator('.host-picker-list [role="option"]').first().waitFor();
+      await page.locator('.host-picker-path').fill(other);
+      await page.locator('.host-picker-path').press('Enter');
+      await page.locator('.host-picker [role="option"]', { hasText: 'Characters' }).waitFor();
+      await page.locator('.host-picker-choose').click();
+      await page.locator('#settings-modal.active').waitFor();
+      await page.keyboard.press('Escape');
+      await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
+      await waitForSearch(page, 'personen', 'someone', ['Vicki']);
+      // Its locations have not been shown, so nothing of theirs has been read.
+      assert.deepEqual(await searchedNames(page, 'orte', 'kraken'), []);
+    } finally {
+      await page.close();
+      await own.stop();
+      await removeDir(other);
     }
   });
 });
