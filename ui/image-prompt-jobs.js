@@ -17,10 +17,14 @@ export function itemImages(item) {
 
 // The images of the items in one list, in order, and where each item's images
 // lie in it: an item's prompts are complete once the answers reach its end.
+// Entries that are no item records are left out.
 export function planImageReads(items) {
   const images = [];
   const spans = [];
   for (const item of listOrEmpty(items)) {
+    if (item === null || typeof item !== 'object') {
+      continue;
+    }
     const start = images.length;
     images.push(...itemImages(item));
     spans.push({ item, start, end: images.length });

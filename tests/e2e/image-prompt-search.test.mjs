@@ -164,8 +164,8 @@ describe('reading the prompts inside images in the background', () => {
 });
 
 describe('the search field finds items by the prompts in their images', () => {
-  // The field comes with the search issue; until it is in the page there is
-  // nothing to type into.
+  // A page without the search field has nothing to type into: these wait for
+  // it rather than fail.
   async function openWithSearchField(t) {
     const { page } = await openApp(browser, server);
     if ((await page.locator('#library-search').count()) === 0) {

@@ -22,8 +22,8 @@ describe('the images whose prompts are read', () => {
     assert.deepEqual(itemImages(null), []);
   });
 
-  test('a plan lists the images of all items in order and where each item ends', () => {
-    const items = [{ name: 'A', heroImage: url('a') }, { name: 'B' }, { name: 'C', angles: [url('c1'), url('c2')] }];
+  test('a plan lists the images of all items in order and where each item ends, skipping what is no item', () => {
+    const items = [{ name: 'A', heroImage: url('a') }, null, { name: 'B' }, 'C', { name: 'C', angles: [url('c1'), url('c2')] }];
     const plan = planImageReads(items);
     assert.deepEqual(plan.images, [url('a'), url('c1'), url('c2')]);
     assert.deepEqual(
