@@ -176,7 +176,7 @@ export function renderCards() {
       console.error('renderCards: preparing thumbnails failed', error),
     );
   }
-  readImagePrompts(tab, itemsOfKind(state.data, tab));
+  readImagePrompts(state.data, tab);
 }
 
 function focusCardNamed(name) {

@@ -2,7 +2,15 @@
 // and what it says meanwhile. Pure: the lookup of texts is handed in, so this
 // runs under node.
 
-import { foundationImages, listOrEmpty } from './library-model.js';
+import { foundationImages, itemsOfKind, listOrEmpty } from './library-model.js';
+
+const KINDS = Object.freeze(['personen', 'orte', 'projekte']);
+
+// Every kind of a library, the one shown first.
+export function kindsShownFirst(data, shownKind) {
+  const kinds = KINDS.includes(shownKind) ? [shownKind, ...KINDS.filter((kind) => kind !== shownKind)] : KINDS;
+  return kinds.map((kind) => ({ kind, items: itemsOfKind(data, kind) }));
+}
 
 // Every image of an item, each once: the foundation images, angles and shots.
 export function itemImages(item) {
@@ -15,19 +23,22 @@ export function itemImages(item) {
   return [...images];
 }
 
-// The images of the items in one list, in order, and where each item's images
-// lie in it: an item's prompts are complete once the answers reach its end.
-// Entries that are no item records are left out.
-export function planImageReads(items) {
+// The images of the items of several kinds, in order, and where each item's
+// images lie in it: an item's prompts are complete once the answers reach its
+// end. lists: [{ kind, items }]; entries that are no item records, and items
+// `skip` says are done, are left out.
+export function planImageReads(lists, skip = () => false) {
   const images = [];
   const spans = [];
-  for (const item of listOrEmpty(items)) {
-    if (item === null || typeof item !== 'object') {
-      continue;
+  for (const { kind, items } of listOrEmpty(lists)) {
+    for (const item of listOrEmpty(items)) {
+      if (item === null || typeof item !== 'object' || skip(item)) {
+        continue;
+      }
+      const start = images.length;
+      images.push(...itemImages(item));
+      spans.push({ kind, item, start, end: images.length });
     }
-    const start = images.length;
-    images.push(...itemImages(item));
-    spans.push({ item, start, end: images.length });
   }
   return { images, spans };
 }
@@ -43,7 +54,7 @@ export class PromptCollector {
   }
 
   // answer: { prompts: { image: text } } for the next `count` images of the
-  // plan. Returns [{ item, prompts: [text] }] for the items now complete.
+  // plan. Returns [{ kind, item, prompts: [text] }] for the items now complete.
   add(count, answer) {
     const found = answer?.prompts && typeof answer.prompts === 'object' ? answer.prompts : {};
     for (const image of this.plan.images.slice(this.answered, this.answered + count)) {
@@ -56,7 +67,7 @@ export class PromptCollector {
     const complete = [];
     const { spans, images } = this.plan;
     while (this.nextSpan < spans.length && spans[this.nextSpan].end <= this.answered) {
-      const { item, start, end } = spans[this.nextSpan];
+      const { kind, item, start, end } = spans[this.nextSpan];
       const prompts = [];
       for (const image of images.slice(start, end)) {
         if (this.prompts.has(image)) {
@@ -64,7 +75,7 @@ export class PromptCollector {
           this.prompts.delete(image);
         }
       }
-      complete.push({ item, prompts });
+      complete.push({ kind, item, prompts });
       this.nextSpan += 1;
     }
     return complete;

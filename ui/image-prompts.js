@@ -1,14 +1,14 @@
 // After the cards are shown and their thumbnails made, the prompts inside the
-// images of the tab's items are read in the background, a few hundred images
-// per call, so that search finds items by the words of those prompts. A quiet
-// status line says how far it has come. A new list of items (a rescan, another
-// tab) takes over from the one being read; items already read are not read
-// again until a scan brings them anew.
+// images of the whole library are read in the background, the shown tab's
+// items first, a few hundred images per call, so that search finds items by
+// the words of those prompts. A quiet status line says how far it has come. A
+// new library (a rescan) or another tab takes over from the read under way;
+// items already read are not read again until a scan brings them anew.
 
 import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { t } from './i18n.js';
-import { PromptCollector, planImageReads, promptProgressText } from './image-prompt-jobs.js';
+import { PromptCollector, kindsShownFirst, planImageReads, promptProgressText } from './image-prompt-jobs.js';
 import { imagePromptTexts } from './image-texts.js';
 import { state } from './state.js';
 import { whenThumbnailsIdle } from './thumbnail-progress.js';
@@ -18,7 +18,7 @@ import { whenThumbnailsIdle } from './thumbnail-progress.js';
 // hundred calls.
 const IMAGES_PER_CALL = 200;
 
-let current = { run: 0, kind: null, items: null };
+let current = { run: 0, data: null, shownKind: null };
 // The prompts are kept by item name, so the library they were read from is
 // remembered: another library's items of the same names must not find them.
 let textsRoot = null;
@@ -40,13 +40,13 @@ function searchIsActive() {
   return typeof field?.value === 'string' && field.value.trim() !== '';
 }
 
-async function readInBackground(run, kind, items) {
+async function readInBackground(run, data, shownKind) {
   const isCurrent = () => current.run === run;
   await whenThumbnailsIdle();
   if (!isCurrent()) {
     return;
   }
-  const plan = planImageReads(items.filter((item) => !readItems.has(item)));
+  const plan = planImageReads(kindsShownFirst(data, shownKind), (item) => readItems.has(item));
   const collector = new PromptCollector(plan);
   const total = plan.images.length;
   for (let done = 0; done < total || collector.nextSpan < plan.spans.length;) {
@@ -61,7 +61,7 @@ async function readInBackground(run, kind, items) {
       return;
     }
     const version = imagePromptTexts.version;
-    for (const { item, prompts } of collector.add(images.length, answer)) {
+    for (const { kind, item, prompts } of collector.add(images.length, answer)) {
       imagePromptTexts.set(kind, item?.name, prompts);
       readItems.add(item);
     }
@@ -73,19 +73,19 @@ async function readInBackground(run, kind, items) {
   showProgress(null);
 }
 
-// The items of one kind as the cards show them. Asking again with the same
-// list while it is read changes nothing.
-export function readImagePrompts(kind, items) {
+// The library as the page holds it, and the tab shown. Asking again about the
+// same library and tab while it is read changes nothing.
+export function readImagePrompts(data, shownKind) {
   if (state.rootFolder !== textsRoot) {
     imagePromptTexts.clear();
     textsRoot = state.rootFolder;
   }
-  if (!hasBridge() || !Array.isArray(items) || (kind === current.kind && items === current.items)) {
+  if (!hasBridge() || !data || (data === current.data && shownKind === current.shownKind)) {
     return;
   }
   const run = current.run + 1;
-  current = { run, kind, items };
-  readInBackground(run, kind, items).catch((error) => {
+  current = { run, data, shownKind };
+  readInBackground(run, data, shownKind).catch((error) => {
     console.debug('readImagePrompts: the host reads no image prompts', error);
     if (current.run === run) {
       showProgress(null);

@@ -1,15 +1,15 @@
 // Search over the prompts inside images, in the real page against `figurarium
-// serve`: after the cards are shown the page reads the prompts of the tab's
-// images in the background through the host, with a quiet progress line, reads
-// again on a rescan, and the search field then finds items by a word of a
-// prompt in one of their images.
+// serve`: after the cards are shown the page reads the prompts of the
+// library's images in the background through the host, with a quiet progress
+// line, reads again on a rescan, and the search field then finds items by a
+// word of a prompt in one of their images.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
-import { eventually, itemFolder, openApp, startLibraryServer, switchTab } from './support/actions-support.mjs';
+import { eventually, itemFolder, openApp, startLibraryServer } from './support/actions-support.mjs';
 import { launchBrowser, newPage, pageErrors } from './support/browser.mjs';
 import { makeTempDir, pngWithParameters, removeDir, writeLibrary } from './support/library.mjs';
 
@@ -77,7 +77,7 @@ async function waitForSearch(page, kind, query, expected) {
 }
 
 describe('reading the prompts inside images in the background', () => {
-  test("the tab's images are read through the host and their prompt words find the items", async () => {
+  test("the library's images are read through the host and their prompt words find the items", async () => {
     const page = await newPage(browser, null, { width: 1280, height: 900 });
     try {
       await recordProgressLine(page);
@@ -85,15 +85,12 @@ describe('reading the prompts inside images in the background', () => {
       await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
       await waitForSearch(page, 'personen', 'gluhwurmchen', ['Vicki']);
       await page.locator('#image-prompt-progress.hidden').waitFor({ state: 'attached' });
-      assert.deepEqual(await page.evaluate(() => window.__promptProgress), ['Reading image prompts… 0 of 5']);
+      assert.deepEqual(await page.evaluate(() => window.__promptProgress), ['Reading image prompts… 0 of 6']);
       assert.deepEqual(await searchedNames(page, 'personen', 'rooftop hafen'), ['Vicki'], 'words of two images of one item');
       assert.deepEqual(await searchedNames(page, 'personen', 'lighthouse'), ['Arko']);
       assert.deepEqual(await searchedNames(page, 'personen', 'red night'), ['Vicki'], 'a word of its own, one of an image');
       assert.deepEqual(await searchedNames(page, 'personen', 'blurry'), [], 'negative prompts are not searched');
-      // Only the shown tab is read; the other is read once it is shown.
-      assert.deepEqual(await searchedNames(page, 'orte', 'kraken'), []);
-      await switchTab(page, 'orte');
-      await waitForSearch(page, 'orte', 'kraken', ['Harbour']);
+      assert.deepEqual(await searchedNames(page, 'orte', 'kraken'), ['Harbour'], 'the tab not shown is read too');
       assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();
@@ -121,7 +118,7 @@ describe('reading the prompts inside images in the background', () => {
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
       await waitForSearch(page, 'personen', 'rooftop', ['Vicki']);
       await page.locator('#image-prompt-progress.hidden').waitFor({ state: 'attached' });
-      assert.deepEqual(await page.evaluate(() => window.__promptProgress), ['Bild-Prompts werden gelesen… 0 von 5']);
+      assert.deepEqual(await page.evaluate(() => window.__promptProgress), ['Bild-Prompts werden gelesen… 0 von 6']);
     } finally {
       await page.close();
     }
@@ -133,14 +130,23 @@ describe('reading the prompts inside images in the background', () => {
     await writeFile(path.join(itemFolder(own, 'orte', 'Harbour'), 'Shots', 'h1.png'), pngWithParameters('a kraken below the pier'));
     const other = await makeTempDir('figurarium-e2e-other-library-');
     await writeLibrary(other, {
-      characters: [{ name: 'Vicki', shortPrompt: 'someone else' }],
-      locations: [{ name: 'Harbour', shortPrompt: 'another harbour' }],
+      characters: [{ name: 'Vicki', shortPrompt: 'someone else', shots: ['v.png'] }],
+      locations: [{ name: 'Harbour', shortPrompt: 'another harbour', shots: ['h1.png'] }],
     });
     const { page } = await openApp(browser, own);
     try {
-      await switchTab(page, 'orte');
       await waitForSearch(page, 'orte', 'kraken', ['Harbour']);
-      await switchTab(page, 'personen');
+      // The new library's prompts are not read until the check below is done.
+      let releaseReads;
+      const readsHeld = new Promise((resolve) => {
+        releaseReads = resolve;
+      });
+      await page.route('**/invoke', async (route) => {
+        if (route.request().postDataJSON()?.name === 'read_image_prompts') {
+          await readsHeld;
+        }
+        await route.continue();
+      });
       await page.locator('#settings-btn').click();
       await page.locator('#change-folder-btn').click();
       // The picker's first listing fills the path field; typing before that would be overwritten.
@@ -153,8 +159,9 @@ describe('reading the prompts inside images in the background', () => {
       await page.keyboard.press('Escape');
       await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
       await waitForSearch(page, 'personen', 'someone', ['Vicki']);
-      // Its locations have not been shown, so nothing of theirs has been read.
       assert.deepEqual(await searchedNames(page, 'orte', 'kraken'), []);
+      releaseReads();
+      await page.locator('#image-prompt-progress.hidden').waitFor({ state: 'attached' });
     } finally {
       await page.close();
       await own.stop();

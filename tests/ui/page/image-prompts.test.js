@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { PromptCollector, itemImages, planImageReads, promptProgressText } from '../../../ui/image-prompt-jobs.js';
+import { PromptCollector, itemImages, kindsShownFirst, planImageReads, promptProgressText } from '../../../ui/image-prompt-jobs.js';
 import { translate } from '../../../ui/i18n.js';
 
 const url = (name) => `asset://localhost/%2Flib%2F${name}.png`;
@@ -22,13 +22,26 @@ describe('the images whose prompts are read', () => {
     assert.deepEqual(itemImages(null), []);
   });
 
-  test('a plan lists the images of all items in order and where each item ends, skipping what is no item', () => {
-    const items = [{ name: 'A', heroImage: url('a') }, null, { name: 'B' }, 'C', { name: 'C', angles: [url('c1'), url('c2')] }];
-    const plan = planImageReads(items);
+  test('the whole library is read, the kind shown first', () => {
+    const data = { personen: [{ name: 'P' }], orte: [{ name: 'O' }], projekte: 'not a list' };
+    const order = (shown) => kindsShownFirst(data, shown).map(({ kind, items }) => [kind, items.length]);
+    assert.deepEqual(order('orte'), [['orte', 1], ['personen', 1], ['projekte', 0]]);
+    assert.deepEqual(order('projekte'), [['projekte', 0], ['personen', 1], ['orte', 1]]);
+    assert.deepEqual(order('unknown'), [['personen', 1], ['orte', 1], ['projekte', 0]]);
+    assert.deepEqual(kindsShownFirst(null, 'orte').map(({ items }) => items), [[], [], []]);
+  });
+
+  test('a plan lists the images of all items in order and where each item ends, skipping what is no item or done', () => {
+    const done = { name: 'Done', heroImage: url('done') };
+    const lists = [
+      { kind: 'orte', items: [{ name: 'A', heroImage: url('a') }, null, done, { name: 'B' }, 'C'] },
+      { kind: 'personen', items: [{ name: 'C', angles: [url('c1'), url('c2')] }] },
+    ];
+    const plan = planImageReads(lists, (item) => item === done);
     assert.deepEqual(plan.images, [url('a'), url('c1'), url('c2')]);
     assert.deepEqual(
-      plan.spans.map(({ item, start, end }) => [item.name, start, end]),
-      [['A', 0, 1], ['B', 1, 1], ['C', 1, 3]],
+      plan.spans.map(({ kind, item, start, end }) => [kind, item.name, start, end]),
+      [['orte', 'A', 0, 1], ['orte', 'B', 1, 1], ['personen', 'C', 1, 3]],
     );
   });
 });
@@ -39,15 +52,16 @@ describe('collecting prompts across calls', () => {
     { name: 'B' },
     { name: 'C', angles: [url('c1')] },
   ];
+  const plan = (list) => planImageReads([{ kind: 'personen', items: list }]);
 
   test('an item is handed out once the answers about all its images are in, and only then', () => {
-    const collector = new PromptCollector(planImageReads(items));
+    const collector = new PromptCollector(plan(items));
     // Calls of two images: the first ends inside A.
     assert.deepEqual(collector.add(2, { prompts: { [url('a1')]: 'red coat', [url('a2')]: 'snow' } }), []);
     const second = collector.add(2, { prompts: { [url('c1')]: 'harbour' } });
     assert.deepEqual(
-      second.map(({ item, prompts }) => [item.name, prompts]),
-      [['A', ['red coat', 'snow']], ['B', []], ['C', ['harbour']]],
+      second.map(({ kind, item, prompts }) => [kind, item.name, prompts]),
+      [['personen', 'A', ['red coat', 'snow']], ['personen', 'B', []], ['personen', 'C', ['harbour']]],
     );
     assert.equal(collector.prompts.size, 0, 'nothing is kept once handed out');
   });
@@ -55,7 +69,7 @@ describe('collecting prompts across calls', () => {
   test('answers that are missing, malformed or about other images leave the prompts empty', () => {
     const answers = [null, {}, { prompts: null }, { prompts: { [url('elsewhere')]: 'x', [url('c1')]: 7 } }, { prompts: { [url('c1')]: '' } }];
     for (const answer of answers) {
-      const collector = new PromptCollector(planImageReads([items[2]]));
+      const collector = new PromptCollector(plan([items[2]]));
       assert.deepEqual(collector.add(1, answer).map(({ prompts }) => prompts), [[]], JSON.stringify(answer));
     }
   });
