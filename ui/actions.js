@@ -13,6 +13,8 @@ export const ACTION_NAMES = Object.freeze([
   'goBack',
   'switchPaneSection',
   'noteView',
+  // search: draw the matches again once prompts read from images have arrived
+  'refreshSearchResults',
   // item dialogs
   'openNewModal',
   'openProjectModal',

@@ -8,6 +8,7 @@ import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
 import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
 import { t } from './i18n.js';
+import { readImagePrompts } from './image-prompts.js';
 import { findItemByName, heroesByName, itemsOfKind, newItemLabelKey, projectCardImage } from './library-model.js';
 import { cardMarkup, newItemCardMarkup } from './markup.js';
 import { showProjectDetailView } from './project-view.js';
@@ -223,6 +224,7 @@ export function renderCards() {
       console.error('renderCards: preparing thumbnails failed', error),
     );
   }
+  readImagePrompts(state.data, tab);
 }
 
 // Project cards show the project's first shot, else the hero of its first
