@@ -6,6 +6,7 @@ import { runAction } from './actions.js';
 import { thumbSrc } from './bridge.js';
 import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
+import { showFindControls } from './find-controls.js';
 import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
 import { t } from './i18n.js';
 import { findItemByName, itemsOfKind, newItemLabelKey } from './library-model.js';
@@ -14,6 +15,7 @@ import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
 import { thumbnailSize } from './thumbnail-size.js';
+import { visibleItems } from './visible-items.js';
 import { WindowedList } from './windowed-list.js';
 
 // The stylesheet may narrow cards for small windows through --card-min-width.
@@ -164,14 +166,16 @@ export function renderCards() {
   }
   const focusedName = document.activeElement?.closest?.('#cards-container .card')?.dataset.name ?? null;
   const tab = state.currentTab;
-  const items = itemsOfKind(state.data, tab);
+  const items = visibleItems(tab);
   shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)) };
   ensureGrid(container).reset(items.length + 1);
+  showFindControls();
   if (focusedName !== null) {
     focusCardNamed(focusedName);
   }
+  // The whole tab, not the search's matches: it is handed over once per scan, not per keystroke.
   if (container.clientWidth > 0) {
-    prepareCardThumbnails(items, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
+    prepareCardThumbnails(itemsOfKind(state.data, tab), thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
       console.error('renderCards: preparing thumbnails failed', error),
     );
   }

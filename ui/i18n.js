@@ -330,6 +330,20 @@ export const translations = {
     showHideKey: 'Show/Hide',
     promptReplaced: 'The generated prompt replaced your text.',
     undo: 'Undo',
+
+    // Search, sort and counts above the cards.
+    searchPlaceholder: 'Search names, prompts, projects',
+    searchLabel: 'Search',
+    clearSearch: 'Clear search',
+    searchCount: '{shown} of {total}',
+    sortLabel: 'Sort',
+    sortLibrary: 'Library order',
+    sortName: 'Name A–Z',
+    sortNewest: 'Newest first',
+    sortImages: 'Most images',
+    noMatchCharacter: 'No characters match “{query}”',
+    noMatchLocation: 'No locations match “{query}”',
+    noMatchProject: 'No projects match “{query}”',
   },
   de: {
     refresh: 'Aktualisieren',
@@ -648,6 +662,19 @@ export const translations = {
     showHideKey: 'Anzeigen/Verbergen',
     promptReplaced: 'Der erzeugte Prompt hat deinen Text ersetzt.',
     undo: 'Rückgängig',
+
+    searchPlaceholder: 'Namen, Prompts, Projekte suchen',
+    searchLabel: 'Suchen',
+    clearSearch: 'Suche leeren',
+    searchCount: '{shown} von {total}',
+    sortLabel: 'Sortierung',
+    sortLibrary: 'Reihenfolge der Bibliothek',
+    sortName: 'Name A–Z',
+    sortNewest: 'Neueste zuerst',
+    sortImages: 'Meiste Bilder',
+    noMatchCharacter: 'Keine Person passt zu „{query}“',
+    noMatchLocation: 'Kein Ort passt zu „{query}“',
+    noMatchProject: 'Kein Projekt passt zu „{query}“',
   },
 };
 

@@ -12,6 +12,7 @@ import { setupFoundation } from './foundation.js';
 import { setupImageFallback } from './image-fallback.js';
 import { setupImageViewer } from './image-viewer.js';
 import { setupItemDialogs } from './item-dialogs.js';
+import { setupLibrarySearch } from './library-search.js';
 import { showProjectDetailView } from './project-view.js';
 import { setupPromptGeneratorDialog } from './prompt-generator-dialog.js';
 import { setupPromptHistory } from './prompt-history.js';
@@ -30,6 +31,7 @@ provideAction('restoreCardFocus', restoreCardFocus);
 // The page's actions: dialogs, viewer, folders, drops, foundation, settings.
 setupImageFallback();
 setupItemDialogs();
+setupLibrarySearch();
 setupImageViewer();
 setupFolderButtons();
 setupDropZoneActions();

@@ -1,0 +1,87 @@
+// The items each tab shows: its search over its sort. This is the one list
+// both the cards grid and the detail view's previous/next follow.
+//
+// The work is split by how often it happens: the search index is built once
+// per library (a scan, or one of the page's own changes), each sort once per
+// library and order, and a keystroke only tests the index and keeps the
+// sorted items that matched, so it never sorts.
+
+import { currentLanguage } from './i18n.js';
+import { createFindState } from './find-state.js';
+import { itemsOfKind } from './library-model.js';
+import { buildSearchIndex, matchItems } from './search-index.js';
+import { sortItems } from './sort-order.js';
+import { ITEM_KINDS, state } from './state.js';
+
+function pageStorage() {
+  try {
+    // Reading localStorage can itself throw (storage disabled by the web view).
+    const storage = globalThis.localStorage;
+    return storage && typeof storage.getItem === 'function' ? storage : null;
+  } catch {
+    return null;
+  }
+}
+
+export const findState = createFindState(pageStorage());
+
+// The lists the index was built from: a scan or a new item replaces them.
+let indexedLists = null;
+let searchIndex = null;
+// Per kind: { list, order, language, items } of the last sort.
+const sorted = new Map();
+// Per kind: { sortedItems, query, items } of the last search.
+const visible = new Map();
+
+function currentLists() {
+  return ITEM_KINDS.map((kind) => itemsOfKind(state.data, kind));
+}
+
+function indexForLibrary() {
+  const lists = currentLists();
+  if (!indexedLists || lists.some((list, position) => list !== indexedLists[position])) {
+    searchIndex = buildSearchIndex(state.data);
+    indexedLists = lists;
+  }
+  return searchIndex;
+}
+
+function sortedItems(kind) {
+  const list = itemsOfKind(state.data, kind);
+  const order = findState.sort(kind);
+  const last = sorted.get(kind);
+  if (last && last.list === list && last.order === order && last.language === currentLanguage) {
+    return last.items;
+  }
+  const items = sortItems(list, order, currentLanguage);
+  sorted.set(kind, { list, order, language: currentLanguage, items });
+  return items;
+}
+
+// The page changed an item in place (a renamed project, an edited prompt):
+// the next search reads the library afresh.
+export function forgetSearchIndex() {
+  indexedLists = null;
+  searchIndex = null;
+  sorted.clear();
+  visible.clear();
+}
+
+// The items of a kind as its tab shows them: library order unless another
+// sort was chosen, only those holding every word of the tab's search.
+export function visibleItems(kind) {
+  const index = indexForLibrary();
+  const all = sortedItems(kind);
+  const query = findState.query(kind);
+  const last = visible.get(kind);
+  if (last && last.sortedItems === all && last.query === query && last.index === index) {
+    return last.items;
+  }
+  let items = all;
+  if (query.trim() !== '') {
+    const matched = new Set(matchItems(index[kind], query));
+    items = all.filter((item) => matched.has(item));
+  }
+  visible.set(kind, { sortedItems: all, query, index, items });
+  return items;
+}
