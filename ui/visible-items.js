@@ -28,7 +28,8 @@ export const findState = createFindState(pageStorage());
 // The lists the index was built from: a scan or a new item replaces them.
 let indexedLists = null;
 let searchIndex = null;
-// Per kind: { list, order, language, items } of the last sort.
+// Per kind: { list, language, byOrder } with the items in each order asked
+// for so far, so going back to an order sorts nothing.
 const sorted = new Map();
 // Per kind: { sortedItems, query, items } of the last search.
 const visible = new Map();
@@ -49,13 +50,15 @@ function indexForLibrary() {
 function sortedItems(kind) {
   const list = itemsOfKind(state.data, kind);
   const order = findState.sort(kind);
-  const last = sorted.get(kind);
-  if (last && last.list === list && last.order === order && last.language === currentLanguage) {
-    return last.items;
+  let orders = sorted.get(kind);
+  if (!orders || orders.list !== list || orders.language !== currentLanguage) {
+    orders = { list, language: currentLanguage, byOrder: new Map() };
+    sorted.set(kind, orders);
   }
-  const items = sortItems(list, order, currentLanguage);
-  sorted.set(kind, { list, order, language: currentLanguage, items });
-  return items;
+  if (!orders.byOrder.has(order)) {
+    orders.byOrder.set(order, sortItems(list, order, currentLanguage));
+  }
+  return orders.byOrder.get(order);
 }
 
 // The page changed an item in place (a renamed project, an edited prompt):
