@@ -10,7 +10,7 @@ import { currentLanguage } from './i18n.js';
 import { createFindState } from './find-state.js';
 import { itemsOfKind } from './library-model.js';
 import { buildSearchIndex, matchItems } from './search-index.js';
-import { sortItems } from './sort-order.js';
+import { DEFAULT_SORT_ORDER, sortItems } from './sort-order.js';
 import { ITEM_KINDS, state } from './state.js';
 
 function pageStorage() {
@@ -82,8 +82,15 @@ export function visibleItems(kind) {
   }
   let items = all;
   if (query.trim() !== '') {
-    const matched = new Set(matchItems(index[kind], query));
-    items = all.filter((item) => matched.has(item));
+    const matched = matchItems(index[kind], query);
+    // Matches come in library order: only another order needs them picked
+    // out of the sorted list.
+    if (findState.sort(kind) === DEFAULT_SORT_ORDER || matched.length === all.length) {
+      items = matched.length === all.length ? all : matched;
+    } else {
+      const matchedItems = new Set(matched);
+      items = all.filter((item) => matchedItems.has(item));
+    }
   }
   visible.set(kind, { sortedItems: all, query, index, items });
   return items;
