@@ -9,7 +9,7 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { mkdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { launchBrowser, newPage } from '../tests/e2e/support/browser.mjs';
@@ -170,6 +170,7 @@ await makeLibrary(root);
 const server = await startServer({ root });
 const browser = await launchBrowser();
 let samples;
+const loadBefore = loadavg()[0];
 try {
   samples = await measure(browser, server);
 } finally {
@@ -189,11 +190,13 @@ const sortRows = ['name', 'newest', 'images', 'library'].map((order) => {
 });
 const worstSort = Math.max(...sortRows.map((row) => row.coldMax));
 const date = new Date().toISOString().slice(0, 10);
+// The machine is shared: a busy one stretches the slowest keystrokes first.
+const load = `load average ${loadBefore.toFixed(1)} before the run and ${loadavg()[0].toFixed(1)} after it, on ${cpus().length} cores`;
 
 const lines = [
   `### In the page (Chromium)`,
   '',
-  `The page's own search field and sort menu at ${CHARACTER_COUNT.toLocaleString('en')} characters (the big-library benchmark's small-10000), in Debian's Chromium (headless, ${VIEWPORT.width}x${VIEWPORT.height}) against \`figurarium serve\`. A figure is the time from the input or change event until the grid is laid out again (script, style and layout of the cards in view); the floor is the same operation on a plain array of the same scan's records in the same page: lower-cased substring tests, or the same comparison, then a first screen of 40 plain cards laid out. Keystrokes type "${TYPED}" key by key and erase it again (10,000 matches down to 20 and back), ${samples.keystroke.length} of them over ${loads} page loads. A sort is cold the first time an order is chosen after the page loaded. Measured ${date} on this machine.`,
+  `The page's own search field and sort menu at ${CHARACTER_COUNT.toLocaleString('en')} characters (the big-library benchmark's small-10000), in Debian's Chromium (headless, ${VIEWPORT.width}x${VIEWPORT.height}) against \`figurarium serve\`. A figure is the time from the input or change event until the grid is laid out again (script, style and layout of the cards in view); the floor is the same operation on a plain array of the same scan's records in the same page: lower-cased substring tests, or the same comparison, then a first screen of 40 plain cards laid out. Keystrokes type "${TYPED}" key by key and erase it again (10,000 matches down to 20 and back), ${samples.keystroke.length} of them over ${loads} page loads. A sort is cold the first time an order is chosen after the page loaded. Measured ${date} on this machine (${load}).`,
   '',
   '| | page (ms) | floor (ms) | page / floor | goal |',
   '|---|---|---|---|---|',
