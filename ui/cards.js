@@ -15,7 +15,7 @@ import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
 import { thumbnailSize } from './thumbnail-size.js';
-import { visibleItems } from './visible-items.js';
+import { libraryReading, visibleItems } from './visible-items.js';
 import { WindowedList } from './windowed-list.js';
 
 // The stylesheet may narrow cards for small windows through --card-min-width.
@@ -25,7 +25,7 @@ const CARD_IMAGE_ASPECT = 3 / 4;
 const ESTIMATED_BODY_HEIGHT = 90;
 
 let grid = null;
-let shown = { tab: null, items: [], newItemLabel: '' };
+let shown = { tab: null, items: [], newItemLabel: '', reading: null };
 let bodyHeight = ESTIMATED_BODY_HEIGHT;
 let imageSize = null;
 let lastOpenedName = null;
@@ -156,10 +156,24 @@ function ensureGrid(container) {
   return grid;
 }
 
+// Typing on in a search mostly keeps the first matches where they were:
+// their cards stay, and only the cards whose place now holds another item are
+// made anew.
+function sameCardAt(previous, next) {
+  const at = (list, index) => (index < list.length ? list[index] : 'new item card');
+  return (index) => at(previous.items, index) === at(next.items, index);
+}
+
+function sameLibraryAndTab(previous, next) {
+  return previous.tab === next.tab && previous.newItemLabel === next.newItemLabel && previous.reading === next.reading;
+}
+
 // Until the first scan has answered the page shows that it is loading, and no
 // cards at all: an empty grid with only the new-item card would invite
 // creating items that already exist.
-export function renderCards() {
+// `keepCards`: only the search changed, so cards that still show the same
+// item at the same place may stay.
+export function renderCards({ keepCards = false } = {}) {
   const container = elements.cardsContainer;
   if (!container || state.libraryLoading) {
     return;
@@ -167,8 +181,13 @@ export function renderCards() {
   const focusedName = document.activeElement?.closest?.('#cards-container .card')?.dataset.name ?? null;
   const tab = state.currentTab;
   const items = visibleItems(tab);
-  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)) };
-  ensureGrid(container).reset(items.length + 1);
+  const previous = shown;
+  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)), reading: libraryReading() };
+  if (keepCards && grid && sameLibraryAndTab(previous, shown)) {
+    grid.resize(items.length + 1, sameCardAt(previous, shown));
+  } else {
+    ensureGrid(container).reset(items.length + 1);
+  }
   showFindControls();
   if (focusedName !== null) {
     focusCardNamed(focusedName);

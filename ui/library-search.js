@@ -18,7 +18,7 @@ function searchField() {
 function search(text) {
   findState.setQuery(state.currentTab, text);
   scrollCardsToTop();
-  renderCards();
+  renderCards({ keepCards: true });
 }
 
 function clearSearch() {

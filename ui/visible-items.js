@@ -28,6 +28,9 @@ export const findState = createFindState(pageStorage());
 // The lists the index was built from: a scan or a new item replaces them.
 let indexedLists = null;
 let searchIndex = null;
+// Counts the times the library was read afresh, so a view can tell that
+// items it shows may have changed.
+let libraryReadings = 0;
 // Per kind: { list, language, byOrder } with the items in each order asked
 // for so far, so going back to an order sorts nothing.
 const sorted = new Map();
@@ -43,6 +46,7 @@ function indexForLibrary() {
   if (!indexedLists || lists.some((list, position) => list !== indexedLists[position])) {
     searchIndex = buildSearchIndex(state.data);
     indexedLists = lists;
+    libraryReadings += 1;
   }
   return searchIndex;
 }
@@ -64,6 +68,7 @@ function sortedItems(kind) {
 // The page changed an item in place (a renamed project, an edited prompt):
 // the next search reads the library afresh.
 export function forgetSearchIndex() {
+  libraryReadings += 1;
   indexedLists = null;
   searchIndex = null;
   sorted.clear();
@@ -94,4 +99,10 @@ export function visibleItems(kind) {
   }
   visible.set(kind, { sortedItems: all, query, index, items });
   return items;
+}
+
+// Changes whenever the items of the library may have changed.
+export function libraryReading() {
+  indexForLibrary();
+  return libraryReadings;
 }

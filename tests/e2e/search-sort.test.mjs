@@ -186,6 +186,36 @@ describe('searching the cards', () => {
     }
   });
 
+  test('typing on keeps the cards of items that stay in their places, and makes the others anew', async () => {
+    const page = await openLibrary();
+    try {
+      await page.locator('#library-sort').selectOption('name');
+      await searchFor(page, 'e');
+      await waitForCards(page, ['Émile', 'Item 2', 'Item 10', 'zoë']);
+      await page.evaluate(() => {
+        for (const card of document.querySelectorAll('#cards-container .card')) {
+          card.dataset.markedBefore = 'yes';
+        }
+      });
+      const marks = () =>
+        page.evaluate(() =>
+          Array.from(document.querySelectorAll('#cards-container .card'), (card) => [card.dataset.name ?? 'new', card.dataset.markedBefore ?? 'no']),
+        );
+      await searchFor(page, 'em');
+      await waitForCards(page, ['Émile', 'Item 2', 'Item 10']);
+      assert.deepEqual(await marks(), [['Émile', 'yes'], ['Item 2', 'yes'], ['Item 10', 'yes'], ['new', 'no']]);
+      await searchFor(page, 'emi');
+      await waitForCards(page, ['Émile']);
+      assert.deepEqual(await marks(), [['Émile', 'yes'], ['new', 'no']]);
+      // Another order shows every card anew.
+      await page.locator('#library-sort').selectOption('newest');
+      await waitForCards(page, ['Émile']);
+      assert.deepEqual(await marks(), [['Émile', 'no'], ['new', 'no']]);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('each tab keeps its own search', async () => {
     const page = await openLibrary();
     try {
