@@ -6,6 +6,7 @@ import { runAction } from './actions.js';
 import { thumbSrc } from './bridge.js';
 import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
+import { showFindControls } from './find-controls.js';
 import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
 import { t } from './i18n.js';
 import { readImagePrompts } from './image-prompts.js';
@@ -15,6 +16,7 @@ import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
 import { thumbnailSize } from './thumbnail-size.js';
+import { libraryReading, visibleItems } from './visible-items.js';
 import { WindowedList } from './windowed-list.js';
 
 // The stylesheet may narrow cards for small windows through --card-min-width.
@@ -24,7 +26,7 @@ const CARD_IMAGE_ASPECT = 3 / 4;
 const ESTIMATED_BODY_HEIGHT = 90;
 
 let grid = null;
-let shown = { tab: null, items: [], newItemLabel: '', cardImage: (item) => item.heroImage };
+let shown = { tab: null, items: [], newItemLabel: '', reading: null, cardImage: (item) => item.heroImage };
 let bodyHeight = ESTIMATED_BODY_HEIGHT;
 let imageSize = null;
 let lastOpenedName = null;
@@ -197,29 +199,50 @@ function ensureGrid(container) {
   return grid;
 }
 
+// Typing on in a search mostly keeps the first matches where they were:
+// their cards stay, and only the cards whose place now holds another item are
+// made anew.
+function sameCardAt(previous, next) {
+  const at = (list, index) => (index < list.length ? list[index] : 'new item card');
+  return (index) => at(previous.items, index) === at(next.items, index);
+}
+
+function sameLibraryAndTab(previous, next) {
+  return previous.tab === next.tab && previous.newItemLabel === next.newItemLabel && previous.reading === next.reading;
+}
+
 // Until the first scan has answered the page shows that it is loading, and no
 // cards at all: an empty grid with only the new-item card would invite
 // creating items that already exist.
-export function renderCards() {
+// `keepCards`: only the search changed, so cards that still show the same
+// item at the same place may stay.
+export function renderCards({ keepCards = false } = {}) {
   const container = elements.cardsContainer;
   if (!container || state.libraryLoading) {
     return;
   }
   const focusedName = document.activeElement?.closest?.('#cards-container .card')?.dataset.name ?? null;
   const tab = state.currentTab;
-  const items = itemsOfKind(state.data, tab);
-  if (tab !== shown.tab) {
+  const items = visibleItems(tab);
+  const previous = shown;
+  if (tab !== previous.tab) {
     tabStopIndex = 0;
   }
-  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)), ...cardImages(tab) };
-  ensureGrid(container);
+  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)), reading: libraryReading(), ...cardImages(tab) };
   tabStopIndex = Math.min(tabStopIndex, items.length);
-  grid.reset(items.length + 1);
+  if (keepCards && grid && sameLibraryAndTab(previous, shown)) {
+    grid.resize(items.length + 1, sameCardAt(previous, shown));
+  } else {
+    ensureGrid(container).reset(items.length + 1);
+  }
+  showFindControls();
   if (focusedName !== null) {
     focusCardNamed(focusedName);
   }
+  // The whole tab, not the search's matches: it is handed over once per scan, not per keystroke.
   if (container.clientWidth > 0) {
-    const withImages = tab === 'projekte' ? items.map((item) => ({ heroImage: shown.cardImage(item) })) : items;
+    const allItems = itemsOfKind(state.data, tab);
+    const withImages = tab === 'projekte' ? allItems.map((item) => ({ heroImage: shown.cardImage(item) })) : allItems;
     prepareCardThumbnails(withImages, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
       console.error('renderCards: preparing thumbnails failed', error),
     );

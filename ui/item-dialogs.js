@@ -21,6 +21,7 @@ import { NameChooser } from './name-chooser.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { dismissUndoNotices } from './undo-notice.js';
+import { forgetSearchIndex } from './visible-items.js';
 
 function byId(id) {
   return document.getElementById(id);
@@ -191,6 +192,7 @@ async function saveEditedProject(name, personen, orte) {
   project.name = name;
   project.personen = personen;
   project.orte = orte;
+  forgetSearchIndex();
   state.editingProject = null;
   closeAllModals();
   showProjectDetailView(project);

@@ -2,11 +2,11 @@
 // the detail view steps through it to the previous or next item. Only
 // itemsInViewOrder knows where that order comes from.
 
-import { itemsOfKind } from './library-model.js';
-import { state } from './state.js';
+import { visibleItems } from './visible-items.js';
 
+// The tab's search over its sort, as the cards show them.
 export function itemsInViewOrder(kind) {
-  return itemsOfKind(state.data, kind);
+  return visibleItems(kind);
 }
 
 // The item `step` places before (-1) or after (+1) the named one, or null at

@@ -2,6 +2,7 @@
 
 import { runAction } from './actions.js';
 import { renderCards } from './cards.js';
+import { showFindControls } from './find-controls.js';
 import { currentLanguage, setLanguage, t } from './i18n.js';
 import { state } from './state.js';
 
@@ -24,6 +25,8 @@ export function applyTranslations() {
   // The new-item card carries a translated label.
   if (state.currentView === 'home') {
     renderCards();
+  } else {
+    showFindControls();
   }
 }
 

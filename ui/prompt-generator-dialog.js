@@ -9,6 +9,7 @@ import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
 import { replaceFieldText } from './undo-notice.js';
+import { forgetSearchIndex } from './visible-items.js';
 
 const MODAL_ID = 'prompt-generator-modal';
 const CONTAINER_ID = 'prompt-generator-container';
@@ -67,6 +68,7 @@ async function applyToCurrentItem(prompt) {
   if (record) {
     record.shortPrompt = prompt;
   }
+  forgetSearchIndex();
   showToast(t('saved'));
   if (state.currentItem === item) {
     // The replaced saved prompt stays in the history; text typed into the

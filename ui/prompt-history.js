@@ -13,6 +13,7 @@ import { findItemByName, itemsOfKind } from './library-model.js';
 import { closeAllModals } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { forgetSearchIndex } from './visible-items.js';
 
 function byId(id) {
   return document.getElementById(id);
@@ -138,6 +139,7 @@ export async function savePromptEdit() {
   if (record) {
     record.shortPrompt = shortPrompt;
   }
+  forgetSearchIndex();
   showPrompt(shortPrompt);
   renderFoundationMode(item);
   closeAllModals();
@@ -223,6 +225,7 @@ export async function replaceShortPrompt(prompt) {
   if (record) {
     record.shortPrompt = prompt;
   }
+  forgetSearchIndex();
   return true;
 }
 

@@ -2,6 +2,7 @@
 // library order among items it ranks alike. Pure: no DOM, runs under node.
 
 import { foundationImages, listOrEmpty } from './library-model.js';
+import { nameComparison } from './name-compare.js';
 
 export const SORT_ORDERS = Object.freeze(['library', 'name', 'newest', 'images']);
 export const DEFAULT_SORT_ORDER = 'library';
@@ -47,8 +48,8 @@ export function imageCount(item) {
 function comparatorFor(order, locale) {
   switch (order) {
     case 'name': {
-      const collator = nameCollator(locale);
-      return (a, b) => collator.compare(nameOf(a), nameOf(b));
+      const compare = nameComparison(nameCollator(locale));
+      return (a, b) => compare(nameOf(a), nameOf(b));
     }
     case 'newest':
       return (a, b) => {

@@ -58,6 +58,20 @@ export class WindowedList {
     this.refresh();
   }
 
+  // Shows a list of `count` items that shares some with the last one: the
+  // elements for which keep(index) holds stand for the same item at the same
+  // place and stay as they are; the others are made anew.
+  resize(count, keep) {
+    this.count = count;
+    for (const [index, element] of this.rendered) {
+      if (!keep(index)) {
+        element.remove();
+        this.rendered.delete(index);
+      }
+    }
+    this.refresh();
+  }
+
   // Re-creates the elements in place (after their look depends on a new
   // geometry); the focus stays with its index.
   rebuild() {

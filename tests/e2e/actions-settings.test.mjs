@@ -72,12 +72,12 @@ describe('settings dialog', () => {
       assert.equal(await text(page, '#change-folder-btn'), 'Ordner wechseln');
       await shoot(page, 'actions-settings-dialog-de', '#settings-modal .modal');
       await page.locator('#settings-modal .modal-cancel').click();
-      assert.equal(await text(page, '.nav-tab[data-tab="orte"]'), 'Orte');
+      assert.equal(await text(page, '.nav-tab[data-tab="orte"] .nav-tab-label'), 'Orte');
       assert.equal(await text(page, '#cards-container .card.add-new span:last-child'), 'Neue Person');
 
       await page.reload();
       await page.locator('#cards-container .card.add-new').waitFor();
-      assert.equal(await text(page, '.nav-tab[data-tab="personen"]'), 'Personen');
+      assert.equal(await text(page, '.nav-tab[data-tab="personen"] .nav-tab-label'), 'Personen');
       await openSettings(page);
       assert.equal(await page.locator('#settings-language-select').inputValue(), 'de');
     } finally {

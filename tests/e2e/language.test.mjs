@@ -37,7 +37,7 @@ async function chooseLanguage(page, lang) {
 
 function texts(page) {
   return page.evaluate(() => ({
-    tabs: Array.from(document.querySelectorAll('.nav-tab'), (tab) => tab.textContent),
+    tabs: Array.from(document.querySelectorAll('.nav-tab .nav-tab-label'), (tab) => tab.textContent),
     newCard: document.querySelector('.card.add-new span:not(.icon)')?.textContent,
     refreshTooltip: document.getElementById('refresh-btn').title,
     folderTooltip: document.querySelector('.nav-folder-btn[data-folder="characters"]').title,

@@ -101,7 +101,7 @@ describe('page markup', () => {
       tabs: Array.from(doc.querySelectorAll('nav.nav-tabs > .nav-tab-group'), (group) => {
         const tab = group.querySelector('.nav-tab');
         const folder = group.querySelector('.nav-folder-btn');
-        return [tab.dataset.tab, tab.dataset.i18n, tab.classList.contains('active'), folder.dataset.folder, folder.title, folder.textContent];
+        return [tab.dataset.tab, tab.querySelector('.nav-tab-label').dataset.i18n, tab.classList.contains('active'), folder.dataset.folder, folder.title, folder.textContent];
       }),
     }));
     assert.deepEqual(facts.headerButtons, [

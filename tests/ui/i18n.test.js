@@ -62,7 +62,7 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text, {name} in the profile template and the progress counts', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template, the progress and search counts and the search text', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
@@ -72,6 +72,10 @@ describe('translation tables', () => {
           preparingThumbnails: ['{done}', '{total}'],
           readingImagePrompts: ['{done}', '{total}'],
           imageNumber: ['{number}'],
+          searchCount: ['{shown}', '{total}'],
+          noMatchCharacter: ['{query}'],
+          noMatchLocation: ['{query}'],
+          noMatchProject: ['{query}'],
         }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }

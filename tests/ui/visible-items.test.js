@@ -1,0 +1,51 @@
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { state } from '../../ui/state.js';
+import { findState, forgetSearchIndex, visibleItems } from '../../ui/visible-items.js';
+
+const names = (items) => items.map((item) => item.name);
+
+function library() {
+  return {
+    personen: [
+      { name: 'Item 10', shortPrompt: 'red coat', modified: 1 },
+      { name: 'Zoë', shortPrompt: 'freckles', modified: 3 },
+      { name: 'Item 2', shortPrompt: 'red hat', modified: 2 },
+    ],
+    orte: [{ name: 'Harbour', shortPrompt: 'red cranes' }],
+    projekte: [{ name: 'Night Shift', personen: ['Item 2'], orte: [] }],
+  };
+}
+
+describe('the items a tab shows', () => {
+  test('the search keeps the sorted order, and each tab has its own search and sort', () => {
+    state.data = library();
+    findState.setSort('personen', 'name');
+    findState.setQuery('personen', 'RED');
+    assert.deepEqual(names(visibleItems('personen')), ['Item 2', 'Item 10']);
+    findState.setSort('personen', 'newest');
+    assert.deepEqual(names(visibleItems('personen')), ['Item 2', 'Item 10']);
+    findState.setQuery('personen', 'night shift');
+    assert.deepEqual(names(visibleItems('personen')), ['Item 2']);
+    assert.deepEqual(names(visibleItems('orte')), ['Harbour']);
+    findState.setQuery('personen', '');
+    assert.deepEqual(names(visibleItems('personen')), ['Zoë', 'Item 2', 'Item 10']);
+    findState.setSort('personen', 'library');
+  });
+
+  test('a new list from a scan or a new item is searched, and so is an item changed in place once forgotten', () => {
+    state.data = library();
+    findState.setQuery('personen', 'blue');
+    assert.deepEqual(names(visibleItems('personen')), []);
+    state.data.personen = [...state.data.personen, { name: 'Blue Jay', shortPrompt: '' }];
+    assert.deepEqual(names(visibleItems('personen')), ['Blue Jay']);
+    state.data.personen[0].shortPrompt = 'blue coat';
+    forgetSearchIndex();
+    assert.deepEqual(names(visibleItems('personen')), ['Item 10', 'Blue Jay']);
+    state.data.projekte[0].name = 'Blue Hour';
+    forgetSearchIndex();
+    assert.deepEqual(names(visibleItems('personen')), ['Item 10', 'Item 2', 'Blue Jay']);
+    findState.setQuery('personen', '');
+  });
+});
