@@ -136,6 +136,7 @@ describe('searching the cards', () => {
       await page.evaluate(() => localStorage.setItem('morvaleth-language', 'de'));
       await page.reload();
       await waitForMainScreen(page);
+      await switchToTab(page, 'personen');
       await searchFor(page, 'xyz');
       await page.waitForFunction(() => document.getElementById('library-no-match').textContent === 'Keine Person passt zu „xyz“');
       assert.equal(await countText(page), '0 von 4');
@@ -267,13 +268,15 @@ describe('sorting the cards', () => {
       await page.locator('#library-sort').selectOption('name');
       await waitForCards(page, ['Café Lumière', 'Harbour']);
 
+      // The reload comes back to the locations tab (the address names it).
       await page.reload();
       await waitForMainScreen(page);
+      assert.equal(await page.locator('#library-sort').inputValue(), 'name');
+      await waitForCards(page, ['Café Lumière', 'Harbour']);
+      await switchToTab(page, 'personen');
       assert.equal(await page.locator('#library-sort').inputValue(), 'images');
       assert.equal(await page.locator('#library-search').inputValue(), '', 'a search is not kept across a reload');
       await waitForCards(page, ['Item 2', 'zoë', 'Item 10', 'Émile']);
-      await switchToTab(page, 'orte');
-      assert.equal(await page.locator('#library-sort').inputValue(), 'name');
       await screenshot(page, 'search-sort-toolbar');
     } finally {
       await page.close();
