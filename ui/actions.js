@@ -9,6 +9,10 @@ export const ACTION_NAMES = Object.freeze([
   'switchTab',
   'showDetailView',
   'showProjectDetailView',
+  // redrawing in place after the library changed on disk
+  'renderCards',
+  'refreshDetailView',
+  'refreshProjectView',
   // item dialogs
   'openNewModal',
   'openProjectModal',

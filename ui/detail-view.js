@@ -53,6 +53,21 @@ export function showDetailView(item, type) {
   state.currentItem = withType(item, type);
 
   showView('detail');
+  renderDetailContent(item, type);
+  document.getElementById('nav-voice')?.classList.toggle('hidden', type !== 'personen');
+  runAction('updateVoiceSectionVisibility');
+  refreshVoiceBadge(state.currentItem);
+  switchPaneSection('foundation');
+}
+
+// The open detail view after its item changed on disk: media, badges and strip anew, while
+// the chosen section, the voice form and anything typed stay as they are.
+export function refreshDetailView(item, type) {
+  state.currentItem = withType(item, type);
+  renderDetailContent(item, type);
+}
+
+function renderDetailContent(item, type) {
   if (elements.detailTitle) {
     elements.detailTitle.textContent = item.name;
   }
@@ -71,13 +86,8 @@ export function showDetailView(item, type) {
   renderTags(elements.projectsTags, relatedProjects, 'projekte');
   toggleEmptyState('projects', relatedProjects.length === 0);
 
-  document.getElementById('nav-voice')?.classList.toggle('hidden', type !== 'personen');
-  runAction('updateVoiceSectionVisibility');
-
   updateSectionBadges(item, relatedProjects);
-  refreshVoiceBadge(state.currentItem);
   renderThumbnailBar(type);
-  switchPaneSection('foundation');
 }
 
 export function switchPaneSection(section) {

@@ -171,6 +171,14 @@ export const translations = {
     pauseMedia: 'Pause',
     playbackPosition: 'Playback position',
     closeVideo: 'Close video',
+    // renaming and trashing items
+    renameItem: 'Rename',
+    renameItemTitle: 'Rename',
+    moveToTrash: 'Move to Trash',
+    trashItemQuestion: 'Move "{name}" and everything in its folder to the Trash?',
+    movedToTrash: '"{name}" was moved to the Trash',
+    undo: 'Undo',
+    restoredFromTrash: '"{name}" is back',
   },
   de: {
     refresh: 'Aktualisieren',
@@ -329,6 +337,14 @@ export const translations = {
     pauseMedia: 'Pause',
     playbackPosition: 'Wiedergabeposition',
     closeVideo: 'Video schliessen',
+    // renaming and trashing items
+    renameItem: 'Umbenennen',
+    renameItemTitle: 'Umbenennen',
+    moveToTrash: 'In den Papierkorb',
+    trashItemQuestion: '"{name}" mit allem in seinem Ordner in den Papierkorb verschieben?',
+    movedToTrash: '"{name}" liegt im Papierkorb',
+    undo: 'Rückgängig',
+    restoredFromTrash: '"{name}" ist zurück',
   },
 };
 

@@ -3,14 +3,17 @@
 // the action registry.
 
 import { provideAction } from './actions.js';
-import { showDetailView } from './detail-view.js';
+import { renderCards } from './cards.js';
+import { refreshDetailView, showDetailView } from './detail-view.js';
 import { setupDragOut } from './drag-out.js';
 import { setupDropZoneActions } from './drop-zones.js';
 import { setupFolderButtons } from './folder-buttons.js';
 import { setupFoundation } from './foundation.js';
 import { setupImageViewer } from './image-viewer.js';
 import { setupItemDialogs } from './item-dialogs.js';
-import { showProjectDetailView } from './project-view.js';
+import { setupItemManagement } from './item-management.js';
+import { startLiveLibrary } from './live-library.js';
+import { refreshProjectView, showProjectDetailView } from './project-view.js';
 import { setupPromptGeneratorDialog } from './prompt-generator-dialog.js';
 import { setupPromptHistory } from './prompt-history.js';
 import { setupSettingsDialog } from './settings-dialog.js';
@@ -23,6 +26,9 @@ import { setupVoicePanel } from './voice-panel.js';
 provideAction('switchTab', switchTab);
 provideAction('showDetailView', showDetailView);
 provideAction('showProjectDetailView', showProjectDetailView);
+provideAction('renderCards', renderCards);
+provideAction('refreshDetailView', refreshDetailView);
+provideAction('refreshProjectView', refreshProjectView);
 
 // The page's actions: dialogs, viewer, folders, drops, foundation, settings.
 setupItemDialogs();
@@ -37,5 +43,7 @@ setupSettingsDialog();
 setupUpdateCheck();
 setupVoicePanel();
 setupVideoPlayer();
+setupItemManagement();
 
 start();
+startLiveLibrary();

@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "host/asset_files.h"
 #include "host/http/access.h"
+#include "host/http/events.h"
 #include "host/http/page.h"
 #include "host/http/plugins.h"
 #include "host/mime_types.h"
@@ -20,12 +21,15 @@
 #include "shell/command_table.h"
 #include "shell/registry.h"
 #include "settings/settings.h"
+#include "watch/change_event.h"
+#include "watch/library_watcher.h"
 
 namespace fig {
 namespace {
 
 constexpr const char* loopback_address = "127.0.0.1";
 constexpr std::string_view asset_route = "/asset/";
+constexpr std::string_view events_route = "/events";
 // Large enough that a typical image goes out in one read and one send.
 constexpr size_t stream_chunk_size = 256 * 1024;
 // Dropped videos travel as base64 inside one JSON call.
@@ -137,6 +141,8 @@ struct HttpServer::State {
     std::string bridge_script;
     std::string bridge_script_tag;
     RootInForce root_in_force;
+    EventStream events;
+    std::unique_ptr<LibraryWatcher> watcher;
     int port = 0;
     httplib::Server server;
 
@@ -185,6 +191,8 @@ void HttpServer::State::handle_get(const httplib::Request& request, httplib::Res
     const std::string_view path = raw_path(request);
     if (path.substr(0, asset_route.size()) == asset_route)
         return serve_asset(request, response, path.substr(asset_route.size()));
+    if (path == events_route)
+        return events.attach(response);
     if (path == bridge_script_path) {
         response.set_header("Cache-Control", "no-cache");
         if (answer_not_modified(request, response, bridge_script_tag))
@@ -312,6 +320,9 @@ HttpServer::HttpServer(HttpServerConfig config) : state_(std::make_unique<State>
     server.Post("/plugin", [&state](const httplib::Request& request, httplib::Response& response) {
         state.handle_call(request, response, true);
     });
+    state.watcher = std::make_unique<LibraryWatcher>(LibraryWatcherCallbacks{
+        [&state](const LibraryChanges& changes) { state.events.publish(library_changed_event_json(changes)); },
+        [&state] { state.events.publish(watch_limit_event_json()); }});
     server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         answer_json(response, 500, error_answer("Internal error in the HTTP host"));
     });
@@ -337,6 +348,9 @@ Result<int> HttpServer::bind() {
 
 bool HttpServer::serve() { return state_->server.listen_after_bind(); }
 
-void HttpServer::stop() { state_->server.stop(); }
+void HttpServer::stop() {
+    state_->events.close();
+    state_->server.stop();
+}
 
 }  // namespace fig

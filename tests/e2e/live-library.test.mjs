@@ -1,0 +1,156 @@
+// The library kept live: another process adds, removes and renames files and folders while
+// the page shows a detail view and a half-typed dialog; the page follows without Refresh and
+// keeps both. Renaming and trashing from the page, with Undo.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdir, readFile, rename, rm, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import {
+  eventually, itemFolder, openApp, openItem, readMeta, startLibraryServer, switchTab, waitForToast,
+} from './support/actions-support.mjs';
+import { launchBrowser } from './support/browser.mjs';
+import { pngBytes } from './support/library.mjs';
+
+const run = promisify(execFile);
+
+const LIBRARY = {
+  characters: [
+    { name: 'Vicki', shortPrompt: 'red hair', foundation: ['vicki.png'], shots: ['one.png'] },
+    { name: 'Arko', shortPrompt: 'tall man' },
+  ],
+  locations: [{ name: 'Raumschiff Kapella', shortPrompt: 'blue light' }],
+  projects: [{ name: 'Vickis Erwachen', personen: ['Vicki', 'Arko'], orte: ['Raumschiff Kapella'] }],
+};
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startLibraryServer(LIBRARY);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function openLive(options) {
+  const opened = await openApp(browser, server, options);
+  await opened.page.waitForFunction(() => document.body.dataset.libraryWatch === 'connected');
+  return opened;
+}
+
+function shotsShown(page) {
+  return page.locator('#shots-gallery img').evaluateAll((images) => images.map((image) => decodeURIComponent(image.src).split('/').pop()));
+}
+
+async function cardNames(page) {
+  return page.locator('#cards-container .card:not(.add-new)').evaluateAll((cards) => cards.map((card) => card.dataset.name));
+}
+
+describe('changes made by another process', () => {
+  test('new, removed and renamed images show in the open detail view while a half-typed dialog stays', async () => {
+    const { page } = await openLive();
+    try {
+      await openItem(page, 'personen', 'Vicki');
+      await page.locator('.pane-nav-btn[data-section="shots"]').click();
+      await page.locator('#detail-title').evaluate(() => {});
+      // A dialog opened over the view, with a name half typed.
+      await page.locator('#add-from-detail-btn').click();
+      await page.locator('#person-name').fill('Half typ');
+
+      const shots = path.join(itemFolder(server, 'personen', 'Vicki'), 'Shots');
+      await writeFile(path.join(shots, 'two.png'), pngBytes());
+      await page.waitForFunction(() => document.querySelectorAll('#shots-gallery img').length === 2);
+      assert.deepEqual(await shotsShown(page), ['one.png', 'two.png']);
+      assert.equal(await page.locator('#badge-shots').textContent(), '2');
+
+      await rename(path.join(shots, 'one.png'), path.join(shots, 'zero.png'));
+      await eventually(async () => assert.deepEqual(await shotsShown(page), ['two.png', 'zero.png']));
+      await rm(path.join(shots, 'two.png'));
+      await eventually(async () => assert.deepEqual(await shotsShown(page), ['zero.png']));
+
+      assert.equal(await page.locator('#person-name').inputValue(), 'Half typ');
+      assert.ok(await page.locator('#person-modal').evaluate((element) => element.classList.contains('active')));
+      assert.ok(await page.locator('#section-shots').evaluate((element) => element.classList.contains('active')));
+      assert.equal(await page.locator('#detail-title').textContent(), 'Vicki');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('item folders added, renamed and removed on disk come and go as cards', async () => {
+    const { page } = await openLive();
+    try {
+      await switchTab(page, 'orte');
+      const locations = path.join(server.root, 'Locations');
+      await mkdir(path.join(locations, 'Hafen', 'Shots'), { recursive: true });
+      await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella', 'Hafen']));
+      await rename(path.join(locations, 'Hafen'), path.join(locations, 'Alter Hafen'));
+      await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella', 'Alter Hafen']));
+      await rm(path.join(locations, 'Alter Hafen'), { recursive: true });
+      await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella']));
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('renaming and trashing from the page', () => {
+  test('a rename rewrites the folder and the project membership, and the view follows', async () => {
+    const { page, alerts } = await openLive();
+    try {
+      await openItem(page, 'personen', 'Arko');
+      await page.locator('#rename-item-btn').click();
+      await page.locator('#rename-name').fill('Vicki');
+      await page.locator('#rename-confirm-btn').click();
+      await eventually(() => assert.deepEqual(alerts, ['"Vicki" already exists in Characters']));
+      assert.ok(await page.locator('#rename-modal').evaluate((element) => element.classList.contains('active')));
+
+      await page.locator('#rename-name').fill('Arkó Zweite');
+      await page.locator('#rename-confirm-btn').click();
+      await page.locator('#rename-modal:not(.active)').waitFor({ state: 'attached' });
+      assert.equal(await page.locator('#detail-title').textContent(), 'Arkó Zweite');
+      assert.deepEqual((await readMeta(server, 'projekte', 'Vickis Erwachen')).personen, ['Vicki', 'Arkó Zweite']);
+      assert.equal((await readMeta(server, 'personen', 'Arkó Zweite')).name, 'Arkó Zweite');
+      await page.locator('#back-btn').click();
+      await eventually(async () => assert.deepEqual((await cardNames(page)).sort(), ['Arkó Zweite', 'Vicki']));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('trash moves the folder to the Trash the file manager reads, and Undo brings it back', async () => {
+    const { page } = await openLive();
+    try {
+      await openItem(page, 'orte', 'Raumschiff Kapella');
+      await page.locator('#trash-item-btn').click();
+      assert.equal(await page.locator('#trash-question').textContent(),
+        'Move "Raumschiff Kapella" and everything in its folder to the Trash?');
+      await page.locator('#trash-confirm-btn').click();
+      await waitForToast(page, '"Raumschiff Kapella" was moved to the Trash Undo');
+      const folder = itemFolder(server, 'orte', 'Raumschiff Kapella');
+      await assert.rejects(readFile(path.join(folder, '_meta.json')));
+      // The file manager's view of the Trash: GIO's trash backend (gvfs) on a bus of its own.
+      const { stdout } = await run('dbus-run-session', ['--', 'gio', 'trash', '--list'], {
+        env: { ...process.env, HOME: server.home, XDG_DATA_HOME: server.dataHome },
+      });
+      assert.match(stdout, new RegExp(`\\t${folder.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\n`));
+      // The project keeps the name; its member now shows as missing.
+      assert.deepEqual((await readMeta(server, 'projekte', 'Vickis Erwachen')).orte, ['Raumschiff Kapella']);
+
+      await page.locator('.toast-action').click();
+      await waitForToast(page, '"Raumschiff Kapella" is back');
+      assert.equal((await readMeta(server, 'orte', 'Raumschiff Kapella')).name, 'Raumschiff Kapella');
+      await switchTab(page, 'orte');
+      await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella']));
+    } finally {
+      await page.close();
+    }
+  });
+});

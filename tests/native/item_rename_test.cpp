@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/json.h"
+#include "library/item_rename.h"
+#include "support/temp_library.h"
+
+using namespace fig;
+using namespace fig::testing;
+
+namespace {
+
+class Rename : public LibraryTest {
+protected:
+    void SetUp() override {
+        LibraryTest::SetUp();
+        item("Characters", "Ann Lee");
+        item("Characters", "Bo");
+        item("Locations", "Caf\xC3\xA9 Noir");
+        project("Heist", {"Ann Lee", "Bo"}, {"Caf\xC3\xA9 Noir"});
+        project("Quiet", {"Bo"}, {});
+        project("Both", {"Ann Lee", "Zo\xC3\xAB"}, {});
+    }
+    void item(const std::string& category, const std::string& name) {
+        write_text(root() + "/" + category + "/" + name + "/_meta.json",
+                   "{\"name\":" + quote_json_string(name) + ",\"shortPrompt\":\"p\",\"personen\":[],\"orte\":[]}");
+    }
+    void project(const std::string& name, const std::vector<std::string>& personen,
+                 const std::vector<std::string>& orte) {
+        write_text(root() + "/Projects/" + name + "/_meta.json",
+                   to_compact_json(Json{{"name", name}, {"shortPrompt", ""}, {"personen", personen}, {"orte", orte}}));
+    }
+    Json meta(const std::string& relative) { return Json::parse(read_text(root() + "/" + relative + "/_meta.json")); }
+};
+
+}  // namespace
+
+TEST_F(Rename, RewritesTheFolderTheRecordAndEveryMembership) {
+    const struct {
+        const char* kind;
+        const char* category;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"personen", "Characters", "Ann Lee", "Zo\xC3\xAB"},
+        {"orte", "Locations", "Caf\xC3\xA9 Noir", "Old Mill 2"},
+        {"projekte", "Projects", "Heist", "Gro\xC3\x9F" "er Coup"},
+    };
+    for (const auto& row : cases) {
+        ASSERT_TRUE(rename_item(row.kind, row.from, row.to).ok()) << row.from;
+        EXPECT_FALSE(exists(root() + "/" + row.category + "/" + row.from)) << row.from;
+        EXPECT_EQ(meta(std::string(row.category) + "/" + row.to)["name"], row.to);
+    }
+    const Json heist = meta("Projects/Gro\xC3\x9F" "er Coup");
+    EXPECT_EQ(heist["personen"], Json({"Zo\xC3\xAB", "Bo"}));
+    EXPECT_EQ(heist["orte"], Json({"Old Mill 2"}));
+    EXPECT_EQ(meta("Projects/Quiet")["personen"], Json({"Bo"}));
+    // A project that already listed the new name keeps it once.
+    EXPECT_EQ(meta("Projects/Both")["personen"], Json({"Zo\xC3\xAB"}));
+}
+
+TEST_F(Rename, RefusesExistingTargetsBadNamesAndMissingItemsLeavingEverything) {
+    make_folders(root() + "/Characters/Empty");
+    const struct {
+        const char* kind;
+        const char* from;
+        const char* to;
+        const char* error;
+    } cases[] = {
+        {"personen", "Ann Lee", "Bo", "\"Bo\" already exists in Characters"},
+        {"personen", "Ann Lee", "Empty", "\"Empty\" already exists in Characters"},
+        {"personen", "Ann Lee", "a/b", "Invalid name \"a/b\": a name must not contain \"/\""},
+        {"personen", "Ann Lee", "..", "Invalid name \"..\": a name must not be \".\" or \"..\""},
+        {"personen", "Ann Lee", "", "Invalid name \"\": a name must not be empty"},
+        {"personen", "Nobody", "Somebody", "\"Nobody\" is not in Characters"},
+        {"figures", "Ann Lee", "X", "Unknown item type \"figures\": expected personen, orte or projekte"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(rename_item(row.kind, row.from, row.to).error(), row.error) << row.to;
+    EXPECT_EQ(meta("Characters/Ann Lee")["name"], "Ann Lee");
+    EXPECT_EQ(meta("Projects/Heist")["personen"], Json({"Ann Lee", "Bo"}));
+    EXPECT_EQ(folder_names(root() + "/Characters/Empty"), std::vector<std::string>{});
+}
+
+TEST_F(Rename, ReportsEachRecordItCouldNotRewriteAndKeepsTheRename) {
+    write_text(root() + "/Projects/Broken/_meta.json", "{not json");
+    const auto renamed = rename_item("personen", "Bo", "Bob");
+    ASSERT_FALSE(renamed.ok());
+    EXPECT_TRUE(renamed.error().starts_with("The folder \"Bo\" was renamed to \"Bob\", but these records still name "
+                                            "\"Bo\": project \"Broken\" ("))
+        << renamed.error();
+    EXPECT_EQ(read_text(root() + "/Projects/Broken/_meta.json"), "{not json");
+    EXPECT_EQ(meta("Characters/Bob")["name"], "Bob");
+    EXPECT_EQ(meta("Projects/Quiet")["personen"], Json({"Bob"}));
+}
