@@ -27,7 +27,7 @@ describe('translation tables', () => {
     const german = Object.keys(translations.de).sort();
     const expectedGerman = english.filter((key) => !ENGLISH_ONLY_KEYS.includes(key));
     assert.deepEqual(german, expectedGerman);
-    assert.equal(english.length, 131);
+    assert.equal(english.length, 138);
   });
 
   test('every text is a non-empty string', () => {
@@ -38,11 +38,17 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text and {name} in the profile template', () => {
+  test('the only placeholders are {version} in the update text and {name} in the profile template and the trash texts', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
-        const expected = { newVersionAvailable: ['{version}'], profileTemplate: ['{name}', '{name}'] }[key] ?? [];
+        const expected = {
+          newVersionAvailable: ['{version}'],
+          profileTemplate: ['{name}', '{name}'],
+          trashItemQuestion: ['{name}'],
+          movedToTrash: ['{name}'],
+          restoredFromTrash: ['{name}'],
+        }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }
     }
