@@ -86,8 +86,10 @@ try {
   const watches = inotifyWatches(pid);
   say(`${watches} inotify watches for ${items} items`);
 
-  await page.locator(`#cards-container .card[data-name="${name}"]`).click();
-  await page.locator('#detail-view:not(.hidden)').waitFor();
+  say(`opening ${name}`);
+  await page.locator(`#cards-container .card[data-name="${name}"]`).click({ timeout: 60000 });
+  await page.locator('#detail-view:not(.hidden)').waitFor({ timeout: 60000 });
+  say('detail view open');
 
   const latencies = [];
   for (let run = 0; run < runs; run += 1) {
@@ -98,6 +100,7 @@ try {
     written.push(file);
     await page.waitForFunction((count) => document.querySelectorAll('#shots-gallery img').length > count, before, { polling: 'raf' });
     latencies.push(performance.now() - started);
+    say(`  run ${run + 1}: ${latencies.at(-1).toFixed(0)} ms`);
   }
   say(`new image shown: median ${median(latencies).toFixed(0)} ms, worst ${worst(latencies).toFixed(0)} ms`);
 

@@ -62,12 +62,14 @@ export function showDetailView(item, type) {
 
 // The open detail view after its item changed on disk: media, badges and strip anew, while
 // the chosen section, the voice form and anything typed stay as they are.
-export function refreshDetailView(item, type) {
+// The strip of all items of the kind is redrawn only when asked (`strip`): on a large
+// library it is the costly part, and most changes touch no card in it.
+export function refreshDetailView(item, type, { strip = true } = {}) {
   state.currentItem = withType(item, type);
-  renderDetailContent(item, type);
+  renderDetailContent(item, type, { strip });
 }
 
-function renderDetailContent(item, type) {
+function renderDetailContent(item, type, { strip = true } = {}) {
   if (elements.detailTitle) {
     elements.detailTitle.textContent = item.name;
   }
@@ -87,7 +89,9 @@ function renderDetailContent(item, type) {
   toggleEmptyState('projects', relatedProjects.length === 0);
 
   updateSectionBadges(item, relatedProjects);
-  renderThumbnailBar(type);
+  if (strip) {
+    renderThumbnailBar(type);
+  }
 }
 
 export function switchPaneSection(section) {

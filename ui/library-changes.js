@@ -47,6 +47,14 @@ export function applyLibraryChanges(data, event) {
   return result;
 }
 
+// Whether the applied changes of one kind alter what its cards show: an item came, went, or
+// changed its name, hero or prompt. New shots or angles of an item leave its card as it was.
+export function cardsChanged(applied, kind) {
+  return applied.some(({ kind: changedKind, item, previous }) => changedKind === kind
+    && (!item || !previous || item.name !== previous.name || item.heroImage !== previous.heroImage
+      || item.shortPrompt !== previous.shortPrompt));
+}
+
 // After a rename the page follows at once, before the disk's own news arrives: the item
 // takes its new name and the projects that listed it list the new one.
 export function renameInLibrary(data, kind, name, newName) {

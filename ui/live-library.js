@@ -5,7 +5,7 @@
 import { runAction } from './actions.js';
 import { invoke, onLibraryChanged } from './bridge.js';
 import { showToast } from './toast.js';
-import { applyLibraryChanges } from './library-changes.js';
+import { applyLibraryChanges, cardsChanged } from './library-changes.js';
 import { findItemByName, itemsOfKind } from './library-model.js';
 import { state } from './state.js';
 
@@ -14,12 +14,25 @@ function scrollPositions() {
   return scrollers.filter(Boolean).map((element) => [element, element.scrollTop]);
 }
 
-function redraw(kinds) {
-  if (kinds.has(state.currentTab)) {
-    const kept = scrollPositions();
-    runAction('renderCards');
-    for (const [element, top] of kept) {
-      element.scrollTop = top;
+// Cards drawn while another view hides them are drawn again when the cards show.
+let cardsStale = false;
+
+function drawCards() {
+  const kept = scrollPositions();
+  runAction('renderCards');
+  for (const [element, top] of kept) {
+    element.scrollTop = top;
+  }
+  cardsStale = false;
+}
+
+function redraw(kinds, applied = null) {
+  const cardsMoved = applied === null || cardsChanged(applied, state.currentTab);
+  if (kinds.has(state.currentTab) && cardsMoved) {
+    if (state.currentView === 'home') {
+      drawCards();
+    } else {
+      cardsStale = true;
     }
   }
   const open = state.currentItem;
@@ -31,10 +44,23 @@ function redraw(kinds) {
     return;
   }
   if (state.currentView === 'detail') {
-    runAction('refreshDetailView', current, open.type);
+    const strip = applied === null || cardsChanged(applied, open.type);
+    runAction('refreshDetailView', current, open.type, { strip });
   } else if (state.currentView === 'project-detail') {
     runAction('refreshProjectView', current);
   }
+}
+
+function watchForCardsShown() {
+  const home = document.getElementById('home-view');
+  if (!home) {
+    return;
+  }
+  new MutationObserver(() => {
+    if (cardsStale && !home.classList.contains('hidden')) {
+      drawCards();
+    }
+  }).observe(home, { attributes: true, attributeFilter: ['class'] });
 }
 
 async function rescanEverything() {
@@ -67,14 +93,15 @@ export function handleLibraryEvent(event) {
   if (!state.rootFolder) {
     return;
   }
-  const { kinds, needsFullScan } = applyLibraryChanges(state.data, event);
+  const { kinds, applied, needsFullScan } = applyLibraryChanges(state.data, event);
   if (needsFullScan) {
     rescanEverything();
     return;
   }
-  redraw(kinds);
+  redraw(kinds, applied);
 }
 
 export function startLiveLibrary() {
+  watchForCardsShown();
   return onLibraryChanged(handleLibraryEvent);
 }

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import {
-  applyLibraryChanges, removeFromLibrary, renameInLibrary,
+  applyLibraryChanges, cardsChanged, removeFromLibrary, renameInLibrary,
 } from '../../ui/library-changes.js';
 
 function library() {
@@ -73,5 +73,25 @@ describe('following a rename and a trashing at once', () => {
     removeFromLibrary(data, 'personen', 'Ann');
     assert.deepEqual(data.personen.map((item) => item.name), ['Bo', 'Cy']);
     assert.deepEqual(data.projekte[0].personen, ['Ann', 'Bo']);
+  });
+});
+
+describe('which changes alter the cards', () => {
+  it('new media of an item leave its card alone; a new name, hero, prompt or item do not', () => {
+    const before = { name: 'Bo', heroImage: 'h', shortPrompt: 'p', shots: [] };
+    const cases = [
+      [{ ...before, shots: ['new'] }, false],
+      [{ ...before, heroImage: 'other' }, true],
+      [{ ...before, shortPrompt: 'q' }, true],
+      [null, true],
+    ];
+    for (const [item, expected] of cases) {
+      const data = { personen: [{ ...before }], orte: [], projekte: [] };
+      const { applied } = applyLibraryChanges(data, changed({ kind: 'personen', name: 'Bo', item }));
+      assert.equal(cardsChanged(applied, 'personen'), expected, JSON.stringify(item));
+      assert.equal(cardsChanged(applied, 'orte'), false);
+    }
+    const { applied } = applyLibraryChanges(library(), changed({ kind: 'personen', name: 'New', item: { name: 'New' } }));
+    assert.equal(cardsChanged(applied, 'personen'), true);
   });
 });
