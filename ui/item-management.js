@@ -1,4 +1,5 @@
-// Renaming an item and moving it to the trash from its detail view, with Undo in the toast.
+// Renaming an item and moving it, or the image in the viewer, to the trash, with Undo in the
+// toast.
 
 import { runAction } from './actions.js';
 import { invoke } from './bridge.js';
@@ -65,47 +66,93 @@ async function confirmRename() {
   showItem(target.kind, newName);
 }
 
+// What the open trash dialog would move: {question, command, args, name, afterTrash}.
+let pendingTrash = null;
+
+function askToTrash(request) {
+  pendingTrash = request;
+  byId('trash-question').textContent = request.question;
+  openModal(byId('trash-modal'));
+}
+
 function openTrash() {
   const target = openItem();
   if (!target) {
     return;
   }
-  byId('trash-question').textContent = withName('trashItemQuestion', target.name);
-  openModal(byId('trash-modal'));
+  askToTrash({
+    question: withName('trashItemQuestion', target.name),
+    command: 'trash_item',
+    args: { itemType: target.kind, name: target.name },
+    name: target.name,
+    afterTrash: () => {
+      removeFromLibrary(state.data, target.kind, target.name);
+      goBack();
+      runAction('renderCards');
+    },
+    afterRestore: async () => {
+      const item = await invoke('scan_item', { itemType: target.kind, name: target.name });
+      applyLibraryChanges(state.data, { type: 'changed', items: [{ kind: target.kind, name: target.name, item }] });
+      runAction('renderCards');
+    },
+  });
 }
 
-async function restore(trashed, kind, name) {
+// The image shown in the viewer; the viewer closes so the question is in view. The
+// galleries follow the disk by themselves.
+async function openTrashForShownImage() {
+  const assetUrl = state.lightbox.images[state.lightbox.currentIndex];
+  if (assetUrl === undefined) {
+    return;
+  }
+  let path;
   try {
-    await invoke('restore_from_trash', trashed);
-    const item = await invoke('scan_item', { itemType: kind, name });
-    applyLibraryChanges(state.data, { type: 'changed', items: [{ kind, name, item }] });
+    path = await invoke('get_file_path', { assetUrl });
   } catch (error) {
     alert(errorText(error));
     return;
   }
-  runAction('renderCards');
-  showToast(withName('restoredFromTrash', name));
+  runAction('closeLightbox');
+  const name = path.split('/').pop();
+  askToTrash({
+    question: withName('trashFileQuestion', name),
+    command: 'trash_file',
+    args: { path },
+    name,
+    afterTrash: () => {},
+    afterRestore: async () => {},
+  });
+}
+
+async function restore(trashed, request) {
+  try {
+    await invoke('restore_from_trash', trashed);
+    await request.afterRestore();
+  } catch (error) {
+    alert(errorText(error));
+    return;
+  }
+  showToast(withName('restoredFromTrash', request.name));
 }
 
 async function confirmTrash() {
-  const target = openItem();
+  const request = pendingTrash;
+  pendingTrash = null;
   closeModal(byId('trash-modal'));
-  if (!target) {
+  if (!request) {
     return;
   }
   let trashed;
   try {
-    trashed = await invoke('trash_item', { itemType: target.kind, name: target.name });
+    trashed = await invoke(request.command, request.args);
   } catch (error) {
     alert(errorText(error));
     return;
   }
-  removeFromLibrary(state.data, target.kind, target.name);
-  goBack();
-  runAction('renderCards');
-  showToast(withName('movedToTrash', target.name), {
+  request.afterTrash();
+  showToast(withName('movedToTrash', request.name), {
     label: t('undo'),
-    run: () => restore(trashed, target.kind, target.name),
+    run: () => restore(trashed, request),
   });
 }
 
@@ -123,4 +170,5 @@ export function setupItemManagement() {
     }
   });
   byId('trash-confirm-btn')?.addEventListener('click', confirmTrash);
+  byId('lightbox-trash')?.addEventListener('click', openTrashForShownImage);
 }

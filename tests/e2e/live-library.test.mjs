@@ -20,7 +20,7 @@ const run = promisify(execFile);
 const LIBRARY = {
   characters: [
     { name: 'Vicki', shortPrompt: 'red hair', foundation: ['vicki.png'], shots: ['one.png'] },
-    { name: 'Arko', shortPrompt: 'tall man' },
+    { name: 'Arko', shortPrompt: 'tall man', angles: ['side.png'] },
   ],
   locations: [{ name: 'Raumschiff Kapella', shortPrompt: 'blue light' }],
   projects: [{ name: 'Vickis Erwachen', personen: ['Vicki', 'Arko'], orte: ['Raumschiff Kapella'] }],
@@ -47,6 +47,11 @@ async function openLive(options) {
 
 function shotsShown(page) {
   return page.locator('#shots-gallery img').evaluateAll((images) => images.map((image) => decodeURIComponent(image.src).split('/').pop()));
+}
+
+async function cardNamesOf(page, kind) {
+  await switchTab(page, kind);
+  return cardNames(page);
 }
 
 async function cardNames(page) {
@@ -149,6 +154,33 @@ describe('renaming and trashing from the page', () => {
       assert.equal((await readMeta(server, 'orte', 'Raumschiff Kapella')).name, 'Raumschiff Kapella');
       await switchTab(page, 'orte');
       await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella']));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the image in the viewer goes to the Trash and comes back with Undo, the gallery following', async () => {
+    const { page } = await openLive();
+    try {
+      const name = (await cardNamesOf(page, 'personen')).find((entry) => entry.startsWith('Ark'));
+      await openItem(page, 'personen', name);
+      await page.locator('.pane-nav-btn[data-section="angles"]').click();
+      await page.locator('#angles-gallery img').first().click();
+      await page.locator('#lightbox.active').waitFor();
+      await page.locator('#lightbox-trash').click();
+      await page.locator('#trash-modal.active').waitFor();
+      assert.equal(await page.locator('#trash-question').textContent(), 'Move the file "side.png" to the Trash?');
+      await page.locator('#trash-confirm-btn').click();
+      const file = path.join(itemFolder(server, 'personen', name), 'Angles', 'side.png');
+      await waitForToast(page, '"side.png" was moved to the Trash Undo');
+      await assert.rejects(readFile(file));
+      await page.waitForFunction(() => document.querySelectorAll('#angles-gallery img').length === 0);
+
+      await page.locator('.toast-action').click();
+      await waitForToast(page, '"side.png" is back');
+      assert.ok((await readFile(file)).length > 0);
+      await page.waitForFunction(() => document.querySelectorAll('#angles-gallery img').length === 1);
+      assert.equal(await page.locator('#detail-title').textContent(), name);
     } finally {
       await page.close();
     }

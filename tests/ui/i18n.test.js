@@ -27,7 +27,7 @@ describe('translation tables', () => {
     const german = Object.keys(translations.de).sort();
     const expectedGerman = english.filter((key) => !ENGLISH_ONLY_KEYS.includes(key));
     assert.deepEqual(german, expectedGerman);
-    assert.equal(english.length, 138);
+    assert.equal(english.length, 139);
   });
 
   test('every text is a non-empty string', () => {
@@ -46,6 +46,7 @@ describe('translation tables', () => {
           newVersionAvailable: ['{version}'],
           profileTemplate: ['{name}', '{name}'],
           trashItemQuestion: ['{name}'],
+          trashFileQuestion: ['{name}'],
           movedToTrash: ['{name}'],
           restoredFromTrash: ['{name}'],
         }[key] ?? [];
