@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "common/json.h"
 #include "fileactions/trash.h"
 #include "library/trash_commands.h"
+#include "settings/settings.h"
 #include "support/temp_library.h"
 
 using namespace fig;
@@ -80,4 +85,34 @@ TEST_F(Trash, RefusesWhatIsNotBelowTheLibraryRoot) {
     EXPECT_EQ(restore_from_trash(root() + "/Characters/gone/../../../x.png", "x.png").error(),
               refused + root() + "/Characters/gone/../../../x.png");
     EXPECT_EQ(read_text(outside / "x.png"), "keep");
+}
+
+// A library on another file system than the home trash (/dev/shm is a tmpfs here) uses the
+// trash at that file system's top, recording the path relative to it.
+TEST_F(Trash, AFileOnAnotherFileSystemGoesToTheTrashAtItsTop) {
+    struct stat home {}, shared_memory {};
+    if (::stat(data_home().c_str(), &home) != 0 || ::stat("/dev/shm", &shared_memory) != 0 ||
+        home.st_dev == shared_memory.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    char pattern[] = "/dev/shm/figurarium-trash-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string library = pattern;
+    save_config(library);
+    write_text(library + "/Characters/A/Shots/x y.png", "png");
+
+    const std::string own_trash = "/dev/shm/.Trash-" + std::to_string(::getuid());
+    const bool trash_existed = exists(own_trash);
+    const Json answer = trashed(trash_file(library + "/Characters/A/Shots/x y.png"));
+    const std::string name = answer["trashedName"];
+    EXPECT_EQ(read_text(own_trash + "/files/" + name), "png");
+    const std::string info = read_text(own_trash + "/info/" + name + ".trashinfo");
+    EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + trash_path_escape(library.substr(9)) +
+                                 "/Characters/A/Shots/x%20y.png\n"))
+        << info;
+    ASSERT_TRUE(restore_from_trash(answer["originalPath"], name).ok());
+    EXPECT_EQ(read_text(library + "/Characters/A/Shots/x y.png"), "png");
+
+    std::filesystem::remove_all(library);
+    if (!trash_existed)
+        std::filesystem::remove_all(own_trash);
 }
