@@ -2,11 +2,10 @@
 // and 10,000 characters, each figure beside a floor measured in the same run.
 //   - `figurarium invoke get_root_folder` against starting /bin/true
 //   - the scan's answer fetched by the page against the same request by curl
-//   - thumbnails from a cold cache against vipsthumbnail over the same files on every core
 //   - the first screen of loaded card images (warm cache) against a static copy of that screen
 //   - scrolling the grid to the bottom against the full-size grid (every card, original images)
 //   - 10,000 characters: first cards and DOM nodes
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { cp, mkdir, mkdtemp, readFile, rm, symlink, writeFile } from 'node:fs/promises';
 import { cpus, tmpdir } from 'node:os';
@@ -26,7 +25,6 @@ const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium
 const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 5);
 const VIEWPORT = { width: 1280, height: 900 };
 const CARD_SELECTOR = '#cards-container .card[data-name]';
-const THUMB_SIZE = 256;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
@@ -217,7 +215,9 @@ async function scrollToBottom(url, imageRoute) {
       }, true);
     });
     const frames = await page.evaluate(() => new Promise((resolve) => {
-      const scroller = document.scrollingElement;
+      // The page scrolls its main area, not the document.
+      const scroller = [document.querySelector('main.main'), document.scrollingElement]
+        .find((element) => element && element.scrollHeight > element.clientHeight + 10) ?? document.scrollingElement;
       const times = [];
       let last = performance.now();
       const step = (now) => {
@@ -225,14 +225,15 @@ async function scrollToBottom(url, imageRoute) {
         last = now;
         const before = scroller.scrollTop;
         scroller.scrollTop += 300;
-        if (scroller.scrollTop === before && scroller.scrollTop > 0) { resolve(times.slice(1)); return; }
+        if (scroller.scrollTop === before) { resolve(times.slice(1)); return; }
         requestAnimationFrame(step);
       };
       requestAnimationFrame(step);
     }));
     // The images of the last screen arrive.
     await page.waitForFunction(() => [...document.querySelectorAll('#cards-container img')]
-      .filter((image) => image.getBoundingClientRect().top < innerHeight).every((image) => image.complete), null, { timeout: 120000 });
+      .filter((image) => { const box = image.getBoundingClientRect(); return box.top < innerHeight && box.bottom > 0; })
+      .every((image) => image.complete), null, { timeout: 120000 });
     const pixels = await page.evaluate(() => [...window.__decoded.values()].reduce((sum, value) => sum + value, 0));
     const memory = peakResidentBytes(rendererPids(browserMainPid(browser.marker)));
     await page.close();
@@ -315,50 +316,6 @@ async function scanThroughBrowserAndCurl(browser, server) {
   return { browser: median(browserTimes.slice(1)), curl: median(curlTimes.slice(1)) };
 }
 
-async function coldThumbnails(browser, server, heroes) {
-  const cache = join(server.home, '.cache', 'thumbnails');
-  await rm(cache, { recursive: true, force: true });
-  const page = await newPage(browser, server.url, VIEWPORT);
-  await page.waitForSelector(CARD_SELECTOR, { timeout: 120000 });
-  // The page prepares its own tab's thumbnails as soon as it starts; wait that out first,
-  // then measure a clean run over every hero.
-  await page.evaluate(async () => {
-    for (;;) {
-      const progress = await window.__FIGURARIUM__.plugin('thumbs:progress', {});
-      if (progress.done + progress.failed >= progress.total) return;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  });
-  await rm(cache, { recursive: true, force: true });
-  const urls = heroes.map(assetUrl);
-  const elapsed = await page.evaluate(async ([list, size]) => {
-    const started = performance.now();
-    await window.__FIGURARIUM__.plugin('thumbs:prepare', { assetUrls: list, size });
-    for (;;) {
-      const progress = await window.__FIGURARIUM__.plugin('thumbs:progress', {});
-      if (progress.done + progress.failed >= progress.total) return performance.now() - started;
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-  }, [urls, THUMB_SIZE]);
-  await page.close();
-
-  const output = await mkdtemp(join(tmpdir(), 'figurarium-bench-vips-'));
-  const list = join(output, 'files.txt');
-  await writeFile(list, heroes.map((file, index) => `${file}\n${join(output, `${index}.png`)}`).join('\n'));
-  const started = process.hrtime.bigint();
-  // One vipsthumbnail per core, each over its share of the files.
-  const workers = cpus().length;
-  await Promise.all(Array.from({ length: workers }, (_, worker) => new Promise((resolve, reject) => {
-    const share = heroes.filter((_, index) => index % workers === worker);
-    const child = spawn('sh', ['-c', 'for f in "$@"; do vipsthumbnail "$f" --size 256 -o "$0/%s-'
-      + `${worker}.png" || exit 1; done`, output, ...share], { stdio: 'ignore' });
-    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`vipsthumbnail failed (${code})`))));
-  })));
-  const floorMs = Number(process.hrtime.bigint() - started) / 1e6;
-  await rm(output, { recursive: true, force: true });
-  return { ms: elapsed, floorMs, count: heroes.length };
-}
-
 // --- the run ---------------------------------------------------------------------------
 
 const build = spawnSync('cmake', ['--build', join(top, 'build')], { stdio: 'inherit' });
@@ -382,12 +339,6 @@ let staticServer = null;
 try {
   const scan = await scanThroughBrowserAndCurl(browser, server);
   say(`scan: browser ${scan.browser.toFixed(0)} ms, curl ${scan.curl.toFixed(0)} ms`);
-
-  const cold = await coldThumbnails(browser, server, heroes).catch((error) => {
-    say(`cold thumbnails not measured: ${error.message}`);
-    return { ms: NaN, floorMs: NaN, count: heroes.length };
-  });
-  say(`cold thumbnails: ${cold.ms.toFixed(0)} ms, vipsthumbnail ${cold.floorMs.toFixed(0)} ms`);
 
   // Warm cache from here on.
   const screenFloor = await makeFirstScreenFloor(browser, server.url);
@@ -441,7 +392,6 @@ try {
     `| \`invoke get_root_folder\`: time | ${startup.ms.toFixed(1)} ms | ${startup.floorMs.toFixed(1)} ms (\`/bin/true\`) | ${ratio(startup.ms, startup.floorMs)} | ≤ 10 ms (${verdict(startup.ms <= 10)}) |`,
     `| \`invoke get_root_folder\`: peak resident | ${(startup.kilobytes / 1024).toFixed(1)} MiB | ${(startup.floorKilobytes / 1024).toFixed(1)} MiB | ${ratio(startup.kilobytes, startup.floorKilobytes)} | ≤ 10 MB (${verdict(startup.kilobytes * 1024 <= 10e6)}) |`,
     `| scan answer, 1,000 items: page's fetch vs curl | ${ms(scan.browser)} ms | ${ms(scan.curl)} ms | ${ratio(scan.browser, scan.curl)} | ≤ 1.2x (${verdict(scan.browser <= 1.2 * scan.curl)}) |`,
-    `| cold cache: ${cold.count} thumbnails of ${THUMB_SIZE} px vs vipsthumbnail on ${cpus().length} cores (throughput) | ${(cold.count / cold.ms * 1000).toFixed(1)}/s | ${(cold.count / cold.floorMs * 1000).toFixed(1)}/s | ${(cold.floorMs / cold.ms).toFixed(2)}x | ≥ 0.8x (${verdict(cold.floorMs / cold.ms >= 0.8)}) |`,
     `| warm cache: first screen of loaded card images | ${ms(screen.ours)} ms | ${ms(screen.floor)} ms (static copy of that screen) | ${ratio(screen.ours, screen.floor)} | ≤ 1.0 s and ≤ 1.5x (${verdict(screen.ours <= 1000 && screen.ours <= 1.5 * screen.floor)}) |`,
     `| scroll to the bottom: pixels decoded | ${(scrolled.pixels / 1e6).toFixed(1)} MP | ${(originalPixels / 1e6).toFixed(1)} MP (the originals) | ${(scrolled.pixels / originalPixels).toFixed(3)} | ≤ 0.125 (${verdict(scrolled.pixels <= originalPixels / 8)}) |`,
     `| scroll to the bottom: image bytes fetched | ${mib(scrolled.bytes)} | ${mib(originalBytes)} (the originals) | ${(scrolled.bytes / originalBytes).toFixed(3)} | ≤ 0.25 (${verdict(scrolled.bytes <= originalBytes / 4)}) |`,
@@ -452,7 +402,7 @@ try {
     '',
     'The first screen is the first animation frame in which every card image inside the viewport has loaded, counted from the start of navigation; its floor is that screen saved without scripts, with the very thumbnail files the page was given, from a plain node file server. The full-size grid is the grid as it was drawn before thumbnails and windowing: all 1,000 cards in the document with their original images, lazily loaded. Scrolling moves 300 px per animation frame; frame times are the gaps between frames; the renderer\'s peak resident size is read from /proc with a fresh browser per scroll.',
     '',
-    'Reproduce: `./dev bench big` (or `node bench/big-library.mjs`; FIGURARIUM_BENCH_RUNS, FIGURARIUM_BENCH_DIR). Needs build/figurarium, /usr/bin/chromium, vipsthumbnail and curl.',
+    'Thumbnails from a cold cache have their own section below. Reproduce: `bench/run big` (or `node bench/big-library.mjs`; FIGURARIUM_BENCH_RUNS, FIGURARIUM_BENCH_DIR). Needs build/figurarium, /usr/bin/chromium and curl.',
   ].join('\n'));
 } finally {
   await browser.close();

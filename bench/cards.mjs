@@ -1,17 +1,19 @@
-// Times the page drawing the cards of 5,000 characters with real hero images, served by
-// `figurarium serve` in Debian's Chromium, against a floor measured in the same run: a static
-// copy of the very page it drew (scripts taken out, the 5,000 cards pre-rendered) served by a
-// plain node file server with the same images reachable. Also records the page's memory and
-// how many images it fetched (those below the fold must wait until they are needed).
+// Times the page drawing the first screen of cards of 5,000 characters with real hero images,
+// served by `figurarium serve` in Debian's Chromium, against a floor measured in the same run:
+// a static copy of the very page it drew (scripts taken out, the cards near the view
+// pre-rendered) served by a plain node file server with the same images reachable. Also
+// records the page's memory, its DOM nodes and how many images it fetched (only the cards
+// near the view exist, so only their images may be asked for).
 import { existsSync, readFileSync } from 'node:fs';
 import { cp, mkdir, mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
-import { tmpdir, cpus } from 'node:os';
+import { tmpdir, cpus, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
 import { launchBrowser, newPage } from '../tests/e2e/support/browser.mjs';
 import { paletteColor, pngBytes } from '../tests/e2e/support/library.mjs';
 import { startServer } from '../tests/e2e/support/server.mjs';
 import { startStaticServer } from '../tests/e2e/support/static-server.mjs';
 import { writeSection } from './report.mjs';
+import { seededRandom } from './seeded-random.mjs';
 
 const top = new URL('..', import.meta.url).pathname;
 const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
@@ -20,17 +22,8 @@ const CARD_COUNT = 5000;
 const SEED = 7;
 const VIEWPORT = { width: 1200, height: 800 };
 const CARD_SELECTOR = '#cards-container .card[data-name]';
-
-function seededRandom(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let value = state;
-    value = Math.imul(value ^ (value >>> 15), value | 1);
-    value ^= value + Math.imul(value ^ (value >>> 7), value | 61);
-    return ((value ^ (value >>> 14)) >>> 0) / 4294967296;
-  };
-}
+// Two rows of four cards fill the first screen at this window size.
+const FIRST_SCREEN_CARDS = 8;
 
 const syllables = ['ka', 'lo', 'mi', 'zë', 'ra', 'tö', 'ne', 'ví', 'su', 'ël', 'do', 'ña'];
 
@@ -62,8 +55,8 @@ async function generateLibrary(root) {
 }
 
 // Installed before any page script on both sides: from the very first frame, each animation
-// frame checks whether all cards are in the document and notes the time of the first one where
-// they are (rAF callbacks run just before that frame is painted).
+// frame checks whether the first screen of cards is in the document and notes the time of the
+// first one where it is (rAF callbacks run just before that frame is painted).
 function watchCards([selector, count]) {
   const check = () => {
     if (document.querySelectorAll(selector).length >= count) {
@@ -77,7 +70,7 @@ function watchCards([selector, count]) {
 
 async function measure(browser, url) {
   const page = await newPage(browser, null, VIEWPORT);
-  await page.context().addInitScript(watchCards, [CARD_SELECTOR, CARD_COUNT]);
+  await page.context().addInitScript(watchCards, [CARD_SELECTOR, FIRST_SCREEN_CARDS]);
   let imageRequests = 0;
   let pending = 0;
   const isImage = (request) => new URL(request.url()).pathname.startsWith('/asset/');
@@ -121,7 +114,8 @@ async function makeFloorFolder(browser, url, libraryRoot) {
   const page = await newPage(browser, null, VIEWPORT);
   await page.goto(url);
   await page.waitForFunction(([selector, count]) => document.querySelectorAll(selector).length >= count,
-    [CARD_SELECTOR, CARD_COUNT], { timeout: 120000 });
+    [CARD_SELECTOR, FIRST_SCREEN_CARDS], { timeout: 120000 });
+  await page.waitForLoadState('networkidle');
   const html = await page.evaluate(() => {
     const copy = document.documentElement.cloneNode(true);
     for (const script of copy.querySelectorAll('script')) script.remove();
@@ -182,9 +176,9 @@ try {
   writeSection('cards', [
     '## Cards page',
     '',
-    `${CARD_COUNT.toLocaleString('en')} characters, each with its own small PNG hero image (seeded; kept in ${libraryRoot}), shown by \`figurarium serve\` in Debian's Chromium (headless, ${VIEWPORT.width} x ${VIEWPORT.height}, a fresh browser context per load), against a floor in the same run: the page exactly as it drew the cards, saved without its scripts with styles.css and the mascot, served by a plain node file server on 127.0.0.1 with the same images reachable under the same addresses. Median of ${runs} alternating loads after one unmeasured load of each. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores).`,
+    `${CARD_COUNT.toLocaleString('en')} characters, each with its own small PNG hero image (seeded; kept in ${libraryRoot}), shown by \`figurarium serve\` in Debian's Chromium (headless, ${VIEWPORT.width} x ${VIEWPORT.height}, a fresh browser context per load), against a floor in the same run: the page exactly as it drew the cards, saved without its scripts with styles.css and the mascot, served by a plain node file server on 127.0.0.1 with the same images reachable under the same addresses. Median of ${runs} alternating loads after one unmeasured load of each. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores, load average ${loadavg()[0].toFixed(1)} at the end).`,
     '',
-    '"Cards drawn" is the time from the start of navigation to the first animation frame in which all cards are in the document (watched from before any page script). Memory is the JavaScript heap in use after a forced garbage collection, once the images near the viewport have arrived (CDP `Performance.getMetrics`); DOM nodes from the same call.',
+    `"Cards drawn" is the time from the start of navigation to the first animation frame in which the first screen of cards (${FIRST_SCREEN_CARDS}) is in the document (watched from before any page script). Only the cards near the view exist; the floor holds the same ones. Memory is the JavaScript heap in use after a forced garbage collection, once the images near the viewport have arrived (CDP \`Performance.getMetrics\`); DOM nodes from the same call.`,
     '',
     '| | page | floor | page / floor | goal |',
     '|---|---|---|---|---|',
@@ -193,7 +187,7 @@ try {
     `| JS heap used | ${mib(page.heapUsed)} | ${mib(base.heapUsed)} | ${ratio(page.heapUsed, base.heapUsed)} | |`,
     `| DOM nodes | ${page.nodes} | ${base.nodes} | ${ratio(page.nodes, base.nodes)} | |`,
     `| image requests (/asset/) | ${page.imageRequests} | ${base.imageRequests} | | far below ${CARD_COUNT}: only images near the viewport |`,
-    `| cards in the document | ${page.cards} | ${base.cards} | | ${CARD_COUNT} |`,
+    `| cards in the document | ${page.cards} | ${base.cards} | | those near the view, of ${CARD_COUNT} |`,
     '',
     `The floor page is ${mib(floor.bytes)} of HTML. Reproduce: \`bench/run cards\` (or \`node bench/cards.mjs\`; FIGURARIUM_BENCH_RUNS sets the number of loads, FIGURARIUM_BENCH_DIR where the library is kept, default /tmp/figurarium-bench). Needs build/figurarium and /usr/bin/chromium.`,
   ].join('\n'));

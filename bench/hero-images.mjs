@@ -2,6 +2,7 @@
 // one different (its own colours, shapes and grain), so neither the browser nor a cache can
 // stand one decoded picture in for another. Seeded: the same index gives the same bytes.
 import { deflateSync } from 'node:zlib';
+import { seededRandom } from './seeded-random.mjs';
 
 const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -22,17 +23,6 @@ function chunk(type, data) {
   const crc = Buffer.alloc(4);
   crc.writeUInt32BE(crc32(typeAndData));
   return Buffer.concat([length, typeAndData, crc]);
-}
-
-function seededRandom(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let value = state;
-    value = Math.imul(value ^ (value >>> 15), value | 1);
-    value ^= value + Math.imul(value ^ (value >>> 7), value | 61);
-    return ((value ^ (value >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 // A smooth background in two colours, a few soft discs and a fine grain: the grain is what

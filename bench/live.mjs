@@ -70,9 +70,6 @@ const build = spawnSync('cmake', ['--build', join(top, 'build')], { stdio: 'inhe
 if (build.status !== 0) process.exit(1);
 
 const items = itemCount(library);
-const name = readdirSync(join(library, 'Characters')).sort()[0];
-const shots = join(library, 'Characters', name, 'Shots');
-const burstFolder = join(library, 'Characters', name, 'Angles');
 const written = [];
 
 const server = await startServer({ root: library });
@@ -80,7 +77,13 @@ const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: [..
 try {
   const pid = server.process.pid;
   const page = await newPage(browser, server.url, { width: 1280, height: 900 });
-  await page.locator(`#cards-container .card[data-name="${name}"]`).waitFor({ timeout: 120000 });
+  // The first card of the windowed grid: the cards are in the scan's order, and only those
+  // near the view exist.
+  const firstCard = page.locator('#cards-container .card:not(.add-new)').first();
+  await firstCard.waitFor({ timeout: 120000 });
+  const name = await firstCard.getAttribute('data-name');
+  const shots = join(library, 'Characters', name, 'Shots');
+  const burstFolder = join(library, 'Characters', name, 'Angles');
   await page.waitForFunction(() => document.body.dataset.libraryWatch === 'connected');
   await waitFor(async () => inotifyWatches(pid) > items);
   const watches = inotifyWatches(pid);
@@ -91,6 +94,7 @@ try {
   await page.locator('#detail-view:not(.hidden)').waitFor({ timeout: 60000 });
   say('detail view open');
 
+  await mkdir(shots, { recursive: true });
   const latencies = [];
   for (let run = 0; run < runs; run += 1) {
     const before = await page.locator('#shots-gallery img').count();

@@ -6,22 +6,12 @@
 import { buildSearchIndex, matchItems } from '../ui/search-index.js';
 import { sortItems } from '../ui/sort-order.js';
 import { writeSection } from './report.mjs';
+import { seededRandom } from './seeded-random.mjs';
 
 const ITEMS = 10000;
 const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 9);
 const syllables = ['ka', 'lo', 'mi', 'zë', 'ra', 'tö', 'ne', 'ví', 'su', 'ël', 'do', 'ña'];
 const url = (n) => `asset://localhost/%2Flib%2FCharacters%2Fitem%2FShots%2F${n}.png`;
-
-function seededRandom(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let value = state;
-    value = Math.imul(value ^ (value >>> 15), value | 1);
-    value ^= value + Math.imul(value ^ (value >>> 7), value | 61);
-    return ((value ^ (value >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function library() {
   const random = seededRandom(42);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/leftovers.h"
 #include "common/system_error.h"
 
 namespace fig {
@@ -36,6 +37,14 @@ Result<void> write_all(int descriptor, std::string_view contents) {
 }
 
 }  // namespace
+
+std::string temporary_path_in(std::string_view folder, std::string_view kind) {
+    std::string name(temporary_name_prefix);
+    name += kind;
+    name += '-';
+    name += random_suffix();
+    return join_path(folder, name);
+}
 
 std::string join_path(std::string_view folder, std::string_view name) {
     std::string path(folder);
@@ -74,7 +83,7 @@ Result<void> write_file_atomically(const std::string& path, std::string_view con
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        temporary = join_path(folder, "." + file_name_of(path) + ".tmp-" + random_suffix());
+        temporary = temporary_path_in(folder, "tmp");
         // 0666 lets the process umask decide the final mode, as for any new file.
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
@@ -93,9 +102,11 @@ Result<void> write_file_atomically(const std::string& path, std::string_view con
         ::unlink(temporary.c_str());
         return written;
     }
+    // A replaced file keeps its permissions, but never setuid, setgid or sticky bits, and
+    // never those of a link's target: a link is replaced like any file.
     struct stat existing {};
-    if (overwrite == Overwrite::Yes && ::stat(path.c_str(), &existing) == 0)
-        ::fchmod(descriptor, existing.st_mode & 07777);
+    if (overwrite == Overwrite::Yes && ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(descriptor, existing.st_mode & 0777);
     if (::fsync(descriptor) != 0)
         return fail(errno);
     if (::close(descriptor) != 0) {
@@ -111,11 +122,13 @@ Result<void> write_file_atomically(const std::string& path, std::string_view con
         ::unlink(temporary.c_str());
         return make_error(system_message(error_number));
     }
+    remove_stale_leftovers(folder);
     return {};
 }
 
 Result<std::string> read_file(const std::string& path, size_t maximum_size) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer, for ever.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)
         return make_error(system_message(errno));
     struct stat status {};
@@ -127,6 +140,10 @@ Result<std::string> read_file(const std::string& path, size_t maximum_size) {
     if (S_ISDIR(status.st_mode)) {
         ::close(descriptor);
         return make_error(system_message(EISDIR));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return make_error(not_regular_file_message);
     }
     if (static_cast<unsigned long long>(status.st_size) > maximum_size) {
         ::close(descriptor);

@@ -1,5 +1,6 @@
 #include "common/json.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace fig {
@@ -161,6 +162,24 @@ std::string describe_json_value(const Json& value) {
 
 std::string invalid_type_message(const Json& value, std::string_view expected) {
     return "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected);
+}
+
+Json unknown_members(const Json& object, std::initializer_list<std::string_view> known) {
+    Json members = Json::object();
+    if (!object.is_object())
+        return members;
+    for (const auto& [key, value] : object.items())
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            members[key] = value;
+    return members;
+}
+
+void append_members(Json& target, const Json& extra) {
+    if (!extra.is_object())
+        return;
+    for (const auto& [key, value] : extra.items())
+        if (!target.contains(key))
+            target[key] = value;
 }
 
 Result<std::string> decode_string(const Json& value) {

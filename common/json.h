@@ -3,6 +3,7 @@
 // white space may follow the value. Decoding helpers describe mismatches in the reader's words.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,12 @@ void append_json_string(std::string& out, std::string_view text);
 // "integer `5`", "null", "string \"x\"", "sequence", "map": what the reader saw.
 std::string describe_json_value(const Json& value);
 std::string invalid_type_message(const Json& value, std::string_view expected);
+
+// The members of object (empty unless it is an object) whose keys are not among known, in
+// their order: what other tools stored in a record, kept through every rewrite.
+Json unknown_members(const Json& object, std::initializer_list<std::string_view> known);
+// Adds the members of extra (an object) after target's own; a key target has already wins.
+void append_members(Json& target, const Json& extra);
 
 Result<std::string> decode_string(const Json& value);
 Result<std::vector<std::string>> decode_string_array(const Json& value);

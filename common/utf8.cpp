@@ -1,5 +1,8 @@
 #include "common/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace fig {
 namespace {
 
@@ -46,15 +49,31 @@ size_t valid_sequence_length(std::string_view bytes, size_t position, size_t& in
     return length;
 }
 
+// The first position at or after position holding a byte beyond ASCII, eight bytes at a time.
+size_t end_of_ascii_run(std::string_view bytes, size_t position) {
+    constexpr uint64_t high_bits = 0x8080808080808080ull;
+    while (position + 8 <= bytes.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + position, sizeof word);
+        if (word & high_bits)
+            break;
+        position += 8;
+    }
+    while (position < bytes.size() && static_cast<unsigned char>(bytes[position]) < 0x80)
+        ++position;
+    return position;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     size_t position = 0;
-    // Most names are ASCII: skip over that run before the careful check.
-    while (position < bytes.size() && static_cast<unsigned char>(bytes[position]) < 0x80)
-        ++position;
     size_t invalid_length = 0;
     while (position < bytes.size()) {
+        // Most text is ASCII with a few other letters: skip those runs before the careful check.
+        position = end_of_ascii_run(bytes, position);
+        if (position >= bytes.size())
+            break;
         const size_t length = valid_sequence_length(bytes, position, invalid_length);
         if (length == 0)
             return false;

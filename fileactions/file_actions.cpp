@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/system_error.h"
 #include "fileactions/file_copy.h"
+#include "fileactions/library_folder.h"
 #include "fileactions/opener.h"
 #include "fileactions/path_argument.h"
 #include "fileactions/profile_template.h"
@@ -47,8 +48,7 @@ Result<void> open_profile(const std::string& path, const std::string& name) {
 }
 
 Result<size_t> copy_files_to_folder(const std::vector<std::string>& files, const std::string& target_folder) {
-    TRY(check_absolute_path(target_folder));
-    TRY(create_directories(target_folder));
+    TRY(prepare_folder_in_library(target_folder));
     size_t copied = 0;
     for (const std::string& file : files) {
         if (!check_absolute_path(file).ok() || !path_exists(file))

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/files.h"
+#include "common/leftovers.h"
 #include "common/system_error.h"
 
 namespace fig {
@@ -107,7 +108,7 @@ Result<void> copy_file_replacing(const std::string& source, const std::string& d
         destination_status.st_ino == source_status.st_ino)
         return {};
 
-    std::string temporary = join_path(parent_path(destination), ".figurarium-copy-XXXXXX");
+    std::string temporary = join_path(parent_path(destination), std::string(temporary_name_prefix) + "copy-XXXXXX");
     Descriptor to(::mkostemp(temporary.data(), O_CLOEXEC));
     if (to.get() < 0)
         return make_error(system_message(errno));
@@ -135,6 +136,7 @@ Result<void> copy_file_replacing(const std::string& source, const std::string& d
         ::unlink(temporary.c_str());
         return make_error(system_message(error_number));
     }
+    remove_stale_leftovers(parent_path(destination));
     return {};
 }
 

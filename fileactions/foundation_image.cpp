@@ -1,12 +1,15 @@
 #include "fileactions/foundation_image.h"
 
+#include <cerrno>
 #include <optional>
 
 #include "common/files.h"
 #include "common/item_name.h"
 #include "common/json.h"
 #include "common/media_kind.h"
-#include "common/path_lock.h"
+#include "common/folder_lock.h"
+#include "common/record_file.h"
+#include "common/system_error.h"
 #include "common/utf8.h"
 #include "fileactions/base64.h"
 #include "library/layout.h"
@@ -16,18 +19,15 @@
 namespace fig {
 namespace {
 
-constexpr size_t maximum_meta_size = 8 * 1024 * 1024;
-
 // The record to change: the stored one, or a new one for a folder made by hand. An
 // unreadable record is not replaced: its prompt and history would be lost.
 Result<MetaRecord> record_for_update(const std::string& meta_path, const std::string& name) {
-    auto contents = read_file(meta_path, maximum_meta_size);
-    if (!contents.ok()) {
-        if (path_exists(meta_path))
-            return std::move(contents).take_error();
+    const StoredRecord stored = TRY(read_record_for_update(meta_path, maximum_meta_size));
+    if (!stored.exists)
         return MetaRecord{name, "", {}, {}, {}};
-    }
-    auto record = parse_meta(contents.value());
+    if (!stored.text)
+        return make_error(std::string(meta_file_name) + " cannot be read: " + system_message(EFBIG));
+    auto record = parse_meta(*stored.text);
     if (!record.ok())
         return make_error(std::string(meta_file_name) + " cannot be read: " + record.error());
     return record;
@@ -66,19 +66,20 @@ Result<void> add_foundation_image(const std::string& item_type, const std::strin
     const std::string item_folder = TRY(existing_item_folder(root, item_type, name));
 
     const std::string meta_path = join_path(item_folder, meta_file_name);
-    std::optional<PathLock> lock;
+    std::optional<FolderLock> lock;
     std::optional<MetaRecord> record;
     if (set_as_hero) {
-        lock.emplace(meta_path);
+        lock.emplace(TRY(FolderLock::acquire(item_folder)));
         record = TRY(record_for_update(meta_path, name));
+        record->hero_image = filename;
+        TRY(check_record_size(meta_path, write_meta(*record), maximum_meta_size));
     }
     const std::string foundation = join_path(item_folder, foundation_folder);
     TRY(create_directories(foundation));
     TRY(write_file_atomically(join_path(foundation, filename), *bytes));
     if (!record)
         return {};
-    record->hero_image = filename;
-    return write_file_atomically(meta_path, write_meta(*record));
+    return save_meta(item_folder, *record);
 }
 
 Result<void> set_hero_image(const std::string& item_type, const std::string& name, const std::string& filename) {
@@ -91,10 +92,11 @@ Result<void> set_hero_image(const std::string& item_type, const std::string& nam
                           std::string(foundation_folder));
 
     const std::string meta_path = join_path(item_folder, meta_file_name);
-    const PathLock lock(meta_path);
+    const FolderLock lock = TRY(FolderLock::acquire(item_folder));
     MetaRecord record = TRY(record_for_update(meta_path, name));
     record.hero_image = filename;
-    return write_file_atomically(meta_path, write_meta(record));
+    TRY(check_record_size(meta_path, write_meta(record), maximum_meta_size));
+    return save_meta(item_folder, record);
 }
 
 }  // namespace fig

@@ -4,48 +4,14 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "common/asset_url.h"
+#include "common/resolved_paths.h"
 #include "host/mime_types.h"
 
 namespace fig {
 namespace {
-
-std::optional<std::string> resolved_path(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-bool is_strictly_below(const std::string& path, const std::string& folder) {
-    if (folder == "/")
-        return path.size() > 1 && path[0] == '/';
-    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
-
-bool has_dot_component(std::string_view path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view component = path.substr(start, end - start);
-        if (component == "." || component == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // Digits only; values beyond what uint64_t holds saturate, which every caller treats as
 // "past the end".
@@ -81,38 +47,6 @@ bool starts_with_bytes_unit(std::string_view text) {
             return false;
     }
     return true;
-}
-
-// The quick way for the common case, a path spelt below the root as stored: the kernel
-// resolves it beneath the root folder (RESOLVE_BENEATH), refusing any link or ".." that
-// would lead out, in one call and without a window between check and open. Anything it
-// does not open is left to the full check with every link resolved.
-std::optional<int> open_spelt_beneath(std::string_view root, const std::string& path) {
-    while (root.size() > 1 && root.back() == '/')
-        root.remove_suffix(1);
-    const size_t prefix = root == "/" ? 0 : root.size();
-    if (path.size() <= prefix + 1 || path.compare(0, prefix, root) != 0 || path[prefix] != '/')
-        return std::nullopt;
-    const int root_descriptor = ::open(std::string(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root_descriptor < 0)
-        return std::nullopt;
-    open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const long descriptor = ::syscall(SYS_openat2, root_descriptor, path.c_str() + prefix + 1, &how, sizeof how);
-    ::close(root_descriptor);
-    if (descriptor < 0)
-        return std::nullopt;
-    return static_cast<int>(descriptor);
-}
-
-std::optional<FileIdentity> regular_file_identity(int descriptor) {
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    const uint64_t modified_ns =
-        static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u + static_cast<uint64_t>(status.st_mtim.tv_nsec);
-    return FileIdentity{static_cast<uint64_t>(status.st_size), modified_ns};
 }
 
 }  // namespace
@@ -151,33 +85,11 @@ ssize_t AssetFile::read_at(uint64_t offset, char* buffer, size_t count) const {
 }
 
 AssetOpening open_asset_below_root(const std::string& path, const std::optional<std::string>& root) {
-    if (!root || root->empty())
-        return {AssetStatus::Forbidden, nullptr};
-    if (const auto descriptor = open_spelt_beneath(*root, path)) {
-        if (const auto identity = regular_file_identity(*descriptor))
-            return {AssetStatus::Found, std::make_shared<AssetFile>(*descriptor, *identity, path)};
-        ::close(*descriptor);
-        return {AssetStatus::NotFound, nullptr};
-    }
-    const auto resolved_root = resolved_path(*root);
-    if (!resolved_root)
-        return {AssetStatus::Forbidden, nullptr};
-    const auto resolved = resolved_path(path);
-    if (!resolved)
-        return {AssetStatus::NotFound, nullptr};
-    if (!is_strictly_below(*resolved, *resolved_root))
-        return {AssetStatus::Forbidden, nullptr};
-    // The resolved path has no links left; O_NOFOLLOW keeps a link swapped in since then
-    // from leading the open elsewhere.
-    const int descriptor = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
-        return {AssetStatus::NotFound, nullptr};
-    const auto identity = regular_file_identity(descriptor);
-    if (!identity) {
-        ::close(descriptor);
-        return {AssetStatus::NotFound, nullptr};
-    }
-    return {AssetStatus::Found, std::make_shared<AssetFile>(descriptor, *identity, *resolved)};
+    FileBelowRoot opened = open_regular_file_below_root(path, root);
+    if (opened.status != BelowRootStatus::Found)
+        return {opened.status, nullptr};
+    return {AssetStatus::Found,
+            std::make_shared<AssetFile>(opened.descriptor, opened.identity, std::move(opened.path))};
 }
 
 ByteRange resolve_range(std::string_view range_header, uint64_t size) {

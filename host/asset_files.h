@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "common/file_below_root.h"
 #include "common/result.h"
 
 namespace fig {
@@ -16,12 +17,6 @@ namespace fig {
 // "asset://localhost/" or "/asset/"). Refused: bad escapes, a path that is not absolute, a
 // NUL byte, and "." or ".." components, however they were encoded.
 Result<std::string> decode_asset_path(std::string_view encoded);
-
-// What identifies one version of a file: its size and modification time in nanoseconds.
-struct FileIdentity {
-    uint64_t size = 0;
-    uint64_t modified_ns = 0;
-};
 
 // An open regular file. The descriptor stays open for the object's life, so a response can
 // stream from it after the checks without the path being looked up again.
@@ -50,7 +45,7 @@ private:
     std::string path_;
 };
 
-enum class AssetStatus { Found, Forbidden, NotFound };
+using AssetStatus = BelowRootStatus;
 
 struct AssetOpening {
     AssetStatus status = AssetStatus::NotFound;

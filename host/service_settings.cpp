@@ -3,10 +3,8 @@
 #include <cstdlib>
 
 #include "common/json.h"
+#include "common/version.h"
 
-#ifndef FIGURARIUM_VERSION
-#error "FIGURARIUM_VERSION must be defined by the build"
-#endif
 #ifndef FIGURARIUM_DEFAULT_ELEVENLABS_API_HOST
 #error "FIGURARIUM_DEFAULT_ELEVENLABS_API_HOST must be defined by the build"
 #endif
@@ -29,7 +27,7 @@ std::string from_environment(const char* name, const char* fallback) {
 
 ServiceSettings current_service_settings() {
     return {
-        FIGURARIUM_VERSION,
+        product_version,
         from_environment("FIGURARIUM_ELEVENLABS_API_HOST", FIGURARIUM_DEFAULT_ELEVENLABS_API_HOST),
         from_environment("FIGURARIUM_DICEBEAR_API_HOST", FIGURARIUM_DEFAULT_DICEBEAR_API_HOST),
         from_environment("FIGURARIUM_UPDATE_URL", FIGURARIUM_DEFAULT_UPDATE_URL),

@@ -31,4 +31,20 @@ bool entry_is_directory(const std::string& folder, const DirectoryEntry& entry) 
     return ::stat(join_path(folder, entry.name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool entry_is_special_file(const std::string& folder, const DirectoryEntry& entry) {
+    switch (entry.type) {
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK: return true;
+    case DT_LNK:
+    case DT_UNKNOWN: break;
+    default: return false;
+    }
+    struct stat status {};
+    if (::stat(join_path(folder, entry.name).c_str(), &status) != 0)
+        return false;
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+}
+
 }  // namespace fig

@@ -16,4 +16,8 @@ std::vector<DirectoryEntry> list_directory(const std::string& folder);
 // Whether the entry names a folder after following symbolic links.
 bool entry_is_directory(const std::string& folder, const DirectoryEntry& entry);
 
+// Whether the entry is (or links to) a named pipe, socket or device: nothing the page can
+// show, and opening one could wait for ever.
+bool entry_is_special_file(const std::string& folder, const DirectoryEntry& entry);
+
 }  // namespace fig

@@ -1,47 +1,93 @@
 #include "library/item_commands.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/files.h"
 #include "common/item_name.h"
 #include "common/local_time.h"
-#include "common/path_lock.h"
+#include "common/folder_lock.h"
+#include "common/record_file.h"
 #include "common/system_error.h"
 #include "library/layout.h"
+#include "library/scanner.h"
 #include "settings/settings.h"
 
 namespace fig {
 namespace {
 
-constexpr size_t maximum_meta_size = 8 * 1024 * 1024;
+// Removes a staged item that could not be moved into place: what create_item made in it.
+void discard_staged_item(const std::string& staging, std::initializer_list<std::string_view> subfolders) {
+    ::unlink(join_path(staging, meta_file_name).c_str());
+    for (const std::string_view subfolder : subfolders)
+        ::rmdir(join_path(staging, subfolder).c_str());
+    ::rmdir(staging.c_str());
+}
 
-// Makes the item folder and its subfolders, then writes the new record. A folder that
-// already holds a record keeps it: that record and its history belong to the user.
+// Builds the whole item in a hidden folder beside its place and renames it in, so a crash
+// never leaves a visible item without its record. EEXIST when the item folder appeared.
+Result<void> create_staged_item(const std::string& category_folder, const std::string& item_folder,
+                                std::initializer_list<std::string_view> subfolders, const std::string& text) {
+    std::string staging;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        staging = temporary_path_in(category_folder, "new");
+        if (::mkdir(staging.c_str(), 0777) == 0)
+            break;
+        if (errno != EEXIST)
+            return make_error(system_message(errno));
+        staging.clear();
+    }
+    if (staging.empty())
+        return make_error(system_message(EEXIST));
+    auto fail = [&](Error error) -> Result<void> {
+        discard_staged_item(staging, subfolders);
+        return error;
+    };
+    for (const std::string_view subfolder : subfolders)
+        if (::mkdir(join_path(staging, subfolder).c_str(), 0777) != 0)
+            return fail(make_error(system_message(errno)));
+    if (auto written = write_file_atomically(join_path(staging, meta_file_name), text, Overwrite::No); !written.ok())
+        return fail(std::move(written).take_error());
+    int renamed = ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, item_folder.c_str(), RENAME_NOREPLACE);
+    // File systems without RENAME_NOREPLACE: a plain rename still never replaces a folder
+    // that holds anything.
+    if (renamed != 0 && errno == EINVAL)
+        renamed = ::rename(staging.c_str(), item_folder.c_str());
+    if (renamed != 0) {
+        const int error_number = errno == ENOTEMPTY ? EEXIST : errno;
+        return fail(make_error(system_message(error_number)));
+    }
+    return {};
+}
+
+// Makes the item folder with its subfolders and record. A folder that already holds a
+// record keeps it: that record and its history belong to the user. A folder made by hand
+// without one is completed in place.
 Result<void> create_item(std::string_view category, const std::string& name,
                          std::initializer_list<std::string_view> subfolders, const MetaRecord& record) {
     const std::string root = TRY(require_root_folder());
     TRY(check_item_name(name));
-    const std::string item_folder = join_path(join_path(root, category), name);
+    const std::string category_folder = join_path(root, category);
+    const std::string item_folder = join_path(category_folder, name);
     const std::string meta_path = join_path(item_folder, meta_file_name);
     if (path_exists(meta_path))
         return make_error("\"" + name + "\" already exists in " + std::string(category) +
                           " with its own " + std::string(meta_file_name) + "; it was left unchanged");
+    const std::string text = write_meta(record);
+    TRY(check_record_size(meta_path, text, maximum_meta_size));
+    TRY(create_directories(category_folder));
+    if (!path_exists(item_folder)) {
+        auto staged = create_staged_item(category_folder, item_folder, subfolders, text);
+        if (staged.ok() || staged.error() != system_message(EEXIST))
+            return staged;
+    }
     TRY(create_directories(item_folder));
     for (const std::string_view subfolder : subfolders)
         TRY(create_directories(join_path(item_folder, subfolder)));
-    return write_file_atomically(meta_path, write_meta(record), Overwrite::No);
-}
-
-// Keeps an unparsable record beside the item under a name of its own before it is replaced.
-Result<void> keep_unreadable_meta(const std::string& item_folder, const std::string& contents) {
-    const std::string base = join_path(item_folder, "_meta.unreadable-" + current_local_file_stamp());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = attempt == 0 ? base + ".json" : base + "-" + std::to_string(attempt) + ".json";
-        auto written = write_file_atomically(candidate, contents, Overwrite::No);
-        if (written.ok() || written.error() != system_message(EEXIST))
-            return written;
-    }
-    return make_error(system_message(EEXIST));
+    return write_record(meta_path, text, maximum_meta_size, Overwrite::No);
 }
 
 struct PromptItem {
@@ -56,6 +102,20 @@ Result<PromptItem> locate_prompt_item(const std::string& item_type, const std::s
     item.folder = join_path(join_path(root, category_for_prompt_item(item_type)), item_name);
     item.meta_path = join_path(item.folder, meta_file_name);
     return item;
+}
+
+// The folder of the project the page calls name: the folder of that name, else the one whose
+// record carries it. The second is a project whose rename was cut short between moving its
+// folder and writing its record (or one whose folder was renamed by hand): the page shows
+// the record's name, and the project must stay editable under it.
+std::string locate_project_folder(const std::string& projects, const std::string& name) {
+    const std::string named = join_path(projects, name);
+    if (is_directory(named))
+        return named;
+    for (const std::string& folder : list_item_folders(projects))
+        if (const auto record = load_meta(folder); record && record->name == name)
+            return folder;
+    return named;
 }
 
 }  // namespace
@@ -76,17 +136,26 @@ Result<void> create_project(const std::string& name, const std::vector<std::stri
     return create_item(projects_folder, name, {shots_folder, videos_folder}, record);
 }
 
+// The record is read before the folder moves, so a record that must not be replaced stops
+// the command before anything changed; it is written after the move, and a kill between the
+// two leaves a project that locate_project_folder still finds under the name the page shows.
 Result<void> update_project(const std::string& old_name, const std::string& name,
                             const std::vector<std::string>& personen, const std::vector<std::string>& orte) {
     const std::string root = TRY(require_root_folder());
     TRY(check_item_name(old_name));
     TRY(check_item_name(name));
     const std::string projects = join_path(root, projects_folder);
+    const FolderLock lock = TRY(FolderLock::acquire(projects));
+    const std::string old_folder = locate_project_folder(projects, old_name);
+    MetaRecord record = TRY(read_meta_for_update(old_folder, name));
+    record.name = name;
+    record.personen = personen;
+    record.orte = orte;
+    TRY(check_record_size(join_path(old_folder, meta_file_name), write_meta(record), maximum_meta_size));
     const std::string new_folder = join_path(projects, name);
-    if (old_name != name && ::rename(join_path(projects, old_name).c_str(), new_folder.c_str()) != 0)
+    if (old_folder != new_folder && ::rename(old_folder.c_str(), new_folder.c_str()) != 0)
         return make_error(system_message(errno));
-    const MetaRecord record{name, "", personen, orte, {}};
-    return write_file_atomically(join_path(new_folder, meta_file_name), write_meta(record));
+    return save_meta(new_folder, record);
 }
 
 void replace_short_prompt(MetaRecord& record, const std::string& short_prompt, const std::string& timestamp) {
@@ -101,22 +170,10 @@ void replace_short_prompt(MetaRecord& record, const std::string& short_prompt, c
 Result<void> update_prompt(const std::string& item_type, const std::string& item_name,
                            const std::string& short_prompt) {
     const PromptItem item = TRY(locate_prompt_item(item_type, item_name));
-    PathLock lock(item.meta_path);
-
-    MetaRecord record{item_name, "", {}, {}, {}};
-    auto contents = read_file(item.meta_path, maximum_meta_size);
-    if (contents.ok()) {
-        auto parsed = parse_meta(contents.value());
-        if (parsed.ok())
-            record = std::move(parsed).value();
-        else
-            TRY(keep_unreadable_meta(item.folder, contents.value()));
-    } else if (path_exists(item.meta_path)) {
-        // A record we cannot read is not ours to overwrite.
-        return std::move(contents).take_error();
-    }
+    const FolderLock lock = TRY(FolderLock::acquire(item.folder));
+    MetaRecord record = TRY(read_meta_for_update(item.folder, item_name));
     replace_short_prompt(record, short_prompt, current_local_timestamp());
-    return write_file_atomically(item.meta_path, write_meta(record));
+    return save_meta(item.folder, record);
 }
 
 Result<std::vector<PromptHistoryEntry>> get_prompt_history(const std::string& item_type,

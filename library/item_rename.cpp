@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/folder_lock.h"
 #include "common/item_name.h"
 #include "common/json.h"
 #include "common/rename_no_replace.h"
@@ -33,12 +34,19 @@ bool replace_member(std::vector<std::string>& members, const std::string& name, 
     return true;
 }
 
-// Every project that lists the item; each failure as "Project (reason)".
+// Every project that lists the item, under the lock every project writer takes; each failure
+// as "Project (reason)".
 std::vector<std::string> rewrite_memberships(const std::string& root, const std::string& item_type,
                                              const std::string& name, const std::string& new_name) {
+    const std::string projects = join_path(root, projects_folder);
+    if (!is_directory(projects))
+        return {};
+    auto lock = FolderLock::acquire(projects);
+    if (!lock.ok())
+        return {"all of them (" + lock.error() + ")"};
     std::vector<std::string> failures;
-    for (const std::string& project : list_item_folders(join_path(root, projects_folder))) {
-        auto rewritten = update_meta_record(join_path(project, meta_file_name), [&](MetaRecord& record) {
+    for (const std::string& project : list_item_folders(projects)) {
+        auto rewritten = update_meta_record(project, [&](MetaRecord& record) {
             return replace_member(item_type == kind_characters ? record.personen : record.orte, name, new_name);
         });
         if (!rewritten.ok())
@@ -71,16 +79,23 @@ Result<void> rename_item(const std::string& item_type, const std::string& name, 
     const std::string exists = quoted(new_name) + " already exists in " + std::string(category);
     if (path_exists(to))
         return make_error(exists);
-    if (auto moved = rename_no_replace(from, to); !moved.ok())
-        return make_error(moved.error() == system_message(EEXIST) ? exists : moved.error());
 
     std::vector<std::string> failures;
-    auto own = update_meta_record(join_path(to, meta_file_name), [&](MetaRecord& record) {
-        record.name = new_name;
-        return true;
-    });
-    if (!own.ok())
-        failures.push_back("its own " + std::string(meta_file_name) + " (" + own.error() + ")");
+    {
+        // A project's folder and record are guarded by the Projects folder's lock, a
+        // character's or location's record by its own folder's lock, which stays with the
+        // folder when it moves: a writer waiting for it finds the folder gone, rather than
+        // writing a record into a folder that has just been renamed under it.
+        const FolderLock lock = TRY(FolderLock::acquire(item_type == kind_projects ? category_folder : from));
+        if (auto moved = rename_no_replace(from, to); !moved.ok())
+            return make_error(moved.error() == system_message(EEXIST) ? exists : moved.error());
+        auto own = update_meta_record(to, [&](MetaRecord& record) {
+            record.name = new_name;
+            return true;
+        });
+        if (!own.ok())
+            failures.push_back("its own " + std::string(meta_file_name) + " (" + own.error() + ")");
+    }
     if (item_type != kind_projects) {
         for (std::string& failure : rewrite_memberships(root, item_type, name, new_name))
             failures.push_back("project " + failure);

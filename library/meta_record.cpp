@@ -1,13 +1,11 @@
 #include "library/meta_record.h"
 
 #include "common/files.h"
+#include "common/record_file.h"
 #include "library/layout.h"
 
 namespace fig {
 namespace {
-
-// A metadata file is a few kilobytes; anything past this is not one of ours.
-constexpr size_t maximum_meta_size = 8 * 1024 * 1024;
 
 Result<std::string> required_string(const Json& object, const char* key) {
     const auto found = object.find(key);
@@ -22,6 +20,7 @@ Result<PromptHistoryEntry> history_entry_from_json(const Json& value) {
     PromptHistoryEntry entry;
     entry.prompt = TRY(required_string(value, meta_keys::prompt));
     entry.timestamp = TRY(required_string(value, meta_keys::timestamp));
+    entry.unknown_keys = unknown_members(value, {meta_keys::prompt, meta_keys::timestamp});
     return entry;
 }
 
@@ -47,6 +46,8 @@ Result<MetaRecord> meta_from_json(const Json& value) {
     // null means no chosen hero, so clearing it by hand does not make the record unreadable.
     if (const auto found = value.find(meta_keys::hero_image); found != value.end() && !found->is_null())
         record.hero_image = TRY(decode_string(*found));
+    record.unknown_keys = unknown_members(value, {meta_keys::name, meta_keys::short_prompt, meta_keys::personen,
+                                                  meta_keys::orte, meta_keys::prompt_history, meta_keys::hero_image});
     return record;
 }
 
@@ -61,6 +62,7 @@ Json history_to_json(const std::vector<PromptHistoryEntry>& history) {
         Json item = Json::object();
         item[meta_keys::prompt] = entry.prompt;
         item[meta_keys::timestamp] = entry.timestamp;
+        append_members(item, entry.unknown_keys);
         entries.push_back(std::move(item));
     }
     return entries;
@@ -75,6 +77,7 @@ std::string write_meta(const MetaRecord& record) {
     object[meta_keys::prompt_history] = history_to_json(record.prompt_history);
     if (record.hero_image)
         object[meta_keys::hero_image] = *record.hero_image;
+    append_members(object, record.unknown_keys);
     return to_pretty_json(object);
 }
 
@@ -86,6 +89,23 @@ std::optional<MetaRecord> load_meta(const std::string& item_folder) {
     if (!record.ok())
         return std::nullopt;
     return std::move(record).value();
+}
+
+Result<MetaRecord> read_meta_for_update(const std::string& item_folder, const std::string& default_name) {
+    const std::string path = join_path(item_folder, meta_file_name);
+    const StoredRecord stored = TRY(read_record_for_update(path, maximum_meta_size));
+    if (stored.text) {
+        auto record = parse_meta(*stored.text);
+        if (record.ok())
+            return record;
+    }
+    if (stored.exists)
+        TRY(keep_unreadable_record(path));
+    return MetaRecord{default_name, "", {}, {}, {}};
+}
+
+Result<void> save_meta(const std::string& item_folder, const MetaRecord& record) {
+    return write_record(join_path(item_folder, meta_file_name), write_meta(record), maximum_meta_size);
 }
 
 }  // namespace fig

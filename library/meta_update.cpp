@@ -1,24 +1,25 @@
 #include "library/meta_update.h"
 
+#include <cerrno>
+
 #include "common/files.h"
-#include "common/path_lock.h"
+#include "common/record_file.h"
+#include "common/system_error.h"
+#include "library/layout.h"
 
 namespace fig {
-namespace {
 
-constexpr size_t maximum_meta_size = 8 * 1024 * 1024;
-
-}  // namespace
-
-Result<bool> update_meta_record(const std::string& meta_path, const std::function<bool(MetaRecord&)>& change) {
-    PathLock lock(meta_path);
-    if (!path_exists(meta_path))
+Result<bool> update_meta_record(const std::string& item_folder, const std::function<bool(MetaRecord&)>& change) {
+    const std::string path = join_path(item_folder, meta_file_name);
+    const StoredRecord stored = TRY(read_record_for_update(path, maximum_meta_size));
+    if (!stored.exists)
         return false;
-    const std::string contents = TRY(read_file(meta_path, maximum_meta_size));
-    MetaRecord record = TRY(parse_meta(contents));
+    if (!stored.text)
+        return make_error(system_message(EFBIG));
+    MetaRecord record = TRY(parse_meta(*stored.text));
     if (!change(record))
         return false;
-    TRY(write_file_atomically(meta_path, write_meta(record)));
+    TRY(save_meta(item_folder, record));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The one read-modify-write of an item record that other commands share, under the record's
-// lock and written atomically.
+// The read-modify-write of an existing item record that rename shares across items. The
+// caller holds the folder lock that guards the record (the Projects folder's for project
+// records, the item folder's for characters and locations), as the other writers do.
 #include <functional>
 #include <string>
 
@@ -9,9 +10,11 @@
 
 namespace fig {
 
-// Reads meta_path, lets change edit the record and writes it back when change answers true.
-// Answers whether it wrote. A missing record is left missing (false); one that cannot be
-// read or parsed is not ours to overwrite and fails with the reader's text.
-Result<bool> update_meta_record(const std::string& meta_path, const std::function<bool(MetaRecord&)>& change);
+// Reads item_folder/_meta.json, lets change edit the record and writes it back (atomically,
+// keeping keys other tools added and the file's mode) when change answers true. Answers
+// whether it wrote. A missing record is left missing (false). One that cannot be parsed is
+// not ours to rewrite: it fails with the reader's text and stays as it is, since whether
+// the change applies to it cannot be known.
+Result<bool> update_meta_record(const std::string& item_folder, const std::function<bool(MetaRecord&)>& change);
 
 }  // namespace fig

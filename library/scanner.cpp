@@ -10,6 +10,7 @@
 #include "common/asset_url.h"
 #include "common/files.h"
 #include "common/item_name.h"
+#include "common/leftovers.h"
 #include "common/json.h"
 #include "common/media_kind.h"
 #include "common/utf8.h"
@@ -30,7 +31,11 @@ std::vector<std::string> scan_media_urls(const std::string& folder, MediaKind ki
     std::vector<std::string> urls;
     std::string prefix;
     for (const DirectoryEntry& entry : list_directory(folder)) {
-        if (media_kind_of(entry.name) != kind)
+        if (media_kind_of(entry.name) != kind) {
+            remove_leftover_if_stale(folder, entry.name);
+            continue;
+        }
+        if (entry_is_special_file(folder, entry))
             continue;
         if (prefix.empty()) {
             prefix = asset_url_prefix;
@@ -220,9 +225,12 @@ std::vector<std::string> scan_audio_files(const std::string& folder) {
 
 std::vector<std::string> scan_video_names(const std::string& folder) {
     std::vector<std::string> names;
-    for (const DirectoryEntry& entry : list_directory(folder))
-        if (media_kind_of(entry.name) == MediaKind::Video)
+    for (const DirectoryEntry& entry : list_directory(folder)) {
+        if (media_kind_of(entry.name) != MediaKind::Video)
+            remove_leftover_if_stale(folder, entry.name);
+        else if (!entry_is_special_file(folder, entry))
             names.push_back(to_valid_utf8(entry.name));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -230,8 +238,10 @@ std::vector<std::string> scan_video_names(const std::string& folder) {
 std::vector<std::string> list_item_folders(const std::string& category_folder) {
     std::vector<std::string> folders;
     for (const DirectoryEntry& entry : list_directory(category_folder)) {
-        if (entry.name.front() == '.' || entry.name.front() == '_')
+        if (entry.name.front() == '.' || entry.name.front() == '_') {
+            remove_leftover_if_stale(category_folder, entry.name);
             continue;
+        }
         if (entry_is_directory(category_folder, entry))
             folders.push_back(join_path(category_folder, entry.name));
     }

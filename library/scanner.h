@@ -1,6 +1,7 @@
 #pragma once
 // Turns a library root into the Structure the page shows, as compact JSON text.
-// The scan only reads; every problem it meets becomes an empty part of the answer.
+// The scan only reads, apart from removing stale temporary files of ours that a crash left
+// in the folders it lists; every problem it meets becomes an empty part of the answer.
 #include <string>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/files.h"
+#include "common/folder_lock.h"
 #include "common/item_name.h"
 #include "common/json.h"
 #include "fileactions/path_argument.h"
@@ -57,6 +58,11 @@ Result<std::string> trash_item(const std::string& item_type, const std::string& 
     const std::string folder = TRY(resolve_below_root(root, join_path(join_path(root, category), name)));
     if (!is_directory(folder))
         return make_error(quote_json_string(name) + " is not in " + std::string(category));
+    // Under the lock the record writers take (as rename does), so no record is being
+    // written into the folder while it moves, least of all while it is copied to a trash on
+    // another file system.
+    const FolderLock lock =
+        TRY(FolderLock::acquire(item_type == kind_projects ? join_path(root, category) : folder));
     const TrashedFile trashed = TRY(move_to_trash(folder));
     return trashed_json(trashed);
 }

@@ -2,32 +2,44 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "program/host_launcher.h"
+#include "program/usage.h"
 #include "shell/invoke_cli.h"
 
 namespace {
 
-void print_usage(std::ostream& out) {
-    out << "usage:\n"
-           "  figurarium                               open the desktop window\n"
-           "  figurarium serve [--port N] [--open]     serve the page on 127.0.0.1\n"
-           "  figurarium invoke COMMAND [JSON-ARGS]    run one command and print its result\n";
-}
+bool is_help(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments[0] == "invoke")
         return fig::run_invoke({arguments.begin() + 1, arguments.end()}, std::cin, std::cout, std::cerr);
+    // figurarium-serve reads its own options, --help and --version among them.
     if (!arguments.empty() && arguments[0] == "serve")
         return fig::exec_host(fig::serve_executable_name, {arguments.begin() + 1, arguments.end()}, std::cerr);
-    if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        print_usage(std::cout);
-        return 0;
+
+    // The window: its one option, --automation, lets WebKitWebDriver drive it in the tests.
+    for (const auto& argument : arguments) {
+        if (is_help(argument)) {
+            fig::print_program_help(std::cout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << fig::version_line() << "\n";
+            return 0;
+        }
     }
-    if (arguments.empty() || (arguments.size() == 1 && arguments[0] == "--automation"))
-        return fig::exec_host(fig::window_executable_name, arguments, std::cerr);
-    print_usage(std::cerr);
-    return 2;
+    for (const auto& argument : arguments) {
+        if (argument != "--automation") {
+            std::cerr << "figurarium: unknown " << (argument.starts_with('-') ? "option" : "mode") << " \""
+                      << argument << "\"\n";
+            fig::print_program_synopsis(std::cerr);
+            std::cerr << "Run \"figurarium --help\" for more.\n";
+            return 2;
+        }
+    }
+    return fig::exec_host(fig::window_executable_name, arguments, std::cerr);
 }

@@ -3,6 +3,7 @@
 #include "fileactions/asset_path.h"
 #include "fileactions/file_actions.h"
 #include "fileactions/foundation_image.h"
+#include "imagedata/generation_command.h"
 #include "library/item_commands.h"
 #include "library/item_rename.h"
 #include "library/scanner.h"
@@ -121,6 +122,8 @@ std::vector<Command> command_table() {
          }},
         {"get_file_path", {{"assetUrl", String}},
          [](const Arguments& args, const HostServices&) { return as_json(get_file_path(args.string("assetUrl"))); }},
+        {"read_generation_data", {{"path", String}},
+         [](const Arguments& args, const HostServices&) { return read_generation_data_command(args.string("path")); }},
         {"get_voice_data", {{"characterName", String}},
          [](const Arguments& args, const HostServices&) -> CommandResult {
              auto sheet = get_voice_data(args.string("characterName"));

@@ -9,10 +9,9 @@ export const ACTION_NAMES = Object.freeze([
   'switchTab',
   'showDetailView',
   'showProjectDetailView',
-  // redrawing in place after the library changed on disk
-  'renderCards',
-  'refreshDetailView',
-  'refreshProjectView',
+  'restoreCardFocus',
+  // the library in state.data changed (on disk, or by a rename or trash): one redraw in place
+  'libraryChanged',
   // item dialogs
   'openNewModal',
   'openProjectModal',
@@ -26,6 +25,7 @@ export const ACTION_NAMES = Object.freeze([
   'closeLightbox',
   'navigateLightbox',
   'revealCurrentImage',
+  'toggleImageInfo',
   'openRootFolder',
   'openCategoryFolder',
   'openProjectFolder',
@@ -35,6 +35,7 @@ export const ACTION_NAMES = Object.freeze([
   // foundation section
   'renderFoundationMode',
   'setupFoundationEventListeners',
+  'applyKindTexts',
   // voice panel and speech
   'initAudioPlayer',
   'setupVoiceEventListeners',

@@ -4,6 +4,7 @@
 
 import { deleteApiKey, getApiKey, setApiKey } from './bridge.js';
 import { errorText } from './error-text.js';
+import { t } from './i18n.js';
 
 const HIDDEN_LABEL = '👁';
 const SHOWN_LABEL = '🙈';
@@ -12,17 +13,25 @@ function byId(id) {
   return document.getElementById(id);
 }
 
-// Empty when none is stored or the store cannot be reached.
+// What the user reads when the credential store fails: the host's reason and
+// what to do about it.
+export function credentialStoreProblem(key, error) {
+  return `${t(key)}: ${errorText(error)}\n${t('keyringHint')}`;
+}
+
+// Empty when none is stored. A store that cannot be reached rejects with the
+// text to show: "no key" would send the user to enter a key they already gave.
 export async function getElevenLabsApiKey() {
   try {
     return (await getApiKey()) ?? '';
   } catch (error) {
     console.warn('getElevenLabsApiKey: the credential store is unavailable:', errorText(error));
-    return '';
+    throw credentialStoreProblem('apiKeyUnreadable', error);
   }
 }
 
 // An empty key removes the entry: an absent entry is what "no key" means.
+// Resolves with whether the store took the change; a failure is shown.
 export async function setElevenLabsApiKey(key) {
   try {
     if (key === '') {
@@ -30,18 +39,36 @@ export async function setElevenLabsApiKey(key) {
     } else {
       await setApiKey(key);
     }
+    showApiKeyProblem(null);
+    return true;
   } catch (error) {
     console.error('setElevenLabsApiKey: the key was not stored:', errorText(error));
+    const problem = credentialStoreProblem('apiKeyNotSaved', error);
+    showApiKeyProblem(problem);
+    alert(problem);
+    return false;
   }
+}
+
+function showApiKeyProblem(message) {
+  const paragraph = byId('api-key-error');
+  if (!paragraph) {
+    return;
+  }
+  paragraph.textContent = message ?? '';
+  paragraph.classList.toggle('hidden', message === null);
 }
 
 export function initApiKeySettings() {
   const field = byId('elevenlabs-api-key');
   const toggle = byId('toggle-api-key-btn');
   if (field) {
-    getElevenLabsApiKey().then((key) => {
-      field.value = key;
-    });
+    getElevenLabsApiKey().then(
+      (key) => {
+        field.value = key;
+      },
+      (problem) => showApiKeyProblem(problem),
+    );
     field.addEventListener('change', () => setElevenLabsApiKey(field.value));
   }
   toggle?.addEventListener('click', () => {

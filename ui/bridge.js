@@ -5,6 +5,7 @@
 // module reads the global, so none of them needs to know which host it runs in.
 
 import { showHostPicker } from './host-picker.js';
+import { thumbnailSize, withThumbnailSize } from './thumbnail-size.js';
 
 export const ASSET_URL_PREFIX = 'asset://localhost/';
 
@@ -81,6 +82,17 @@ export function assetSrc(assetUrl) {
   return hostKind() === 'http' ? httpAssetPath(assetUrl) : assetUrl;
 }
 
+// Boxes that show a library image smaller than itself (cards, strips, galleries) ask the
+// host for a prepared thumbnail that covers the box on this screen; the viewer, drag-out
+// and every command keep the original file.
+export function thumbSrc(assetUrl, boxCssPixels) {
+  if (typeof assetUrl !== 'string' || !assetUrl.startsWith(ASSET_URL_PREFIX)) {
+    return assetUrl;
+  }
+  const ratio = globalThis.window?.devicePixelRatio ?? 1;
+  return withThumbnailSize(assetSrc(assetUrl), thumbnailSize(boxCssPixels, ratio));
+}
+
 // <audio> and <video> cannot play from the desktop's custom scheme, so the desktop host
 // may lend a `mediaSrc(assetUrl)` of its own (its loopback media server); otherwise media
 // loads like images.
@@ -131,6 +143,19 @@ export function assetUrlToPath(assetUrl) {
     }
   }
   return new TextDecoder('utf-8').decode(new Uint8Array(bytes));
+}
+
+// --- thumbnails -----------------------------------------------------------------------
+
+// Asks the host to make the thumbnails of these images ahead of need. Resolves with
+// { queued }; a host without the facility rejects, which means there is nothing to wait for.
+export function prepareThumbnails(assetUrls, size) {
+  return plugin('thumbs:prepare', { assetUrls, size });
+}
+
+// { done, total, failed } of the thumbnails asked for so far.
+export function thumbnailProgress() {
+  return plugin('thumbs:progress', {});
 }
 
 // --- pickers ---------------------------------------------------------------------------
@@ -222,30 +247,17 @@ export function onFilesDropped(callback) {
   return () => target.removeEventListener('figurarium-files-dropped', listener);
 }
 
-export function bytesToBase64(bytes) {
-  let binary = '';
-  const chunk = 0x8000;
-  for (let start = 0; start < bytes.length; start += chunk) {
-    binary += String.fromCharCode(...bytes.subarray(start, start + chunk));
-  }
-  return btoa(binary);
-}
-
-// HTTP only: a browser gives the page the dropped files' bytes, not their paths. Each file
-// travels in a call of its own, so one large video does not hold all the others in memory.
+// HTTP only: a browser gives the page the dropped files' bytes, not their paths. The host
+// streams each file into the folder on its own; only folders inside the library are taken.
 // Resolves with the number of files written, like copy_files_to_folder.
 export async function uploadFiles(targetFolder, fileList) {
-  const files = Array.from(fileList ?? []);
-  let written = 0;
-  if (files.length === 0) {
-    return plugin('drop:upload', { targetFolder, files: [] });
+  const bridge = host();
+  if (!bridge || typeof bridge.upload !== 'function') {
+    throw NO_BRIDGE;
   }
-  for (const file of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    written += await plugin('drop:upload', {
-      targetFolder,
-      files: [{ name: file.name, dataBase64: bytesToBase64(bytes) }],
-    });
+  let written = 0;
+  for (const file of Array.from(fileList ?? [])) {
+    written += await bridge.upload(targetFolder, file.name, file);
   }
   return written;
 }

@@ -1,39 +1,194 @@
 // The cards grid of the selected tab, followed by the card for a new item.
+// Only the cards near the view exist in the document (see windowed-list.js);
+// the grid keeps the full height, the scroll position and the keyboard focus.
 
 import { runAction } from './actions.js';
-import { assetSrc } from './bridge.js';
+import { thumbSrc } from './bridge.js';
 import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
+import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
 import { t } from './i18n.js';
 import { findItemByName, itemsOfKind, newItemLabelKey } from './library-model.js';
-import { cardsMarkup } from './markup.js';
+import { cardMarkup, newItemCardMarkup } from './markup.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
+import { prepareCardThumbnails } from './thumbnail-progress.js';
+import { thumbnailSize } from './thumbnail-size.js';
+import { WindowedList } from './windowed-list.js';
 
-export function renderCards() {
+// The stylesheet may narrow cards for small windows through --card-min-width.
+const CARD_MIN_WIDTH = 250;
+const CARD_IMAGE_ASPECT = 3 / 4;
+// Until a card has been laid out once; the real height is measured then.
+const ESTIMATED_BODY_HEIGHT = 90;
+
+let grid = null;
+let shown = { tab: null, items: [], newItemLabel: '' };
+let bodyHeight = ESTIMATED_BODY_HEIGHT;
+let imageSize = null;
+let lastOpenedName = null;
+
+function cardGap(container) {
+  const gap = Number.parseFloat(getComputedStyle(container).rowGap);
+  return Number.isFinite(gap) ? gap : 24;
+}
+
+function cardMinWidth(container) {
+  const width = Number.parseFloat(getComputedStyle(container).getPropertyValue('--card-min-width'));
+  return Number.isFinite(width) && width > 0 ? width : CARD_MIN_WIDTH;
+}
+
+function cardGeometry(width) {
   const container = elements.cardsContainer;
-  if (!container) {
+  const gap = cardGap(container);
+  const columns = columnsFor(width, cardMinWidth(container), gap);
+  const itemWidth = itemWidthFor(width, columns, gap);
+  return { columns, itemWidth, itemHeight: itemWidth * CARD_IMAGE_ASPECT + bodyHeight, gap };
+}
+
+function pixelRatio() {
+  return globalThis.devicePixelRatio ?? 1;
+}
+
+function elementFromMarkup(markup) {
+  const template = document.createElement('template');
+  template.innerHTML = markup;
+  return template.content.firstElementChild;
+}
+
+function createCard(index, geometry) {
+  const { items, newItemLabel } = shown;
+  const card =
+    index < items.length
+      ? elementFromMarkup(cardMarkup(items[index], (url) => thumbSrc(url, geometry.itemWidth)))
+      : elementFromMarkup(newItemCardMarkup(newItemLabel));
+  card.tabIndex = 0;
+  card.setAttribute('role', 'button');
+  return card;
+}
+
+function openCard(card) {
+  if (card.dataset.action === 'add') {
+    runAction('openNewModal');
     return;
   }
+  const item = findItemByName(shown.items, card.dataset.name);
+  if (!item) {
+    return;
+  }
+  lastOpenedName = item.name;
+  if (shown.tab === 'projekte') {
+    showProjectDetailView(item);
+  } else {
+    showDetailView(item, shown.tab);
+  }
+}
+
+function onGridKeydown(event) {
+  const card = event.target.closest?.('.card');
+  if (!card || !grid) {
+    return;
+  }
+  if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    openCard(card);
+    return;
+  }
+  const target = neighbourIndex(Number(card.dataset.index), event.key, grid.layout.columns, grid.count);
+  if (target === null) {
+    return;
+  }
+  event.preventDefault();
+  grid.reveal(target)?.focus({ preventScroll: true });
+}
+
+// A card's body has a fixed height in the style sheet; it is measured once
+// laid out, and the grid is laid out again if the estimate was off.
+function measureBodyHeight() {
+  const body = elements.cardsContainer?.querySelector('.card:not(.add-new) .card-body');
+  const measured = body?.offsetHeight ?? 0;
+  if (measured > 0 && Math.abs(measured - bodyHeight) >= 0.5) {
+    bodyHeight = measured;
+    grid.refresh();
+  }
+}
+
+// A wider or narrower window may need another size of prepared image.
+function followImageSize() {
+  const size = thumbnailSize(grid.layout.itemWidth, pixelRatio());
+  if (imageSize !== null && size !== imageSize) {
+    imageSize = size;
+    grid.rebuild();
+  }
+  imageSize = size;
+}
+
+// The windowed list, plus what the cards need after each new layout.
+class WindowedListForCards extends WindowedList {
+  constructor(scroller, content) {
+    super({ scroller, content, geometry: cardGeometry, createItem: createCard });
+  }
+
+  refresh() {
+    super.refresh();
+    if (this.count > 0 && this.content.clientWidth > 0) {
+      measureBodyHeight();
+      followImageSize();
+    }
+  }
+}
+
+function ensureGrid(container) {
+  if (grid) {
+    return grid;
+  }
+  const scroller = container.closest('main') ?? container.parentElement;
+  grid = new WindowedListForCards(scroller, container);
+  container.addEventListener('click', (event) => {
+    const card = event.target.closest('.card');
+    if (card && container.contains(card)) {
+      openCard(card);
+    }
+  });
+  container.addEventListener('keydown', onGridKeydown);
+  return grid;
+}
+
+// Until the first scan has answered the page shows that it is loading, and no
+// cards at all: an empty grid with only the new-item card would invite
+// creating items that already exist.
+export function renderCards() {
+  const container = elements.cardsContainer;
+  if (!container || state.libraryLoading) {
+    return;
+  }
+  const focusedName = document.activeElement?.closest?.('#cards-container .card')?.dataset.name ?? null;
   const tab = state.currentTab;
   const items = itemsOfKind(state.data, tab);
-  container.innerHTML = cardsMarkup(items, t(newItemLabelKey(tab)), assetSrc);
+  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)) };
+  ensureGrid(container).reset(items.length + 1);
+  if (focusedName !== null) {
+    focusCardNamed(focusedName);
+  }
+  if (container.clientWidth > 0) {
+    prepareCardThumbnails(items, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
+      console.error('renderCards: preparing thumbnails failed', error),
+    );
+  }
+}
 
-  for (const card of container.querySelectorAll('.card')) {
-    if (card.dataset.action === 'add') {
-      card.addEventListener('click', () => runAction('openNewModal'));
-      continue;
-    }
-    card.addEventListener('click', () => {
-      const item = findItemByName(items, card.dataset.name);
-      if (!item) {
-        return;
-      }
-      if (tab === 'projekte') {
-        showProjectDetailView(item);
-      } else {
-        showDetailView(item, tab);
-      }
-    });
+function focusCardNamed(name) {
+  const card = Array.from(elements.cardsContainer?.querySelectorAll('.card') ?? []).find(
+    (candidate) => candidate.dataset.name === name,
+  );
+  card?.focus({ preventScroll: true });
+}
+
+// Back from a detail view: the card that was opened takes the focus again,
+// where it was (the scroll position is kept by the views).
+export function restoreCardFocus() {
+  if (lastOpenedName !== null && grid) {
+    grid.refresh();
+    focusCardNamed(lastOpenedName);
   }
 }

@@ -2,7 +2,7 @@
 // their badges and the thumbnail strip of all items of the kind.
 
 import { runAction } from './actions.js';
-import { assetSrc, hasBridge, invoke } from './bridge.js';
+import { assetSrc, hasBridge, invoke, thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
 import { renderGalleryWithDrag, renderTags } from './galleries.js';
 import { t } from './i18n.js';
@@ -21,6 +21,7 @@ import {
 import { thumbnailsMarkup } from './markup.js';
 import { state } from './state.js';
 import { showView } from './views.js';
+import { WindowedList } from './windowed-list.js';
 
 export function toggleEmptyState(section, isEmpty) {
   const block = document.getElementById(`${section}-empty`);
@@ -111,36 +112,61 @@ export function switchPaneSection(section) {
   }
 }
 
+// The strip holds a thumbnail for every item of the kind; only those near its
+// visible part exist, placed on a track as long as the whole strip.
+const THUMBNAIL_BOX = 50;
+const THUMBNAIL_GAP = 8;
+
+let strip = null;
+let stripShown = { type: null, items: [], activeName: null };
+
+function createThumbnail(index) {
+  const { items, type, activeName } = stripShown;
+  const template = document.createElement('template');
+  template.innerHTML = thumbnailsMarkup([items[index]], type, activeName, (url) => thumbSrc(url, THUMBNAIL_BOX));
+  return template.content.firstElementChild;
+}
+
+function ensureStrip(container) {
+  if (strip) {
+    return strip;
+  }
+  const track = document.createElement('div');
+  track.className = 'pane-thumbnail-track';
+  container.replaceChildren(track);
+  strip = new WindowedList({
+    scroller: container,
+    content: track,
+    axis: 'horizontal',
+    geometry: () => ({ columns: 1, itemWidth: THUMBNAIL_BOX, itemHeight: THUMBNAIL_BOX, gap: THUMBNAIL_GAP }),
+    createItem: createThumbnail,
+  });
+  container.addEventListener('click', (event) => {
+    const thumbnail = event.target.closest('.pane-thumbnail');
+    if (!thumbnail) {
+      return;
+    }
+    const item = findItemByName(stripShown.items, thumbnail.dataset.name);
+    if (item) {
+      showDetailView(item, stripShown.type);
+    }
+  });
+  return strip;
+}
+
 export function renderThumbnailBar(type) {
   const container = elements.thumbnailList;
   if (!container) {
     return;
   }
   const items = itemsOfKind(state.data, type);
-  container.innerHTML = thumbnailsMarkup(items, type, state.currentItem?.name, assetSrc);
-  for (const thumbnail of container.querySelectorAll('.pane-thumbnail')) {
-    thumbnail.addEventListener('click', () => {
-      const item = findItemByName(items, thumbnail.dataset.name);
-      if (item) {
-        showDetailView(item, type);
-      }
-    });
-  }
-  revealActiveThumbnail(container);
-}
-
-// Scrolls only the strip itself, never the page around it.
-function revealActiveThumbnail(container) {
-  const active = container.querySelector('.pane-thumbnail.active');
-  if (!active) {
-    return;
-  }
-  const left = active.offsetLeft - container.offsetLeft;
-  const right = left + active.offsetWidth;
-  if (left < container.scrollLeft) {
-    container.scrollLeft = left;
-  } else if (right > container.scrollLeft + container.clientWidth) {
-    container.scrollLeft = right - container.clientWidth;
+  const activeName = state.currentItem?.name;
+  stripShown = { type, items, activeName };
+  const list = ensureStrip(container);
+  list.reset(items.length);
+  const activeIndex = items.findIndex((item) => item.name === activeName);
+  if (activeIndex >= 0) {
+    list.reveal(activeIndex);
   }
 }
 

@@ -8,6 +8,7 @@ import { hasBridge, hostKind, invoke, onFilesDropped, uploadFiles } from './brid
 import { showDetailView } from './detail-view.js';
 import { isImageFile, isImagePath } from './dropped-files.js';
 import { errorText } from './error-text.js';
+import { t } from './i18n.js';
 import { refreshData } from './library-loading.js';
 import { dropTargetFolderPath } from './library-paths.js';
 import { showProjectDetailView } from './project-view.js';
@@ -41,7 +42,7 @@ async function reopenAfterCopy(item) {
   }
 }
 
-async function copyIntoZone(folderType, copy) {
+async function copyIntoZone(folderType, count, copy) {
   const item = state.currentItem;
   if (!item || !hasBridge()) {
     return;
@@ -50,12 +51,17 @@ async function copyIntoZone(folderType, copy) {
   if (!targetFolder) {
     return;
   }
+  let copied;
   try {
-    const copied = await copy(targetFolder);
+    copied = await copy(targetFolder);
     console.log(`setupDropZone: ${copied} file(s) copied to ${targetFolder}`);
   } catch (error) {
-    alert(`Error copying files: ${errorText(error)}`);
+    alert(`${t('errorCopyingFiles')}: ${errorText(error)}`);
     return;
+  }
+  // The copy skips what it cannot copy without a word; the user must still learn of it.
+  if (copied < count) {
+    alert(`Error copying files: ${count - copied} of ${count} files could not be copied`);
   }
   await reopenAfterCopy(item);
 }
@@ -65,7 +71,7 @@ function dropBytes(folderType, fileList) {
   if (images.length === 0) {
     return;
   }
-  copyIntoZone(folderType, (targetFolder) => uploadFiles(targetFolder, images));
+  copyIntoZone(folderType, images.length, (targetFolder) => uploadFiles(targetFolder, images));
 }
 
 function dropPaths(folderType, paths) {
@@ -73,12 +79,14 @@ function dropPaths(folderType, paths) {
   if (images.length === 0) {
     return;
   }
-  copyIntoZone(folderType, (targetFolder) =>
+  copyIntoZone(folderType, images.length, (targetFolder) =>
     invoke('copy_files_to_folder', { files: images, targetFolder }),
   );
 }
 
 export function setupDropZone(element, folderType) {
+  // Marks the zone as taking drops, for the styles and for whoever waits for it.
+  element.dataset.dropZone = folderType;
   element.addEventListener('dragover', (event) => {
     event.preventDefault();
     event.stopPropagation();

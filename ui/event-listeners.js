@@ -42,6 +42,11 @@ function handleKeydown(event) {
     case 'nextImage':
       runAction('navigateLightbox', 1);
       break;
+    case 'toggleImageInfo':
+      if (!event.ctrlKey && !event.metaKey && !event.altKey) {
+        runAction('toggleImageInfo');
+      }
+      break;
     case 'closeAllModals':
       closeAllModals();
       break;

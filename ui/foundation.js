@@ -1,13 +1,13 @@
 // The foundation section of a character or location: the four set-up steps
 // while the item lacks a foundation image or a short prompt, and the edit mode
-// once it has both. Its texts are fixed English, as the markup writes them,
-// apart from the toasts.
+// once it has both. The steps speak of the kind of item that is open.
 
 import { provideAction, runAction } from './actions.js';
-import { assetSrc, hasBridge, invoke, openUrl } from './bridge.js';
+import { assetSrc, hasBridge, invoke, openUrl, thumbSrc } from './bridge.js';
 import { renderThumbnailBar } from './detail-view.js';
 import { errorText } from './error-text.js';
-import { currentLanguage, t } from './i18n.js';
+import { galleryTileWidth, imageNumberText, renderGalleryWithDrag } from './galleries.js';
+import { currentLanguage, kindKey, t } from './i18n.js';
 import { loadData } from './library-loading.js';
 import { findItemByName, foundationImages, itemsOfKind } from './library-model.js';
 import { fileNameFromAssetUrl } from './library-paths.js';
@@ -16,29 +16,10 @@ import { state } from './state.js';
 import { showToast } from './toast.js';
 
 // What the user pastes into a chat assistant together with the foundation
-// image; it is German on purpose and written with real umlauts.
-export const INVARIANTS_PROMPT_TEMPLATE = [
-  'Analysiere dieses Foto und erstelle eine Liste visueller Invarianten.',
-  '',
-  'Beschreibe präzise:',
-  '1. Gesichtsform (oval, rund, eckig, herzförmig)',
-  '2. Augenform und -farbe',
-  '3. Augenbrauen',
-  '4. Nasenform',
-  '5. Lippenform',
-  '6. Haarfarbe, -struktur, -länge',
-  '7. Hautton',
-  '8. Besondere Merkmale',
-  '',
-  'Erstelle dann eine KURZFORM (2-3 Zeilen englisch) für AI-Prompts:',
-  'Beispiel: "oval face, almond-shaped dark brown eyes, black wavy shoulder-length hair, warm skin tone, freckles on cheeks"',
-].join('\n');
-
-// The confirmation after an upload has no entry in the shared tables.
-const IMAGE_SAVED = Object.freeze({ en: 'Foundation image saved!', de: 'Foundation-Bild gespeichert!' });
-
-function imageSavedText() {
-  return IMAGE_SAVED[currentLanguage] ?? IMAGE_SAVED.en;
+// image: it asks about a face for a character and about a place for a
+// location, in the language in force.
+export function invariantsPromptTemplate(itemType) {
+  return t(kindKey('invariantsTemplate', itemType));
 }
 
 function byId(id) {
@@ -49,12 +30,38 @@ function isComplete(item) {
   return Boolean(item.heroImage) && typeof item.shortPrompt === 'string' && item.shortPrompt !== '';
 }
 
+// The kind of item shown last; the language switch writes its texts again.
+let shownKind = 'personen';
+
+// Texts marked with data-kind-i18n are keyed by a stem that reads differently
+// for characters and locations. (Which builder the description button opens
+// follows the item's kind too: prompt-generator-dialog.js.)
+export function applyKindTexts(itemType = shownKind) {
+  shownKind = itemType;
+  for (const element of document.querySelectorAll('[data-kind-i18n]')) {
+    element.textContent = t(kindKey(element.dataset.kindI18n, itemType));
+  }
+  for (const element of document.querySelectorAll('[data-kind-i18n-title]')) {
+    element.title = t(kindKey(element.dataset.kindI18nTitle, itemType));
+  }
+  const template = byId('invariants-prompt-template');
+  if (template) {
+    template.textContent = invariantsPromptTemplate(itemType);
+  }
+  const isLocation = itemType === 'orte';
+  const heroIcon = byId('hero-placeholder-icon');
+  if (heroIcon) {
+    heroIcon.textContent = isLocation ? '📍' : '👤';
+  }
+}
+
 export function renderFoundationMode(item) {
   const setup = byId('foundation-setup-mode');
   const edit = byId('foundation-edit-mode');
   if (!setup || !edit || !item) {
     return;
   }
+  applyKindTexts(item.type);
   if (isComplete(item)) {
     setup.classList.add('hidden');
     edit.classList.remove('hidden');
@@ -78,11 +85,12 @@ function renderFoundationGallery(container, item) {
     return;
   }
   const images = foundationImages(item);
-  container.innerHTML = foundationGalleryMarkup(images, assetSrc, {
+  const tileWidth = galleryTileWidth(container);
+  container.innerHTML = foundationGalleryMarkup(images, (url) => thumbSrc(url, tileWidth), {
     empty: t('noImages'),
     hero: t('heroMark'),
     setAsHero: t('setAsHero'),
-  });
+  }, imageNumberText);
   for (const tile of container.querySelectorAll('.foundation-tile')) {
     const index = Number(tile.dataset.index);
     tile.addEventListener('click', () => runAction('openLightbox', images, index));
@@ -125,7 +133,7 @@ export async function saveFoundationSetup() {
       renderFoundationMode(state.currentItem);
     }
   } catch (error) {
-    alert(`Error saving: ${errorText(error)}`);
+    alert(`${t('errorSaving')}: ${errorText(error)}`);
   }
 }
 
@@ -186,7 +194,7 @@ export async function handleFoundationDrop(files) {
   }
   const file = list[0];
   if (!String(file.type ?? '').startsWith('image/')) {
-    alert('Please drop an image file');
+    alert(t('dropImageFile'));
     return;
   }
   try {
@@ -198,7 +206,7 @@ export async function handleFoundationDrop(files) {
       filename: file.name,
       setAsHero: true,
     });
-    showToast(imageSavedText());
+    showToast(t('imageSaved'));
     await loadData();
     const fresh = findFresh(item);
     if (fresh && state.currentItem === item) {
@@ -209,7 +217,7 @@ export async function handleFoundationDrop(files) {
       renderFoundationMode(state.currentItem);
     }
   } catch (error) {
-    alert(`Error uploading: ${errorText(error)}`);
+    alert(`${t('errorUploading')}: ${errorText(error)}`);
   }
 }
 
@@ -222,6 +230,13 @@ export function setupFoundationDropzone() {
   dropzone.addEventListener('click', (event) => {
     // The input lies inside the zone; its own click must not open it twice.
     if (event.target !== input) {
+      input.click();
+    }
+  });
+  // The zone is a button for the keyboard too.
+  dropzone.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
       input.click();
     }
   });
@@ -267,10 +282,7 @@ function wireToolLinks() {
 // "Open Profile" is wired with the page's other controls; the rest of the
 // section's controls are wired here, once.
 export function setupFoundationEventListeners() {
-  const template = byId('invariants-prompt-template');
-  if (template) {
-    template.textContent = INVARIANTS_PROMPT_TEMPLATE;
-  }
+  applyKindTexts();
   setupFoundationDropzone();
   wireToolLinks();
   byId('save-foundation-setup-btn')?.addEventListener('click', saveFoundationSetup);
@@ -280,7 +292,7 @@ export function setupFoundationEventListeners() {
   byId('open-appearance-generator-setup-btn')?.addEventListener('click', () =>
     runAction('openPromptGenerator', 'detail'),
   );
-  byId('copy-invariants-prompt-btn')?.addEventListener('click', () => copyText(INVARIANTS_PROMPT_TEMPLATE));
+  byId('copy-invariants-prompt-btn')?.addEventListener('click', () => copyText(invariantsPromptTemplate(shownKind)));
   byId('copy-prompt-foundation-btn')?.addEventListener('click', () => {
     const text = byId('foundation-prompt-display')?.textContent ?? '';
     if (text !== '') {
@@ -292,4 +304,5 @@ export function setupFoundationEventListeners() {
 export function setupFoundation() {
   provideAction('renderFoundationMode', renderFoundationMode);
   provideAction('setupFoundationEventListeners', setupFoundationEventListeners);
+  provideAction('applyKindTexts', applyKindTexts);
 }

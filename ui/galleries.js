@@ -2,19 +2,35 @@
 // attached to the new elements afterwards.
 
 import { runAction } from './actions.js';
-import { assetSrc } from './bridge.js';
+import { thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
 import { t } from './i18n.js';
 import { findItemByName, itemsOfKind, listOrEmpty } from './library-model.js';
 import { galleryMarkup, tagsMarkup, videoListMarkup } from './markup.js';
 import { state } from './state.js';
 
+// A gallery in a section that is not shown yet has no laid-out columns; its
+// tiles are then taken to be about this wide.
+const GALLERY_TILE_ESTIMATE = 200;
+
+export function galleryTileWidth(container) {
+  const firstColumn = Number.parseFloat(getComputedStyle(container).gridTemplateColumns);
+  return Number.isFinite(firstColumn) && firstColumn > 0 ? firstColumn : GALLERY_TILE_ESTIMATE;
+}
+
+// The name of a gallery tile's image, counted from 1.
+export function imageNumberText(position) {
+  return t('imageNumber').replace('{number}', String(position));
+}
+
+// Tiles show prepared thumbnails; the viewer they open shows the originals.
 export function renderGallery(container, images) {
   if (!container) {
     return;
   }
   const list = listOrEmpty(images);
-  container.innerHTML = galleryMarkup(list, assetSrc, t('noImages'));
+  const tileWidth = galleryTileWidth(container);
+  container.innerHTML = galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'), imageNumberText);
   for (const tile of container.querySelectorAll('.gallery-item')) {
     const index = Number(tile.dataset.index);
     tile.addEventListener('click', () => runAction('openLightbox', list, index));

@@ -1,9 +1,12 @@
 // The full-window image viewer: the gallery it was opened from, paging
-// without wrap-around, and showing the shown image's file in the file manager.
+// without wrap-around, showing the shown image's file in the file manager, and
+// the information panel about the shown image.
 
 import { provideAction } from './actions.js';
 import { assetSrc, hasBridge, invoke } from './bridge.js';
 import { errorText } from './error-text.js';
+import { refreshImageInfo, setupImageInfoPanel, toggleImageInfo } from './image-info-panel.js';
+import { t } from './i18n.js';
 import { state } from './state.js';
 
 function viewer() {
@@ -19,6 +22,7 @@ export function updateLightboxImage() {
   const image = document.getElementById('lightbox-image');
   if (url !== undefined && image) {
     image.src = assetSrc(url);
+    refreshImageInfo();
   }
 }
 
@@ -54,7 +58,7 @@ export async function revealCurrentImage() {
     const path = await invoke('get_file_path', { assetUrl });
     await invoke('reveal_in_finder', { path });
   } catch (error) {
-    alert(`Error revealing file: ${errorText(error)}`);
+    alert(`${t('errorRevealingFile')}: ${errorText(error)}`);
   }
 }
 
@@ -64,4 +68,6 @@ export function setupImageViewer() {
   provideAction('closeLightbox', closeLightbox);
   provideAction('navigateLightbox', navigateLightbox);
   provideAction('revealCurrentImage', revealCurrentImage);
+  provideAction('toggleImageInfo', toggleImageInfo);
+  setupImageInfoPanel();
 }

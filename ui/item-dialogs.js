@@ -7,18 +7,20 @@
 // lists at once rather than waiting for a rescan. When the native side refuses
 // (a name that is no folder name, a rename onto an existing project), the page
 // says so and keeps the dialog open instead of showing an item that is not on
-// disk.
+// disk. Refusals and validation show inside the dialog, below its name
+// field, where a screen reader announces them too.
 
 import { provideAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { renderCards } from './cards.js';
 import { errorText } from './error-text.js';
-import { escapeAttribute, escapeHtml } from './escape.js';
 import { t } from './i18n.js';
 import { profileFilePath } from './library-paths.js';
 import { closeAllModals } from './modals.js';
+import { NameChooser } from './name-chooser.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
+import { dismissUndoNotices } from './undo-notice.js';
 
 function byId(id) {
   return document.getElementById(id);
@@ -44,7 +46,30 @@ export function focusWhenShown(field) {
   attempt();
 }
 
+// Each dialog has one message line below its name field; an empty line is
+// collapsed.
+function showDialogMessage(modalId, text, fieldId) {
+  const line = byId(`${modalId}-message`);
+  if (line) {
+    line.textContent = text;
+  }
+  byId(fieldId)?.setAttribute('aria-invalid', 'true');
+  byId(fieldId)?.focus();
+}
+
+export function clearDialogMessage(modalId) {
+  const line = byId(`${modalId}-message`);
+  if (line) {
+    line.textContent = '';
+  }
+  for (const field of byId(modalId)?.querySelectorAll('[aria-invalid]') ?? []) {
+    field.removeAttribute('aria-invalid');
+  }
+}
+
 function openItemModal(modalId, nameId, promptId) {
+  clearDialogMessage(modalId);
+  dismissUndoNotices(byId(modalId));
   showModal(modalId);
   byId(nameId).value = '';
   byId(promptId).value = '';
@@ -61,40 +86,31 @@ export function openNewModal() {
   }
 }
 
-function checkItemsMarkup(items, chosenNames, emptyKey) {
-  if (items.length === 0) {
-    return `<p>${escapeHtml(t(emptyKey))}</p>`;
+// The project dialog's two lists of names, made on first use.
+let choosers = null;
+
+function projectChoosers() {
+  if (!choosers) {
+    choosers = {
+      persons: new NameChooser(byId('project-persons-checkboxes'), byId('project-persons-filter')),
+      locations: new NameChooser(byId('project-locations-checkboxes'), byId('project-locations-filter')),
+    };
   }
-  return items
-    .map((item) => {
-      const checked = chosenNames.includes(item.name) ? ' checked' : '';
-      return (
-        `<label class="checkbox-item"><input type="checkbox" value="${escapeAttribute(item.name)}"${checked}> ` +
-        `${escapeHtml(item.name)}</label>`
-      );
-    })
-    .join('');
+  return choosers;
 }
 
 export function openProjectModal(existingProject) {
   state.editingProject = existingProject ?? null;
+  clearDialogMessage('project-modal');
   const editing = state.editingProject !== null;
   byId('project-modal-title').textContent = t(editing ? 'editProjectTitle' : 'newProjectTitle');
   byId('create-project-btn').textContent = t(editing ? 'save' : 'create');
   byId('project-name').value = editing ? state.editingProject.name : '';
 
-  const persons = state.data.personen ?? [];
-  const locations = state.data.orte ?? [];
-  byId('project-persons-checkboxes').innerHTML = checkItemsMarkup(
-    persons,
-    editing ? (state.editingProject.personen ?? []) : [],
-    'noCharacters',
-  );
-  byId('project-locations-checkboxes').innerHTML = checkItemsMarkup(
-    locations,
-    editing ? (state.editingProject.orte ?? []) : [],
-    'noLocations',
-  );
+  const names = (items) => (items ?? []).map((item) => item.name);
+  const { persons, locations } = projectChoosers();
+  persons.open(names(state.data.personen), editing ? (state.editingProject.personen ?? []) : [], t('noCharacters'));
+  locations.open(names(state.data.orte), editing ? (state.editingProject.orte ?? []) : [], t('noLocations'));
 
   showModal('project-modal');
   if (!editing) {
@@ -102,9 +118,9 @@ export function openProjectModal(existingProject) {
   }
 }
 
-// Runs the command when there is a native side; a refusal is shown and
-// reported back, so the dialog stays open with what was typed.
-async function saveOnDisk(command, args) {
+// Runs the command when there is a native side; a refusal is shown in the
+// dialog and reported back, so the dialog stays open with what was typed.
+async function saveOnDisk(command, args, modalId, fieldId) {
   if (!hasBridge()) {
     return true;
   }
@@ -113,32 +129,27 @@ async function saveOnDisk(command, args) {
     return true;
   } catch (error) {
     console.error(`${command}:`, error);
-    alert(`${t('errorSaving')}: ${errorText(error)}`);
+    showDialogMessage(modalId, `${t('errorSaving')}: ${errorText(error)}`, fieldId);
     return false;
   }
 }
 
-function tickedNames(containerId) {
-  return [...byId(containerId).querySelectorAll('input[type="checkbox"]')]
-    .filter((box) => box.checked)
-    .map((box) => box.value);
-}
-
 // Characters and locations are made the same way; only the dialog, the list
 // and the command differ.
-async function createItem({ nameId, promptId, list, existsKey, command }) {
+async function createItem({ modalId, nameId, promptId, list, existsKey, command }) {
   const name = byId(nameId).value.trim();
   const shortPrompt = byId(promptId).value.trim();
+  clearDialogMessage(modalId);
   if (name === '') {
-    alert(t('enterName'));
+    showDialogMessage(modalId, t('enterName'), nameId);
     return;
   }
   const items = state.data[list] ?? [];
   if (items.some((item) => item.name === name)) {
-    alert(t(existsKey));
+    showDialogMessage(modalId, t(existsKey), nameId);
     return;
   }
-  if (!(await saveOnDisk(command, { name, shortPrompt }))) {
+  if (!(await saveOnDisk(command, { name, shortPrompt }, modalId, nameId))) {
     return;
   }
   state.data[list] = [...items, { name, shortPrompt, heroImage: null, angles: [], shots: [] }];
@@ -148,6 +159,7 @@ async function createItem({ nameId, promptId, list, existsKey, command }) {
 
 export function createPerson() {
   return createItem({
+    modalId: 'person-modal',
     nameId: 'person-name',
     promptId: 'person-prompt',
     list: 'personen',
@@ -158,6 +170,7 @@ export function createPerson() {
 
 export function createLocation() {
   return createItem({
+    modalId: 'location-modal',
     nameId: 'location-name',
     promptId: 'location-prompt',
     list: 'orte',
@@ -172,7 +185,7 @@ async function saveEditedProject(name, personen, orte) {
   if (!project) {
     return;
   }
-  if (!(await saveOnDisk('update_project', { oldName, name, personen, orte }))) {
+  if (!(await saveOnDisk('update_project', { oldName, name, personen, orte }, 'project-modal', 'project-name'))) {
     return;
   }
   project.name = name;
@@ -185,22 +198,24 @@ async function saveEditedProject(name, personen, orte) {
 
 export async function createProject() {
   const name = byId('project-name').value.trim();
+  clearDialogMessage('project-modal');
   if (name === '') {
-    alert(t('enterTitle'));
+    showDialogMessage('project-modal', t('enterTitle'), 'project-name');
     return;
   }
-  const personen = tickedNames('project-persons-checkboxes');
-  const orte = tickedNames('project-locations-checkboxes');
+  const { persons, locations } = projectChoosers();
+  const personen = persons.tickedNames();
+  const orte = locations.tickedNames();
   if (state.editingProject) {
     await saveEditedProject(name, personen, orte);
     return;
   }
   const projects = state.data.projekte ?? [];
   if (projects.some((project) => project.name === name)) {
-    alert(t('projectExists'));
+    showDialogMessage('project-modal', t('projectExists'), 'project-name');
     return;
   }
-  if (!(await saveOnDisk('create_project', { name, personen, orte }))) {
+  if (!(await saveOnDisk('create_project', { name, personen, orte }, 'project-modal', 'project-name'))) {
     return;
   }
   state.data.projekte = [...projects, { name, personen, orte, shots: [], videos: [] }];

@@ -22,15 +22,14 @@ function openItem() {
   return item && typeof item.name === 'string' ? { kind: item.type, name: item.name } : null;
 }
 
-function showItem(kind, name) {
-  const item = (state.data[kind] ?? []).find((entry) => entry?.name === name);
-  if (!item) {
-    return;
-  }
-  if (kind === 'projekte') {
-    runAction('refreshProjectView', item);
+function showRenameMessage(text) {
+  byId('rename-modal-message').textContent = text;
+  const input = byId('rename-name');
+  if (text) {
+    input.setAttribute('aria-invalid', 'true');
+    input.focus();
   } else {
-    runAction('refreshDetailView', item, kind);
+    input.removeAttribute('aria-invalid');
   }
 }
 
@@ -41,6 +40,7 @@ function openRename() {
   }
   const input = byId('rename-name');
   input.value = target.name;
+  showRenameMessage('');
   openModal(byId('rename-modal'));
   input.focus();
   input.select();
@@ -57,13 +57,18 @@ async function confirmRename() {
     await invoke('rename_item', { itemType: target.kind, name: target.name, newName });
   } catch (error) {
     // The dialog stays open with the typed name, so it can be corrected.
-    alert(errorText(error));
+    showRenameMessage(errorText(error));
     return;
   }
   closeModal(byId('rename-modal'));
   renameInLibrary(state.data, target.kind, target.name, newName);
-  runAction('renderCards');
-  showItem(target.kind, newName);
+  state.currentItem = { ...state.currentItem, name: newName };
+  runAction('libraryChanged', { kinds: changedByRename(target.kind) });
+}
+
+// A character or location renamed is renamed in the projects that list it as well.
+function changedByRename(kind) {
+  return new Set(kind === 'projekte' ? ['projekte'] : [kind, 'projekte']);
 }
 
 // What the open trash dialog would move: {question, command, args, name, afterTrash}.
@@ -88,12 +93,15 @@ function openTrash() {
     afterTrash: () => {
       removeFromLibrary(state.data, target.kind, target.name);
       goBack();
-      runAction('renderCards');
+      runAction('libraryChanged', { kinds: new Set([target.kind]) });
     },
     afterRestore: async () => {
       const item = await invoke('scan_item', { itemType: target.kind, name: target.name });
-      applyLibraryChanges(state.data, { type: 'changed', items: [{ kind: target.kind, name: target.name, item }] });
-      runAction('renderCards');
+      const { kinds, applied } = applyLibraryChanges(state.data, {
+        type: 'changed',
+        items: [{ kind: target.kind, name: target.name, item }],
+      });
+      runAction('libraryChanged', { kinds, applied });
     },
   });
 }

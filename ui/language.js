@@ -1,7 +1,8 @@
 // Writing the interface texts into the page, and switching the language.
 
+import { runAction } from './actions.js';
 import { renderCards } from './cards.js';
-import { setLanguage, t } from './i18n.js';
+import { currentLanguage, setLanguage, t } from './i18n.js';
 import { state } from './state.js';
 
 export function applyTranslations() {
@@ -14,6 +15,12 @@ export function applyTranslations() {
   for (const element of document.querySelectorAll('[data-i18n-title]')) {
     element.title = t(element.dataset.i18nTitle);
   }
+  for (const element of document.querySelectorAll('[data-i18n-aria-label]')) {
+    element.setAttribute('aria-label', t(element.dataset.i18nAriaLabel));
+  }
+  // Screen readers pick their voice by the page's language.
+  document.documentElement.lang = currentLanguage;
+  runAction('applyKindTexts');
   // The new-item card carries a translated label.
   if (state.currentView === 'home') {
     renderCards();

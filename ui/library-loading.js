@@ -15,10 +15,20 @@ import { state } from './state.js';
 
 // A large library takes a while to scan: the refresh button spins meanwhile,
 // and the page stays usable.
-const scanActivity = new BusyTracker((busy) => {
+const scanActivity = new BusyTracker((busy) => showScanBusy(busy));
+
+function showScanBusy(busy) {
   elements.refreshBtn?.classList.toggle('is-busy', busy);
   document.querySelector('main.main')?.setAttribute('aria-busy', busy ? 'true' : 'false');
-});
+}
+
+// The page's markup shows the loading text and the busy sign from the first
+// paint; they stay until start-up knows what to show.
+export function finishLibraryLoading() {
+  state.libraryLoading = false;
+  document.getElementById('library-loading')?.classList.add('hidden');
+  showScanBusy(scanActivity.shown);
+}
 
 export function useDummyData() {
   state.data = createDemoLibrary();

@@ -1,67 +1,12 @@
 // Keeps the shown library in step with the disk: the hosts report changed items, the page
-// merges them into state.data and redraws the cards and the open view in place, so the
-// scroll position, the open view, dialogs and typed text all stay.
+// merges them into state.data and asks for the one redraw of a changed library
+// ('libraryChanged', see library-redraw.js).
 
 import { runAction } from './actions.js';
 import { invoke, onLibraryChanged } from './bridge.js';
 import { showToast } from './toast.js';
-import { applyLibraryChanges, cardsChanged } from './library-changes.js';
-import { findItemByName, itemsOfKind } from './library-model.js';
+import { applyLibraryChanges } from './library-changes.js';
 import { state } from './state.js';
-
-function scrollPositions() {
-  const scrollers = [document.scrollingElement, document.querySelector('main.main'), document.getElementById('cards-container')];
-  return scrollers.filter(Boolean).map((element) => [element, element.scrollTop]);
-}
-
-// Cards drawn while another view hides them are drawn again when the cards show.
-let cardsStale = false;
-
-function drawCards() {
-  const kept = scrollPositions();
-  runAction('renderCards');
-  for (const [element, top] of kept) {
-    element.scrollTop = top;
-  }
-  cardsStale = false;
-}
-
-function redraw(kinds, applied = null) {
-  const cardsMoved = applied === null || cardsChanged(applied, state.currentTab);
-  if (kinds.has(state.currentTab) && cardsMoved) {
-    if (state.currentView === 'home') {
-      drawCards();
-    } else {
-      cardsStale = true;
-    }
-  }
-  const open = state.currentItem;
-  if (!open || kinds.size === 0) {
-    return;
-  }
-  const current = findItemByName(itemsOfKind(state.data, open.type), open.name);
-  if (!current) {
-    return;
-  }
-  if (state.currentView === 'detail') {
-    const strip = applied === null || cardsChanged(applied, open.type);
-    runAction('refreshDetailView', current, open.type, { strip });
-  } else if (state.currentView === 'project-detail') {
-    runAction('refreshProjectView', current);
-  }
-}
-
-function watchForCardsShown() {
-  const home = document.getElementById('home-view');
-  if (!home) {
-    return;
-  }
-  new MutationObserver(() => {
-    if (cardsStale && !home.classList.contains('hidden')) {
-      drawCards();
-    }
-  }).observe(home, { attributes: true, attributeFilter: ['class'] });
-}
 
 async function rescanEverything() {
   try {
@@ -70,7 +15,7 @@ async function rescanEverything() {
     console.error('rescanEverything: scan failed', error);
     return;
   }
-  redraw(new Set(['personen', 'orte', 'projekte']));
+  runAction('libraryChanged', { kinds: new Set(['personen', 'orte', 'projekte']) });
 }
 
 function markConnected() {
@@ -98,10 +43,9 @@ export function handleLibraryEvent(event) {
     rescanEverything();
     return;
   }
-  redraw(kinds, applied);
+  runAction('libraryChanged', { kinds, applied });
 }
 
 export function startLiveLibrary() {
-  watchForCardsShown();
   return onLibraryChanged(handleLibraryEvent);
 }

@@ -3,17 +3,19 @@
 // the action registry.
 
 import { provideAction } from './actions.js';
-import { renderCards } from './cards.js';
-import { refreshDetailView, showDetailView } from './detail-view.js';
+import { restoreCardFocus } from './cards.js';
+import { showDetailView } from './detail-view.js';
 import { setupDragOut } from './drag-out.js';
 import { setupDropZoneActions } from './drop-zones.js';
 import { setupFolderButtons } from './folder-buttons.js';
 import { setupFoundation } from './foundation.js';
+import { setupImageFallback } from './image-fallback.js';
 import { setupImageViewer } from './image-viewer.js';
 import { setupItemDialogs } from './item-dialogs.js';
 import { setupItemManagement } from './item-management.js';
+import { redrawChangedLibrary } from './library-redraw.js';
 import { startLiveLibrary } from './live-library.js';
-import { refreshProjectView, showProjectDetailView } from './project-view.js';
+import { showProjectDetailView } from './project-view.js';
 import { setupPromptGeneratorDialog } from './prompt-generator-dialog.js';
 import { setupPromptHistory } from './prompt-history.js';
 import { setupSettingsDialog } from './settings-dialog.js';
@@ -26,11 +28,11 @@ import { setupVoicePanel } from './voice-panel.js';
 provideAction('switchTab', switchTab);
 provideAction('showDetailView', showDetailView);
 provideAction('showProjectDetailView', showProjectDetailView);
-provideAction('renderCards', renderCards);
-provideAction('refreshDetailView', refreshDetailView);
-provideAction('refreshProjectView', refreshProjectView);
+provideAction('restoreCardFocus', restoreCardFocus);
+provideAction('libraryChanged', redrawChangedLibrary);
 
 // The page's actions: dialogs, viewer, folders, drops, foundation, settings.
+setupImageFallback();
 setupItemDialogs();
 setupImageViewer();
 setupFolderButtons();

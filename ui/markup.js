@@ -39,14 +39,15 @@ export function cardsMarkup(items, newItemLabel, imageSrc) {
   return items.map((item) => cardMarkup(item, imageSrc)).join('') + newItemCardMarkup(newItemLabel);
 }
 
-export function galleryMarkup(images, imageSrc, emptyText) {
+// `imageAlt(position)` names the tile's image, counted from 1.
+export function galleryMarkup(images, imageSrc, emptyText, imageAlt = (position) => `Image ${position}`) {
   if (images.length === 0) {
     return `<p class="empty-state">${escapeHtml(emptyText)}</p>`;
   }
   return images
     .map(
       (url, index) =>
-        `<div class="gallery-item" data-index="${index}">${lazyImage(imageSrc(url), `Image ${index + 1}`)}</div>`,
+        `<div class="gallery-item" data-index="${index}">${lazyImage(imageSrc(url), imageAlt(index + 1))}</div>`,
     )
     .join('');
 }
@@ -96,14 +97,14 @@ export function thumbnailsMarkup(items, type, activeName, imageSrc) {
 
 // The foundation gallery: the hero first and marked, every other image with a
 // button that makes it the hero. `texts` holds the mark, the button and the
-// empty text.
-export function foundationGalleryMarkup(images, imageSrc, texts) {
+// empty text; `imageAlt(position)` names each image, counted from 1.
+export function foundationGalleryMarkup(images, imageSrc, texts, imageAlt = (position) => `Image ${position}`) {
   if (images.length === 0) {
     return `<p class="empty-state">${escapeHtml(texts.empty)}</p>`;
   }
   return images
     .map((url, index) => {
-      const image = lazyImage(imageSrc(url), `Image ${index + 1}`);
+      const image = lazyImage(imageSrc(url), imageAlt(index + 1));
       if (index === 0) {
         return (
           '<div class="gallery-item foundation-tile is-hero" data-index="0">' +

@@ -4,35 +4,39 @@
 
 import { provideAction, runAction } from './actions.js';
 import { hasBridge, invoke, serviceSettings } from './bridge.js';
-import { t } from './i18n.js';
-import { CharacterPromptGeneratorUI } from './lib/avatar-builder/index.js';
+import { currentLanguage, t } from './i18n.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { replaceFieldText } from './undo-notice.js';
 
 const MODAL_ID = 'prompt-generator-modal';
 const CONTAINER_ID = 'prompt-generator-container';
+const LOCATION_MODAL_ID = 'location-generator-modal';
+const LOCATION_CONTAINER_ID = 'location-generator-container';
 const NEW_CHARACTER_PROMPT_ID = 'person-prompt';
 const FOUNDATION_PROMPT_ID = 'foundation-prompt-display';
+const SETUP_PROMPT_ID = 'setup-short-prompt';
 
 function byId(id) {
   return document.getElementById(id);
 }
 
-function promptGenerator() {
+// The generator's modules load on first use, so they do not delay the
+// library's first cards.
+async function promptGenerator() {
   if (!state.promptGenerator) {
-    state.promptGenerator = new CharacterPromptGeneratorUI(CONTAINER_ID, {
+    const { CharacterPromptGeneratorUI } = await import('./lib/avatar-builder/index.js');
+    state.promptGenerator ??= new CharacterPromptGeneratorUI(CONTAINER_ID, {
       diceBearApiHost: serviceSettings().diceBearApiHost,
+      getLanguage: () => currentLanguage,
     });
   }
   return state.promptGenerator;
 }
 
 function applyToNewCharacter(prompt) {
-  const field = byId(NEW_CHARACTER_PROMPT_ID);
-  if (field) {
-    field.value = prompt;
-  }
+  replaceFieldText(byId(NEW_CHARACTER_PROMPT_ID), prompt);
 }
 
 // The item and its kind are taken when the user applies, and the answer is
@@ -65,12 +69,47 @@ async function applyToCurrentItem(prompt) {
   }
   showToast(t('saved'));
   if (state.currentItem === item) {
+    // The replaced saved prompt stays in the history; text typed into the
+    // set-up field but not saved is offered back.
+    replaceFieldText(byId(SETUP_PROMPT_ID), prompt);
     runAction('renderFoundationMode', item);
   }
 }
 
-export function openPromptGenerator(targetMode = 'create') {
-  const panel = promptGenerator();
+// The location builder, loaded on first use and kept, like the appearance one.
+let locationGenerator = null;
+
+async function openLocationGenerator() {
+  if (!locationGenerator) {
+    const { LocationPromptGenerator } = await import('./lib/location-builder/index.js');
+    locationGenerator ??= new LocationPromptGenerator(LOCATION_CONTAINER_ID, { getLanguage: () => currentLanguage });
+  }
+  locationGenerator.onApply((prompt) => {
+    applyToCurrentItem(prompt);
+    closeModal(byId(LOCATION_MODAL_ID));
+  });
+  locationGenerator.render();
+  openModal(byId(LOCATION_MODAL_ID));
+}
+
+// A location's description is composed by the location builder: the
+// appearance builder describes people.
+export async function openPromptGenerator(targetMode = 'create') {
+  if (targetMode === 'detail' && state.currentItem?.type === 'orte') {
+    try {
+      await openLocationGenerator();
+    } catch (error) {
+      console.error('openPromptGenerator: the location builder could not be loaded', error);
+    }
+    return;
+  }
+  let panel;
+  try {
+    panel = await promptGenerator();
+  } catch (error) {
+    console.error('openPromptGenerator: the generator could not be loaded', error);
+    return;
+  }
   panel.onApply((prompt) => {
     if (targetMode === 'detail' && state.currentItem) {
       applyToCurrentItem(prompt);

@@ -6,6 +6,7 @@ import { hasBridge, invoke } from './bridge.js';
 import { focusWhenShown } from './item-dialogs.js';
 import { errorText } from './error-text.js';
 import { escapeAttribute, escapeHtml } from './escape.js';
+import { historyTimeLabels } from './history-labels.js';
 import { renderFoundationMode } from './foundation.js';
 import { t } from './i18n.js';
 import { findItemByName, itemsOfKind } from './library-model.js';
@@ -19,17 +20,19 @@ function byId(id) {
 
 function editPromptModalMarkup() {
   return `
-    <div class="modal">
+    <div class="modal" role="dialog" aria-modal="true" aria-labelledby="edit-prompt-modal-title">
       <div class="modal-header">
-        <h2 class="modal-title" data-i18n="editPromptTitle">${escapeHtml(t('editPromptTitle'))}</h2>
-        <button class="modal-close">&times;</button>
+        <h2 id="edit-prompt-modal-title" class="modal-title" data-i18n="editPromptTitle">${escapeHtml(t('editPromptTitle'))}</h2>
+        <button class="modal-close" data-i18n-aria-label="close" aria-label="${escapeAttribute(t('close'))}">&times;</button>
       </div>
       <div class="modal-body">
         <div class="form-group">
           <label class="form-label" for="edit-prompt-text" data-i18n="shortPrompt">${escapeHtml(t('shortPrompt'))}</label>
           <textarea id="edit-prompt-text" class="form-input form-textarea"
             data-i18n-placeholder="shortPromptPlaceholder"
-            placeholder="${escapeAttribute(t('shortPromptPlaceholder'))}"></textarea>
+            placeholder="${escapeAttribute(t('shortPromptPlaceholder'))}"
+            aria-describedby="edit-prompt-modal-message"></textarea>
+          <p id="edit-prompt-modal-message" class="form-message" aria-live="assertive"></p>
         </div>
       </div>
       <div class="modal-footer">
@@ -42,9 +45,10 @@ function editPromptModalMarkup() {
 function historyDropdownMarkup() {
   return `
     <button type="button" id="history-btn" class="btn btn-secondary btn-small"
-      data-i18n-title="promptHistory" title="${escapeAttribute(t('promptHistory'))}">🕘 <span data-i18n="promptHistory">${escapeHtml(t('promptHistory'))}</span></button>
-    <div id="history-menu" class="history-menu hidden">
-      <div class="history-menu-title" data-i18n="promptHistory">${escapeHtml(t('promptHistory'))}</div>
+      aria-expanded="false" aria-controls="history-menu"
+    data-i18n-title="promptHistory" title="${escapeAttribute(t('promptHistory'))}"><span aria-hidden="true">🕘</span> <span data-i18n="promptHistory">${escapeHtml(t('promptHistory'))}</span></button>
+    <div id="history-menu" class="history-menu hidden" role="region" aria-labelledby="history-menu-title">
+      <div id="history-menu-title" class="history-menu-title" data-i18n="promptHistory">${escapeHtml(t('promptHistory'))}</div>
       <div id="history-list" class="history-list"></div>
       <p id="history-empty" class="history-empty hidden" data-i18n="noHistory">${escapeHtml(t('noHistory'))}</p>
     </div>`;
@@ -91,6 +95,20 @@ function showPrompt(prompt) {
   }
 }
 
+// A refused save shows inside the dialog, which stays open with the text.
+function showEditMessage(message) {
+  const line = byId('edit-prompt-modal-message');
+  if (line) {
+    line.textContent = message;
+  }
+  const text = byId('edit-prompt-text');
+  if (message === '') {
+    text?.removeAttribute('aria-invalid');
+  } else {
+    text?.setAttribute('aria-invalid', 'true');
+  }
+}
+
 export function openEditPromptModal() {
   const item = state.currentItem;
   if (!item) {
@@ -98,6 +116,7 @@ export function openEditPromptModal() {
   }
   const text = byId('edit-prompt-text');
   text.value = item.shortPrompt ?? '';
+  showEditMessage('');
   byId('edit-prompt-modal').classList.add('active');
   focusWhenShown(text);
 }
@@ -111,7 +130,7 @@ export async function savePromptEdit() {
   try {
     await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt });
   } catch (error) {
-    alert(`${t('errorSaving')}: ${errorText(error)}`);
+    showEditMessage(`${t('errorSaving')}: ${errorText(error)}`);
     return;
   }
   item.shortPrompt = shortPrompt;
@@ -130,6 +149,7 @@ function isMenuOpen() {
 
 function closeHistoryMenu() {
   byId('history-menu')?.classList.add('hidden');
+  byId('history-btn')?.setAttribute('aria-expanded', 'false');
 }
 
 function renderHistory(entries) {
@@ -141,13 +161,14 @@ function renderHistory(entries) {
     empty.classList.remove('hidden');
     return;
   }
+  const times = historyTimeLabels(entries);
   list.innerHTML = entries
     .map(
       (entry, index) => `
-        <div class="history-item" data-index="${index}">
-          <div class="history-item-date">${escapeHtml(entry.timestamp)}</div>
-          <div class="history-item-text">${escapeHtml(entry.prompt)}</div>
-        </div>`,
+        <button type="button" class="history-item" data-index="${index}">
+          <span class="history-item-date">${escapeHtml(times[index])}</span>
+          <span class="history-item-text">${escapeHtml(entry.prompt)}</span>
+        </button>`,
     )
     .join('');
   list.classList.remove('hidden');
@@ -169,38 +190,47 @@ async function openHistoryMenu() {
   }
   renderHistory(Array.isArray(entries) ? entries : []);
   byId('history-menu').classList.remove('hidden');
+  byId('history-btn').setAttribute('aria-expanded', 'true');
 }
 
-// The restored text becomes the prompt in force; the one it replaces moves
-// into the history on the native side, so nothing is lost either way. Should
-// the save fail, the display goes back to the prompt that is still on disk.
-export async function restorePrompt(prompt) {
-  closeHistoryMenu();
+// The given text becomes the prompt in force; the one it replaces moves into
+// the history on the native side, so nothing is lost either way. Should the
+// save fail, the display goes back to the prompt that is still on disk and the
+// answer is false. Restoring from the menu and the image viewer's "use as
+// short prompt" both come here.
+export async function replaceShortPrompt(prompt) {
   const item = state.currentItem;
   if (!item) {
-    return;
+    return false;
   }
   const previous = item.shortPrompt ?? '';
   showPrompt(prompt);
   if (!hasBridge()) {
-    return;
+    return false;
   }
   try {
     await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt: prompt });
   } catch (error) {
-    console.error('restorePrompt:', error);
+    console.error('replaceShortPrompt:', error);
     if (state.currentItem === item) {
       showPrompt(previous);
     }
     alert(`${t('errorSaving')}: ${errorText(error)}`);
-    return;
+    return false;
   }
   item.shortPrompt = prompt;
   const record = recordOf(item);
   if (record) {
     record.shortPrompt = prompt;
   }
-  showToast(t('restored'));
+  return true;
+}
+
+export async function restorePrompt(prompt) {
+  closeHistoryMenu();
+  if (await replaceShortPrompt(prompt)) {
+    showToast(t('restored'));
+  }
 }
 
 export function setupPromptHistory() {

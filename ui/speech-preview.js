@@ -81,7 +81,13 @@ async function requestSpeech(request) {
 }
 
 export async function generateTTS() {
-  const apiKey = await getElevenLabsApiKey();
+  let apiKey;
+  try {
+    apiKey = await getElevenLabsApiKey();
+  } catch (problem) {
+    showTTSError(problem, true);
+    return;
+  }
   const voiceId = byId('voice-elevenlabs-id')?.value ?? '';
   const text = (byId('tts-text-main')?.value ?? '').trim();
   const settings = getTTSSettings();

@@ -4,7 +4,7 @@ import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
 import { applyTranslations } from './language.js';
-import { loadData, useDummyData } from './library-loading.js';
+import { finishLibraryLoading, loadData, useDummyData } from './library-loading.js';
 import { showMainApp } from './screens.js';
 import { state } from './state.js';
 import { showWelcomeScreen } from './views.js';
@@ -19,14 +19,20 @@ function finishStartup() {
   setTimeout(() => runAction('checkForUpdates'), UPDATE_CHECK_DELAY_MS);
 }
 
+function showDemoLibrary() {
+  useDummyData();
+  finishLibraryLoading();
+  showMainApp();
+}
+
 export async function init() {
-  // Also draws the still empty cards grid: only the card for a new character.
+  // The cards are drawn once the library is known; until then the page says
+  // it is loading.
   applyTranslations();
 
   if (!hasBridge()) {
     console.info('init: no host bridge, showing the demo library');
-    useDummyData();
-    showMainApp();
+    showDemoLibrary();
     finishStartup();
     return;
   }
@@ -36,8 +42,7 @@ export async function init() {
     rootFolder = await invoke('get_root_folder');
   } catch (error) {
     console.error('init: reading the library root failed, showing the demo library', error);
-    useDummyData();
-    showMainApp();
+    showDemoLibrary();
     finishStartup();
     return;
   }
@@ -45,8 +50,10 @@ export async function init() {
   if (rootFolder) {
     state.rootFolder = rootFolder;
     await loadData();
+    finishLibraryLoading();
     showMainApp();
   } else {
+    finishLibraryLoading();
     showWelcomeScreen();
   }
   finishStartup();

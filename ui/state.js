@@ -14,6 +14,9 @@ export function createEmptyLibrary() {
 
 export function createInitialState() {
   return {
+    // True from the first paint until the first scan (or the welcome screen, or
+    // the demo library) is in place.
+    libraryLoading: true,
     currentTab: 'personen',
     currentView: 'home',
     currentItem: null,
@@ -23,6 +26,9 @@ export function createInitialState() {
     promptGenerator: null,
     voiceGenerator: null,
     voiceData: null,
+    // The message when the current character's voice sheet could not be read; while it
+    // is set the panel offers no form, so nothing can overwrite the file.
+    voiceSheetError: null,
     audioElement: null,
     isPlaying: false,
     data: createEmptyLibrary(),

@@ -10,7 +10,14 @@ export function switchTab(tab) {
   state.currentTab = tab;
   state.currentView = 'home';
   for (const navTab of elements.navTabs) {
-    navTab.classList.toggle('active', navTab.dataset.tab === tab);
+    const active = navTab.dataset.tab === tab;
+    navTab.classList.toggle('active', active);
+    // Tells a screen reader which kind is shown.
+    if (active) {
+      navTab.setAttribute('aria-current', 'page');
+    } else {
+      navTab.removeAttribute('aria-current');
+    }
   }
   showHomeView();
   renderCards();

@@ -41,12 +41,12 @@ export async function checkForUpdates() {
   }
 }
 
-// The status beside the latest version; the theme has no colours for these,
-// so green and red are plain and "update available" takes the gold.
+// The status beside the latest version: a green, a red and a dark gold that
+// each read on white.
 const STATUS_COLOURS = Object.freeze({
-  updateAvailableShort: 'var(--gold-hover)',
-  upToDate: 'green',
-  checkFailed: 'red',
+  updateAvailableShort: '#8a5a00',
+  upToDate: '#1e7a34',
+  checkFailed: '#a12a1f',
 });
 
 export function showVersionStatus(key) {
@@ -99,15 +99,21 @@ export function showUpdateDialog(data) {
   const overlay = element('div', 'modal-overlay active');
   overlay.id = 'update-modal';
   const box = element('div', 'modal');
+  box.setAttribute('role', 'dialog');
+  box.setAttribute('aria-modal', 'true');
+  box.setAttribute('aria-labelledby', 'update-modal-title');
 
   const header = element('div', 'modal-header');
   const close = element('button', 'modal-close', '\u00D7');
-  header.append(element('h2', 'modal-title', t('updateAvailable')), close);
+  close.setAttribute('aria-label', t('close'));
+  const title = element('h2', 'modal-title', t('updateAvailable'));
+  title.id = 'update-modal-title';
+  header.append(title, close);
 
   const body = element('div', 'modal-body');
   body.append(element('p', '', t('newVersionAvailable').replace('{version}', data.version)));
   const current = element('p', '', `${t('currentVersion')}: ${appVersion()}`);
-  current.style.cssText = 'margin-top: 8px; color: var(--gray);';
+  current.style.cssText = 'margin-top: 8px; color: var(--text-muted);';
   body.append(current);
   if (data.releaseNotes) {
     // Plain text from outside: never markup.

@@ -1,6 +1,7 @@
 // Which screen and which view of the main screen is shown. Views are switched
 // with the class `hidden`; nothing here redraws content.
 
+import { runAction } from './actions.js';
 import { elements } from './elements.js';
 import { state } from './state.js';
 
@@ -70,9 +71,11 @@ export function showMainScreen() {
   setHidden(elements.mainApp, false);
 }
 
-// Back shows the cards as they were last drawn.
+// Back shows the cards as they were last drawn, at the same place, with the
+// focus on the card that was opened.
 export function goBack() {
   state.currentView = 'home';
   state.currentItem = null;
   showHomeView();
+  runAction('restoreCardFocus');
 }

@@ -9,14 +9,13 @@ import { initApiKeySettings } from './api-key-settings.js';
 import { hasBridge, invoke, mediaSrc, pickFile } from './bridge.js';
 import { showVoiceBadge } from './detail-view.js';
 import { errorText } from './error-text.js';
-import { t } from './i18n.js';
-import { VoiceDesignPromptGenerator } from './lib/voice-generator/index.js';
+import { currentLanguage, t } from './i18n.js';
 import { downloadTTSAudio, generateTTS, initTTSSettings } from './speech-preview.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
 import { showVoiceRecordings } from './voice-recordings.js';
 import {
-  AUDIO_FILE_FILTER, FOUNDATION_FILENAME, buildVoiceSheet, createEmptyVoiceSheet, formatDuration,
+  AUDIO_FILE_FILTER, FOUNDATION_FILENAME, buildVoiceSheet, formatDuration,
   hasVoiceId, progressPercent, recordingFilename, seekPosition, shortVoiceId, withUploadedRecording,
 } from './voice-sheet.js';
 
@@ -95,20 +94,48 @@ export async function loadVoiceData() {
     return;
   }
   let sheet;
+  let problem = null;
   try {
     sheet = await invoke('get_voice_data', { characterName: character.name });
   } catch (error) {
-    console.warn('loadVoiceData: using an empty voice sheet:', errorText(error));
-    sheet = createEmptyVoiceSheet();
+    problem = errorText(error);
   }
   // Another character may have been opened while this one loaded; its form
   // must not be filled with this sheet, or the next save would write it there.
   if (currentCharacter()?.name !== character.name) {
     return;
   }
+  if (problem !== null) {
+    console.warn('loadVoiceData:', problem);
+    showVoiceSheetProblem(problem);
+    return;
+  }
+  showVoiceSheetProblem(null);
   state.voiceData = sheet;
   renderVoiceData();
   showVoiceBadge(character.name, sheet);
+}
+
+// A sheet that cannot be read is reported in place of the form: an empty form
+// saved over it would destroy what the file still holds.
+function showVoiceSheetProblem(message) {
+  state.voiceSheetError = message;
+  const box = byId('voice-sheet-error');
+  if (box) {
+    box.textContent = message === null ? '' : `${message}\n${t('voiceSheetKept')}`;
+  }
+  setHidden(box, message === null);
+  for (const id of ['save-voice-btn', 'upload-foundation-btn', 'audio-replace-btn']) {
+    const button = byId(id);
+    if (button) {
+      button.disabled = message !== null;
+    }
+  }
+  if (message !== null) {
+    state.voiceData = null;
+    setHidden(byId('voice-setup-mode'), true);
+    setHidden(byId('voice-tts-mode'), true);
+  }
 }
 
 export function renderVoiceData() {
@@ -234,7 +261,7 @@ export function switchToVoiceSetupMode() {
 
 export async function saveVoiceData() {
   const character = state.currentItem;
-  if (!character || !hasBridge()) {
+  if (!character || !hasBridge() || state.voiceSheetError !== null) {
     return;
   }
   const sheet = buildVoiceSheet(state.voiceData, {
@@ -246,7 +273,7 @@ export async function saveVoiceData() {
     await invoke('save_voice_data', { characterName: character.name, data: sheet });
   } catch (error) {
     console.error('saveVoiceData:', errorText(error));
-    alert(`Error saving: ${errorText(error)}`);
+    alert(`${t('errorSaving')}: ${errorText(error)}`);
     return;
   }
   state.voiceData = sheet;
@@ -257,7 +284,7 @@ export async function saveVoiceData() {
 
 export async function uploadFoundationVoice() {
   const character = state.currentItem;
-  if (!character || !hasBridge()) {
+  if (!character || !hasBridge() || state.voiceSheetError !== null) {
     return;
   }
   let storedName;
@@ -273,7 +300,7 @@ export async function uploadFoundationVoice() {
     });
   } catch (error) {
     console.error('uploadFoundationVoice:', errorText(error));
-    alert(`Error uploading: ${errorText(error)}`);
+    alert(`${t('errorUploading')}: ${errorText(error)}`);
     return;
   }
   state.voiceData = withUploadedRecording(state.voiceData, storedName);
@@ -304,9 +331,20 @@ export function copyPromptSnippet() {
   return copyFieldValue('voice-prompt-snippet', 'copyPromptSnippet');
 }
 
-export function openVoiceGenerator() {
+// The generator's modules load on first use, so they do not delay the
+// library's first cards.
+export async function openVoiceGenerator() {
   if (!state.voiceGenerator) {
-    state.voiceGenerator = new VoiceDesignPromptGenerator(VOICE_GENERATOR_CONTAINER_ID);
+    let VoiceDesignPromptGenerator;
+    try {
+      ({ VoiceDesignPromptGenerator } = await import('./lib/voice-generator/index.js'));
+    } catch (error) {
+      console.error('openVoiceGenerator: the generator could not be loaded', error);
+      return;
+    }
+    state.voiceGenerator ??= new VoiceDesignPromptGenerator(VOICE_GENERATOR_CONTAINER_ID, {
+      getLanguage: () => currentLanguage,
+    });
     state.voiceGenerator.onApply((prompt) => {
       const snippet = byId('voice-prompt-snippet');
       if (snippet) {
@@ -330,6 +368,6 @@ export async function exportVoiceSheet() {
     await invoke('open_folder', { path });
   } catch (error) {
     console.error('exportVoiceSheet:', errorText(error));
-    alert(`Error exporting: ${errorText(error)}`);
+    alert(`${t('errorExporting')}: ${errorText(error)}`);
   }
 }

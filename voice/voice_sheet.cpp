@@ -115,6 +115,23 @@ Json voice_sheet_to_json(const VoiceSheet& sheet) {
 
 std::string write_voice_sheet(const VoiceSheet& sheet) { return to_pretty_json(voice_sheet_to_json(sheet)); }
 
+std::string write_voice_sheet(const VoiceSheet& sheet, const Json& stored) {
+    Json object = voice_sheet_to_json(sheet);
+    if (stored.is_object()) {
+        if (const auto found = stored.find(keys::foundation_voice); found != stored.end())
+            append_members(object[keys::foundation_voice],
+                           unknown_members(*found, {keys::filename, keys::method, keys::eleven_labs_voice_id,
+                                                    keys::created_at}));
+        if (const auto found = stored.find(keys::voice_properties); found != stored.end())
+            append_members(object[keys::voice_properties],
+                           unknown_members(*found, {keys::tempo, keys::pauses, keys::emphasis, keys::quirks,
+                                                    keys::emotional_range, keys::default_state}));
+        append_members(object, unknown_members(stored, {keys::version, keys::foundation_voice, keys::voice_properties,
+                                                        keys::prompt_snippet, keys::backup_files}));
+    }
+    return to_pretty_json(object);
+}
+
 Result<Json> read_voice_sheet_argument(const Json& value) {
     const VoiceSheet sheet = TRY(voice_sheet_from_json(value));
     return voice_sheet_to_json(sheet);

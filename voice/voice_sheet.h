@@ -11,6 +11,9 @@
 namespace fig {
 
 inline constexpr std::string_view voice_sheet_file_name = "_voice.json";
+// A voice sheet is a few kilobytes; anything past this is not read, so nothing larger is
+// ever written.
+inline constexpr size_t maximum_voice_sheet_size = 8 * 1024 * 1024;
 
 struct FoundationVoice {
     std::optional<std::string> filename;
@@ -47,6 +50,9 @@ Result<VoiceSheet> parse_voice_sheet(std::string_view text);
 Json voice_sheet_to_json(const VoiceSheet& sheet);
 // The file's text: two spaces per level, no line break after the final brace.
 std::string write_voice_sheet(const VoiceSheet& sheet);
+// The same, keeping what other tools stored in the sheet it replaces (a parsed _voice.json):
+// its unknown keys, at the top and inside foundationVoice and voiceProperties, after ours.
+std::string write_voice_sheet(const VoiceSheet& sheet, const Json& stored);
 
 // The registry's check of the save_voice_data argument: the sheet with defaults filled in.
 Result<Json> read_voice_sheet_argument(const Json& value);

@@ -2,6 +2,8 @@
 
 #include "common/asset_url.h"
 #include "common/files.h"
+#include "common/folder_lock.h"
+#include "common/record_file.h"
 #include "common/item_name.h"
 #include "fileactions/file_copy.h"
 #include "fileactions/path_argument.h"
@@ -11,9 +13,6 @@
 
 namespace fig {
 namespace {
-
-// A voice sheet is a few kilobytes; anything past this is not one of ours.
-constexpr size_t maximum_voice_sheet_size = 8 * 1024 * 1024;
 
 constexpr const char* fallback_audio_name = "audio.mp3";
 
@@ -38,13 +37,27 @@ Result<VoiceSheet> get_voice_data(const std::string& character_name) {
     const CharacterPaths paths = TRY(locate_character(character_name));
     if (!path_exists(paths.voice_sheet))
         return VoiceSheet{};
-    return read_voice_sheet_file(paths.voice_sheet);
+    auto sheet = read_voice_sheet_file(paths.voice_sheet);
+    if (!sheet.ok())
+        return make_error(unreadable_voice_sheet_prefix + sheet.error());
+    return sheet;
 }
 
+// The stored sheet is read under the lock for what it holds beside ours; one that cannot be
+// read is kept beside it before the new one replaces it.
 Result<void> save_voice_data(const std::string& character_name, const VoiceSheet& sheet) {
     const CharacterPaths paths = TRY(locate_character(character_name));
     TRY(create_directories(paths.voice_folder));
-    return write_file_atomically(paths.voice_sheet, write_voice_sheet(sheet));
+    const FolderLock lock = TRY(FolderLock::acquire(paths.folder));
+    const StoredRecord stored = TRY(read_record_for_update(paths.voice_sheet, maximum_voice_sheet_size));
+    Json stored_json;
+    if (stored.text && parse_voice_sheet(*stored.text).ok())
+        stored_json = parse_json_strict(*stored.text).value();
+    const std::string text = write_voice_sheet(sheet, stored_json);
+    TRY(check_record_size(paths.voice_sheet, text, maximum_voice_sheet_size));
+    if (stored.exists && stored_json.is_null())
+        TRY(keep_unreadable_record(paths.voice_sheet));
+    return write_record(paths.voice_sheet, text, maximum_voice_sheet_size);
 }
 
 Result<std::vector<std::string>> get_voice_files(const std::string& character_name) {

@@ -11,10 +11,17 @@
 
 namespace fig {
 
+// A stored sheet that cannot be read fails with this before the reason, so the page can
+// tell it from a character without a sheet (which answers the default sheet).
+inline constexpr const char* unreadable_voice_sheet_prefix = "The voice sheet could not be read: ";
+
 // The stored sheet, or the default sheet when the character has none.
 Result<VoiceSheet> get_voice_data(const std::string& character_name);
 // Creates the Voice folder (and the character folder) when missing, then writes the whole
-// sheet atomically; what the sheet lacks is stored as its default.
+// sheet atomically; what the sheet lacks is stored as its default, and keys other tools
+// stored in the old sheet are kept. An old sheet that cannot be read is first kept beside it
+// as _voice.unreadable-<date>-<time>.json; a link or anything but a regular file under the
+// sheet's name is refused, and so is a sheet larger than the reader accepts.
 Result<void> save_voice_data(const std::string& character_name, const VoiceSheet& sheet);
 // Sorted asset URLs of the audio files in the Voice folder; empty when it cannot be listed.
 Result<std::vector<std::string>> get_voice_files(const std::string& character_name);

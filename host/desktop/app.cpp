@@ -71,6 +71,9 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
         errors << "Morvaleth Figurarium cannot start: " << ui_folder.error() << "\n";
         return 1;
     }
+    // The prgname becomes the window's class ("figurarium"), which the desktop entry's
+    // StartupWMClass names so docks group the window under the installed entry; the icon is
+    // the one installed under the entry's name.
     g_set_prgname("figurarium");
     g_set_application_name(window_title);
     if (!choose_display_backend() || !gtk_init_check(nullptr, nullptr)) {
@@ -78,6 +81,7 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
                   "Run it in a desktop session, or use \"figurarium serve\" and a browser.\n";
         return 1;
     }
+    gtk_window_set_default_icon_name("app.morvaleth.Figurarium");
 
     GObjectPtr<WebKitWebContext> context(
         create_web_context(web_view_folder(g_get_user_data_dir()), web_view_folder(g_get_user_cache_dir())));

@@ -3,6 +3,8 @@
 #include "host/credential_store.h"
 #include "host/desktop/dialogs.h"
 #include "host/desktop/opener.h"
+#include "host/thumbnail_plugins.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {
@@ -97,6 +99,10 @@ void DesktopPlugins::call(const std::string& name, const Json& arguments, Bridge
         workers_.submit([answer, arguments] { answer(set_credential(arguments)); });
     else if (name == "credentials:delete")
         workers_.submit([answer] { answer(delete_credential()); });
+    else if (name == "thumbs:prepare")
+        workers_.submit([answer, arguments] { answer(prepare_thumbnails(arguments, get_root_folder())); });
+    else if (name == "thumbs:progress")
+        answer(thumbnail_progress());
     else
         answer(make_error("Plugin " + name + " not found"));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The page's facilities outside the command registry, addressed as "group:action": pickers,
-// the opener and the credential store.
+// the opener, the credential store and the thumbnail queue.
 #include <gtk/gtk.h>
 
 #include <string>

@@ -1,24 +1,103 @@
 #include "host/http/dropped_uploads.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/files.h"
 #include "common/item_name.h"
-#include "fileactions/base64.h"
+#include "common/json.h"
+#include "common/system_error.h"
+#include "common/utf8.h"
+#include "fileactions/library_folder.h"
 
 namespace fig {
+namespace {
 
-Result<int> write_uploaded_files(const std::string& target_folder, const std::vector<UploadedFile>& files) {
-    TRY(create_directories(target_folder));
-    int written = 0;
-    for (const UploadedFile& file : files) {
-        if (!check_item_name(file.name).ok())
-            continue;
-        const auto bytes = decode_base64(file.data_base64);
-        if (!bytes)
-            continue;
-        if (write_file_atomically(join_path(target_folder, file.name), *bytes, Overwrite::Yes).ok())
-            ++written;
+// Bytes arrive a few kilobytes at a time; writing them in larger pieces saves system calls.
+constexpr size_t write_size = 1024 * 1024;
+
+}  // namespace
+
+Result<void> check_upload_name(std::string_view name) {
+    const auto refuse = [&](std::string_view reason) {
+        return make_error("Refused file name " + quote_json_string(to_valid_utf8(name)) + ": " + std::string(reason));
+    };
+    if (!check_item_name(name).ok())
+        return refuse("it must be one plain file name");
+    if (name == "_meta.json" || name == "_voice.json")
+        return refuse("it is an item's own record");
+    return {};
+}
+
+Result<std::unique_ptr<UploadedFile>> UploadedFile::open(const std::string& target_folder, std::string_view name) {
+    TRY(check_upload_name(name));
+    TRY(prepare_folder_in_library(target_folder));
+    std::string temporary = join_path(target_folder, ".figurarium-upload-XXXXXX");
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return make_error(system_message(errno));
+    // mkostemp makes the file 0600; a dropped file gets the mode any new file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(descriptor, 0666 & ~mask);
+    return std::unique_ptr<UploadedFile>(
+        new UploadedFile(descriptor, std::move(temporary), join_path(target_folder, name)));
+}
+
+UploadedFile::UploadedFile(int descriptor, std::string temporary, std::string destination)
+    : descriptor_(descriptor), temporary_(std::move(temporary)), destination_(std::move(destination)) {
+    buffer_.reserve(write_size);
+}
+
+UploadedFile::~UploadedFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        ::unlink(temporary_.c_str());
     }
-    return written;
+}
+
+Result<void> UploadedFile::flush_buffer() {
+    size_t written = 0;
+    while (written < buffer_.size()) {
+        const ssize_t count = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return make_error(system_message(errno));
+        }
+        written += static_cast<size_t>(count);
+    }
+    buffer_.clear();
+    return {};
+}
+
+Result<void> UploadedFile::append(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= write_size)
+        TRY(flush_buffer());
+    return {};
+}
+
+Result<void> UploadedFile::commit() {
+    TRY(flush_buffer());
+    if (::fsync(descriptor_) != 0)
+        return make_error(system_message(errno));
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0) {
+        const int error_number = errno;
+        ::unlink(temporary_.c_str());
+        return make_error(system_message(error_number));
+    }
+    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+        const int error_number = errno;
+        ::unlink(temporary_.c_str());
+        return make_error(system_message(error_number));
+    }
+    return {};
 }
 
 }  // namespace fig

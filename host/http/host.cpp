@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/version.h"
 #include "host/http/access.h"
 #include "host/http/server.h"
 #include "host/ui_folder.h"
@@ -31,22 +32,48 @@ void on_stop_signal(int) {
 struct ServeOptions {
     int port = 0;
     bool open_browser = false;
+    bool show_help = false;
+    bool show_version = false;
 };
+
+constexpr const char* serve_synopsis = "Usage: figurarium serve [--port N] [--open]\n";
+
+void print_serve_help(std::ostream& out) {
+    out << serve_synopsis
+        << "Serve the page on 127.0.0.1 for a browser on this machine (or through an SSH\n"
+           "tunnel). The first line printed is the address to open: it carries a token that\n"
+           "every request needs. Stop with Ctrl+C.\n"
+           "\n"
+           "Options:\n"
+           "      --port N      listen on port N; 0, the default, takes a free port\n"
+           "      --open        open the address in the default browser\n"
+           "  -h, --help        show this help and exit\n"
+           "      --version     print the version and exit\n";
+}
 
 Result<ServeOptions> parse_serve_arguments(const std::vector<std::string>& arguments) {
     ServeOptions options;
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
-        if (argument == "--open") {
+        if (argument == "--help" || argument == "-h") {
+            options.show_help = true;
+            return options;
+        } else if (argument == "--version") {
+            options.show_version = true;
+            return options;
+        } else if (argument == "--open") {
             options.open_browser = true;
-        } else if (argument == "--port" && index + 1 < arguments.size()) {
+        } else if (argument == "--port" && index + 1 == arguments.size()) {
+            return make_error("--port needs a number from 0 to 65535");
+        } else if (argument == "--port") {
             const std::string& value = arguments[++index];
             if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoi(value) > 65535)
                 return make_error("--port needs a number from 0 to 65535, not \"" + value + "\"");
             options.port = std::stoi(value);
         } else {
-            return make_error("unknown argument \"" + argument + "\"");
+            return make_error((argument.starts_with('-') ? "unknown option \"" : "unexpected argument \"") + argument +
+                              "\"");
         }
     }
     return options;
@@ -75,8 +102,17 @@ void open_in_browser(const std::string& address, std::ostream& errors) {
 int run_http_host(const std::vector<std::string>& arguments, std::ostream& output, std::ostream& errors) {
     const auto options = parse_serve_arguments(arguments);
     if (!options.ok()) {
-        errors << "figurarium serve: " << options.error() << "\nusage: figurarium serve [--port N] [--open]\n";
+        errors << "figurarium serve: " << options.error() << "\n"
+               << serve_synopsis << "Run \"figurarium serve --help\" for more.\n";
         return 2;
+    }
+    if (options.value().show_help) {
+        print_serve_help(output);
+        return 0;
+    }
+    if (options.value().show_version) {
+        output << version_line() << "\n";
+        return 0;
     }
     const auto ui_folder = find_ui_folder();
     if (!ui_folder.ok()) {

@@ -30,6 +30,19 @@ std::string http_bridge_script(const ServiceSettings& settings) {
   const settings = Object.freeze()JS" +
            service_settings_json(settings) + R"JS();
   const describe = (error) => (error && error.message ? error.message : String(error));
+  const unreachable = (error) => "The Morvaleth Figurarium host cannot be reached: " + describe(error);
+  async function answerOf(response) {
+    const text = await response.text();
+    let answer = null;
+    try {
+      answer = JSON.parse(text);
+    } catch (error) {
+      answer = null;
+    }
+    if (answer && answer.ok === true) return answer.value;
+    if (answer && typeof answer.error === "string") throw answer.error;
+    throw "The Morvaleth Figurarium host refused the call (HTTP " + response.status + "): " + text.trim();
+  }
   async function post(route, name, args) {
     let body;
     try {
@@ -46,18 +59,25 @@ std::string http_bridge_script(const ServiceSettings& settings) {
         body,
       });
     } catch (error) {
-      throw "The Morvaleth Figurarium host cannot be reached: " + describe(error);
+      throw unreachable(error);
     }
-    const text = await response.text();
-    let answer = null;
+    return answerOf(response);
+  }
+  // A dropped file's bytes go as they are, streamed to disk by the host.
+  async function upload(folder, name, blob) {
+    const address = "/upload?folder=" + encodeURIComponent(String(folder)) + "&name=" + encodeURIComponent(String(name));
+    let response;
     try {
-      answer = JSON.parse(text);
+      response = await fetch(address, {
+        method: "POST",
+        headers: { "Content-Type": "application/octet-stream" },
+        credentials: "same-origin",
+        body: blob,
+      });
     } catch (error) {
-      answer = null;
+      throw unreachable(error);
     }
-    if (answer && answer.ok === true) return answer.value;
-    if (answer && typeof answer.error === "string") throw answer.error;
-    throw "The Morvaleth Figurarium host refused the call (HTTP " + response.status + "): " + text.trim();
+    return answerOf(response);
   }
   Object.defineProperty(window, "__FIGURARIUM__", {
     value: Object.freeze({
@@ -65,6 +85,7 @@ std::string http_bridge_script(const ServiceSettings& settings) {
       settings,
       invoke: (name, args) => post("/invoke", name, args),
       plugin: (name, args) => post("/plugin", name, args),
+      upload,
     }),
     enumerable: true,
   });

@@ -5,8 +5,9 @@
 
 #include "common/files.h"
 #include "host/credential_store.h"
-#include "host/http/dropped_uploads.h"
 #include "host/http/folder_listing.h"
+#include "host/thumbnail_plugins.h"
+#include "settings/settings.h"
 
 namespace fig {
 namespace {
@@ -67,25 +68,6 @@ Result<std::string> folder_chosen(ChosenFolderSlot& slot, const Json& arguments)
     return std::string("null");
 }
 
-Result<std::string> upload(const Json& arguments) {
-    constexpr std::string_view plugin = "drop:upload";
-    const std::string target = TRY(string_argument(arguments, "targetFolder", plugin));
-    const Json* files = find_argument(arguments, "files");
-    if (!files)
-        return invalid_argument("files", plugin, "missing required key files");
-    if (!files->is_array())
-        return invalid_argument("files", plugin, invalid_type_message(*files, "a sequence"));
-    std::vector<UploadedFile> uploads;
-    for (const Json& file : *files) {
-        const Json* name = find_argument(file, "name");
-        const Json* data = find_argument(file, "dataBase64");
-        if (!name || !data || !name->is_string() || !data->is_string())
-            return invalid_argument("files", plugin, "every file needs a string name and dataBase64");
-        uploads.push_back({name->get<std::string>(), data->get<std::string>()});
-    }
-    return std::to_string(TRY(write_uploaded_files(target, uploads)));
-}
-
 Result<std::string> open_url(const Json& arguments) {
     const std::string address = TRY(string_argument(arguments, "url", "opener:open_url"));
     if (!is_openable_address(address))
@@ -126,8 +108,6 @@ Result<std::string> HttpPlugins::call(const std::string& name, const Json& argum
         return list_directory(arguments);
     if (name == "dialog:folder_chosen")
         return folder_chosen(chosen_folder_, arguments);
-    if (name == "drop:upload")
-        return upload(arguments);
     if (name == "opener:open_url")
         return open_url(arguments);
     if (name == "credentials:get")
@@ -136,6 +116,10 @@ Result<std::string> HttpPlugins::call(const std::string& name, const Json& argum
         return set_credential(arguments);
     if (name == "credentials:delete")
         return delete_credential();
+    if (name == "thumbs:prepare")
+        return prepare_thumbnails(arguments, get_root_folder());
+    if (name == "thumbs:progress")
+        return thumbnail_progress();
     return make_error("Plugin " + name + " not found");
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The page's facilities outside the command registry when it runs in a browser: the
 // directory listing its own pickers draw on, the hand-over of a folder chosen there to
-// select_root_folder, dropped files as bytes, the address check of the opener, and the
-// credential store on the serving machine.
+// select_root_folder, the address check of the opener, the credential store on the serving
+// machine, and the thumbnail queue.
 #include <mutex>
 #include <optional>
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -13,11 +14,15 @@
 #include "common/files.h"
 #include "host/asset_files.h"
 #include "host/http/access.h"
+#include "host/http/connection_front.h"
+#include "host/http/dropped_uploads.h"
 #include "host/http/events.h"
 #include "host/http/page.h"
 #include "host/http/plugins.h"
+#include "host/http/request_bodies.h"
 #include "host/mime_types.h"
 #include "host/service_settings.h"
+#include "host/thumbnail_route.h"
 #include "shell/command_table.h"
 #include "shell/registry.h"
 #include "settings/settings.h"
@@ -32,8 +37,6 @@ constexpr std::string_view asset_route = "/asset/";
 constexpr std::string_view events_route = "/events";
 // Large enough that a typical image goes out in one read and one send.
 constexpr size_t stream_chunk_size = 256 * 1024;
-// Dropped videos travel as base64 inside one JSON call.
-constexpr size_t largest_request_body = size_t{1} << 30;
 
 using HandlerResponse = httplib::Server::HandlerResponse;
 
@@ -45,6 +48,13 @@ void answer_text(httplib::Response& response, int status, const std::string& tex
 void answer_json(httplib::Response& response, int status, const std::string& json) {
     response.status = status;
     response.set_content(json, "application/json");
+}
+
+// For answers given before the request's body was read whole: the rest of it must not be
+// taken for the next request, so this connection ends with the answer.
+void close_after_answer(httplib::Response& response) {
+    response.set_header("Connection", "close");
+    close_connection_after_request();
 }
 
 std::string ok_answer(const std::string& value_json) { return "{\"ok\":true,\"value\":" + value_json + "}"; }
@@ -64,6 +74,30 @@ bool answer_not_modified(const httplib::Request& request, httplib::Response& res
         return false;
     response.status = 304;
     return true;
+}
+
+// Streams length bytes of file from offset. The provider stops early (closing the
+// connection) if the file shrinks underneath: a short read is never padded or sent as
+// complete.
+void stream_file(httplib::Response& response, std::shared_ptr<AssetFile> file, uint64_t first, uint64_t length) {
+    const std::string content_type(file->content_type());
+    response.set_content_provider(
+        static_cast<size_t>(length), content_type,
+        [file = std::move(file), first](size_t offset, size_t wanted_length, httplib::DataSink& sink) {
+            thread_local std::vector<char> buffer(stream_chunk_size);
+            const size_t wanted = std::min(wanted_length, buffer.size());
+            const ssize_t count = file->read_at(first + offset, buffer.data(), wanted);
+            if (count <= 0)
+                return false;
+            return sink.write(buffer.data(), static_cast<size_t>(count));
+        });
+}
+
+// The query of the request target, still percent-encoded.
+std::string_view raw_query(const httplib::Request& request) {
+    std::string_view target = request.target;
+    const size_t query = target.find('?');
+    return query == std::string_view::npos ? std::string_view() : target.substr(query + 1);
 }
 
 // The path part of the request target, still percent-encoded. httplib's own req.path is
@@ -124,6 +158,27 @@ private:
     std::optional<std::string> root_;
 };
 
+ConnectionLimits connection_limits(const HttpServerConfig& config) {
+    ConnectionLimits limits;
+    // Each request being answered holds a worker; browsers open six connections per host,
+    // the bench 16, and a paused video keeps its answer open.
+    limits.worker_threads = config.connection_threads;
+    return limits;
+}
+
+// httplib's request handling without its accept loop and its thread per connection: the
+// front hands it one request at a time.
+class RequestProcessor : public httplib::Server {
+public:
+    // httplib stops streaming an answer once its own listening socket is gone, and here it
+    // never has one: any value but INVALID_SOCKET says "running".
+    RequestProcessor() { svr_sock_ = 0; }
+
+    bool answer(httplib::Stream& stream, bool last_request, bool& connection_closed) {
+        return process_request(stream, last_request, connection_closed, nullptr);
+    }
+};
+
 }  // namespace
 
 struct HttpServer::State {
@@ -144,16 +199,35 @@ struct HttpServer::State {
     EventStream events;
     std::unique_ptr<LibraryWatcher> watcher;
     int port = 0;
-    httplib::Server server;
+    RequestProcessor server;
+    ConnectionFront front{connection_limits(config), [this](ConnectionStream& stream, bool last_request) {
+                              bool closed = false;
+                              return server.answer(stream, last_request, closed) && !closed;
+                          }};
+    BodyBudget body_budget{bodies_in_memory};
 
     HandlerResponse check_access(const httplib::Request& request, httplib::Response& response);
+    HandlerResponse check_request(const httplib::Request& request, httplib::Response& response);
+    HandlerResponse check_body(const httplib::Request& request, httplib::Response& response);
     void handle_get(const httplib::Request& request, httplib::Response& response);
     void serve_asset(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
+    void serve_thumbnail(const httplib::Request& request, httplib::Response& response, std::string_view encoded,
+                         int size);
     void serve_page_file(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
-    void handle_call(const httplib::Request& request, httplib::Response& response, bool to_plugin);
+    void handle_call(const httplib::Request& request, httplib::Response& response,
+                     const httplib::ContentReader& reader, bool to_plugin);
+    void handle_upload(const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& reader);
 };
 
 HandlerResponse HttpServer::State::check_access(const httplib::Request& request, httplib::Response& response) {
+    const HandlerResponse outcome = check_request(request, response);
+    if (outcome == HandlerResponse::Handled && has_body(request))
+        close_after_answer(response);
+    return outcome;
+}
+
+HandlerResponse HttpServer::State::check_request(const httplib::Request& request, httplib::Response& response) {
     // httplib compresses every text answer (Brotli at its highest quality when the browser
     // offers it): seconds for the scan's answer, nothing gained on loopback. Without the
     // header it sends every body as it is.
@@ -184,13 +258,31 @@ HandlerResponse HttpServer::State::check_access(const httplib::Request& request,
         answer_text(response, 403, "Forbidden: calls must come from the page itself");
         return HandlerResponse::Handled;
     }
+    return check_body(request, response);
+}
+
+HandlerResponse HttpServer::State::check_body(const httplib::Request& request, httplib::Response& response) {
+    if (!has_body(request))
+        return HandlerResponse::Unhandled;
+    const uint64_t limit = body_limit(request.method, raw_path(request));
+    const auto declared = declared_length(request);
+    if (limit == 0 || (declared && *declared > limit)) {
+        answer_text(response, 413, "Payload too large: this route takes at most " + std::to_string(limit) + " bytes");
+        return HandlerResponse::Handled;
+    }
     return HandlerResponse::Unhandled;
 }
 
 void HttpServer::State::handle_get(const httplib::Request& request, httplib::Response& response) {
     const std::string_view path = raw_path(request);
-    if (path.substr(0, asset_route.size()) == asset_route)
+    if (path.substr(0, asset_route.size()) == asset_route) {
+        const auto thumbnail_size = requested_thumbnail_size(raw_query(request));
+        if (!thumbnail_size.ok())
+            return answer_text(response, 400, thumbnail_size.error());
+        if (thumbnail_size.value())
+            return serve_thumbnail(request, response, path.substr(asset_route.size()), *thumbnail_size.value());
         return serve_asset(request, response, path.substr(asset_route.size()));
+    }
     if (path == events_route)
         return events.attach(response);
     if (path == bridge_script_path) {
@@ -234,19 +326,36 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
     } else {
         response.status = 200;
     }
-    const uint64_t first = range.offset;
-    // The provider ends with the range, and stops early (closing the connection) if the
-    // file shrinks underneath: a short read is never padded or sent as complete.
-    response.set_content_provider(
-        static_cast<size_t>(range.length), std::string(file->content_type()),
-        [file, first](size_t offset, size_t length, httplib::DataSink& sink) {
-            thread_local std::vector<char> buffer(stream_chunk_size);
-            const size_t wanted = std::min(length, buffer.size());
-            const ssize_t count = file->read_at(first + offset, buffer.data(), wanted);
-            if (count <= 0)
-                return false;
-            return sink.write(buffer.data(), static_cast<size_t>(count));
-        });
+    stream_file(response, file, range.offset, range.length);
+}
+
+// The connection's thread waits while the thumbnail pool works: the pool, not the number
+// of open connections, bounds how many images are decoded at once.
+void HttpServer::State::serve_thumbnail(const httplib::Request& request, httplib::Response& response,
+                                        std::string_view encoded, int size) {
+    // Whatever the request asked, a thumbnail is answered whole.
+    const_cast<httplib::Request&>(request).ranges.clear();
+    ThumbnailRequest started =
+        start_thumbnail_request(encoded, size, root_in_force.get(), request.get_header_value("If-None-Match"));
+    ThumbnailReply reply;
+    if (started.reply) {
+        reply = std::move(*started.reply);
+    } else {
+        auto promise = std::make_shared<std::promise<ThumbnailReply>>();
+        std::future<ThumbnailReply> answer = promise->get_future();
+        finish_thumbnail_request(std::move(started),
+                                 [promise](ThumbnailReply made) { promise->set_value(std::move(made)); });
+        reply = answer.get();
+    }
+    response.set_header("Cache-Control", "no-cache");
+    if (!reply.entity_tag.empty())
+        response.set_header("ETag", reply.entity_tag);
+    response.status = reply.status;
+    if (reply.status == 304)
+        return;
+    if (reply.original)
+        return stream_file(response, reply.original, 0, reply.original->size());
+    response.set_content(std::move(reply.body), reply.content_type);
 }
 
 void HttpServer::State::serve_page_file(const httplib::Request& request, httplib::Response& response,
@@ -276,15 +385,39 @@ void HttpServer::State::serve_page_file(const httplib::Request& request, httplib
         response.set_content(std::move(contents).value(), std::string(mime_type_for(relative)));
 }
 
-void HttpServer::State::handle_call(const httplib::Request& request, httplib::Response& response, bool to_plugin) {
-    auto call = parse_json_strict(request.body);
+// A body that could not be read whole is answered here, and the connection is closed after
+// the answer: the rest of the body may still be on its way.
+static bool answer_unread_body(BodyReading reading, uint64_t limit, httplib::Response& response) {
+    switch (reading) {
+    case BodyReading::Complete: return false;
+    case BodyReading::TooLarge:
+        answer_text(response, 413, "Payload too large: this route takes at most " + std::to_string(limit) + " bytes");
+        break;
+    case BodyReading::NoMemory:
+        response.set_header("Retry-After", "1");
+        answer_text(response, 503, "The host is busy with other large calls: try again");
+        break;
+    case BodyReading::Broken: answer_text(response, 400, "The request body ended early"); break;
+    }
+    close_after_answer(response);
+    return true;
+}
+
+void HttpServer::State::handle_call(const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader, bool to_plugin) {
+    const uint64_t limit = to_plugin ? largest_plugin_call : largest_command_call;
+    HeldBody held(body_budget);
+    if (answer_unread_body(held.read(request, reader, limit), limit, response))
+        return;
+    auto call = parse_json_strict(held.text());
     if (!call.ok())
         return answer_json(response, 400, error_answer("The call is not valid JSON: " + call.error()));
-    const Json& body = call.value();
+    Json& body = call.value();
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
         return answer_json(response, 400, error_answer("The call needs a string name"));
     const std::string name = body["name"].get<std::string>();
-    Json arguments = body.contains("args") && !body["args"].is_null() ? body["args"] : Json::object();
+    // Moved, not copied: the arguments may carry a whole image.
+    Json arguments = body.contains("args") && !body["args"].is_null() ? std::move(body["args"]) : Json::object();
     if (!arguments.is_object())
         return answer_json(response, 400, error_answer("The call's args must be an object"));
 
@@ -294,18 +427,46 @@ void HttpServer::State::handle_call(const httplib::Request& request, httplib::Re
     answer_json(response, 200, result.ok() ? ok_answer(result.value()) : error_answer(result.error()));
 }
 
+void HttpServer::State::handle_upload(const httplib::Request& request, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+    response.set_header("Cache-Control", "no-store");
+    auto file = UploadedFile::open(request.get_param_value("folder"), request.get_param_value("name"));
+    if (!file.ok()) {
+        close_after_answer(response);
+        return answer_json(response, 200, error_answer(file.error()));
+    }
+    Result<void> written;
+    uint64_t received = 0;
+    BodyReading reading = BodyReading::Complete;
+    const bool read = reader([&](const char* data, size_t length) {
+        received += length;
+        if (received > largest_upload) {
+            reading = BodyReading::TooLarge;
+            return false;
+        }
+        written = file.value()->append(std::string_view(data, length));
+        return written.ok();
+    });
+    if (!read && reading == BodyReading::Complete && written.ok())
+        reading = BodyReading::Broken;
+    if (answer_unread_body(reading, largest_upload, response))
+        return;
+    if (written.ok())
+        written = file.value()->commit();
+    else
+        close_after_answer(response);
+    answer_json(response, 200, written.ok() ? ok_answer("1") : error_answer(written.error()));
+}
+
 HttpServer::HttpServer(HttpServerConfig config) : state_(std::make_unique<State>(std::move(config))) {
     State& state = *state_;
     httplib::Server& server = state.server;
-    const size_t threads = state.config.connection_threads;
-    // Each kept-alive connection holds a thread; browsers open six per host, the bench 16.
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server.set_keep_alive_max_count(1000);
-    server.set_keep_alive_timeout(5);
-    server.set_read_timeout(30);
-    server.set_write_timeout(30);
-    server.set_tcp_nodelay(true);
-    server.set_payload_max_length(largest_request_body);
+    // Only the Keep-Alive header httplib writes reads these; the front keeps the time.
+    server.set_keep_alive_max_count(ConnectionLimits{}.requests_per_connection);
+    server.set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(ConnectionLimits{}.header_timeout).count());
+    // Bodies are read by the routes themselves, each with its own limit.
+    server.set_payload_max_length(largest_upload);
 
     server.set_pre_routing_handler(
         [&state](const httplib::Request& request, httplib::Response& response) { return state.check_access(request, response); });
@@ -314,11 +475,17 @@ HttpServer::HttpServer(HttpServerConfig config) : state_(std::make_unique<State>
     server.Get(R"([\s\S]*)", [&state](const httplib::Request& request, httplib::Response& response) {
         state.handle_get(request, response);
     });
-    server.Post("/invoke", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.handle_call(request, response, false);
+    server.Post("/invoke", [&state](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) {
+        state.handle_call(request, response, reader, false);
     });
-    server.Post("/plugin", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.handle_call(request, response, true);
+    server.Post("/plugin", [&state](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) {
+        state.handle_call(request, response, reader, true);
+    });
+    server.Post("/upload", [&state](const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) {
+        state.handle_upload(request, response, reader);
     });
     state.watcher = std::make_unique<LibraryWatcher>(LibraryWatcherCallbacks{
         [&state](const LibraryChanges& changes) { state.events.publish(library_changed_event_json(changes)); },
@@ -334,23 +501,22 @@ Result<int> HttpServer::bind() {
     State& state = *state_;
     if (state.config.token.empty())
         return make_error("No access token could be made (/dev/urandom unreadable)");
-    int port = state.config.port;
-    if (port == 0) {
-        port = state.server.bind_to_any_port(loopback_address);
-        if (port <= 0)
-            return make_error("Could not listen on 127.0.0.1");
-    } else if (!state.server.bind_to_port(loopback_address, port)) {
-        return make_error("Could not listen on 127.0.0.1:" + std::to_string(port) + " (is the port in use?)");
+    const auto port = state.front.bind(state.config.port);
+    if (!port.ok()) {
+        if (state.config.port == 0)
+            return make_error(std::string("Could not listen on ") + loopback_address);
+        return make_error(std::string("Could not listen on ") + loopback_address + ":" +
+                          std::to_string(state.config.port) + " (is the port in use?)");
     }
-    state.port = port;
+    state.port = port.value();
     return port;
 }
 
-bool HttpServer::serve() { return state_->server.listen_after_bind(); }
+bool HttpServer::serve() { return state_->front.serve(); }
 
 void HttpServer::stop() {
     state_->events.close();
-    state_->server.stop();
+    state_->front.stop();
 }
 
 }  // namespace fig

@@ -30,7 +30,7 @@ after(async () => {
 
 // The stand-in answers like the native side: a copy adds the files' names to
 // the item's list, so the next scan shows them.
-function installDesktopBridge({ root, copyError }) {
+function installDesktopBridge({ root, copyError, unreadable = [] }) {
   const structure = {
     personen: [{ name: 'Vicki', shortPrompt: 'red hair', heroImage: null, angles: [], shots: [], voiceFiles: [] }],
     orte: [],
@@ -55,8 +55,10 @@ function installDesktopBridge({ root, copyError }) {
           const target = args.targetFolder.slice(root.length + 1).split('/');
           const kind = { Characters: 'personen', Projects: 'projekte' }[target[0]];
           const item = structure[kind].find((candidate) => candidate.name === target[1]);
-          item.shots.push(...args.files.map((file) => `asset://localhost${encodeURI(file)}`));
-          return Promise.resolve(args.files.length);
+          // Files it cannot read are skipped without a word, as the native copy does.
+          const copied = args.files.filter((file) => !unreadable.includes(file));
+          item.shots.push(...copied.map((file) => `asset://localhost${encodeURI(file)}`));
+          return Promise.resolve(copied.length);
         }
         case 'get_voice_data':
           return Promise.reject('No voice sheet found');
@@ -70,14 +72,14 @@ function installDesktopBridge({ root, copyError }) {
   };
 }
 
-async function openDesktopPage({ copyError = null } = {}) {
+async function openDesktopPage({ copyError = null, unreadable = [] } = {}) {
   const page = await newPage(browser, null, { width: 1280, height: 900 });
   const alerts = [];
   page.on('dialog', (dialog) => {
     alerts.push(dialog.message());
     dialog.accept().catch(() => {});
   });
-  await page.addInitScript(installDesktopBridge, { root: ROOT, copyError });
+  await page.addInitScript(installDesktopBridge, { root: ROOT, copyError, unreadable });
   await page.goto(server.url);
   await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
   return { page, alerts };
@@ -100,7 +102,7 @@ async function openShotsOfVicki(page) {
   await page.locator('.pane-nav-btn[data-section="shots"]').click();
   await page.locator('#section-shots.active').waitFor();
   // The drop zones are set up shortly after start.
-  await page.waitForTimeout(200);
+  await page.locator('[data-drop-zone]').first().waitFor({ state: 'attached' });
 }
 
 describe('desktop drops', () => {
@@ -133,8 +135,13 @@ describe('desktop drops', () => {
         return transfer;
       });
       await page.locator('#shots-gallery').dispatchEvent('drop', { dataTransfer });
-      await page.waitForTimeout(300);
-      assert.deepEqual(await calls(page, 'copy_files_to_folder'), []);
+      // Drops are handled in order: once a good one has been copied, the ones
+      // before it have had their chance.
+      await dropPathsAt(page, '#shots-gallery', ['/home/ann/in/good.png']);
+      await page.locator('#badge-shots', { hasText: '1' }).waitFor();
+      assert.deepEqual(await calls(page, 'copy_files_to_folder'), [
+        { files: ['/home/ann/in/good.png'], targetFolder: `${ROOT}/Characters/Vicki/Shots` },
+      ]);
     } finally {
       await page.close();
     }
@@ -146,12 +153,24 @@ describe('desktop drops', () => {
       await page.locator('.nav-tab[data-tab="projekte"]').click();
       await page.locator('#cards-container .card[data-name="Erwachen"]').click();
       await page.locator('#project-detail-view:not(.hidden)').waitFor();
-      await page.waitForTimeout(200);
+      await page.locator('[data-drop-zone]').first().waitFor({ state: 'attached' });
       await dropPathsAt(page, '#project-shots-gallery', ['/home/ann/in/still.webp']);
       await page.locator('#project-shots-gallery .gallery-item').waitFor();
       assert.deepEqual(await calls(page, 'copy_files_to_folder'), [
         { files: ['/home/ann/in/still.webp'], targetFolder: `${ROOT}/Projects/Erwachen/Shots` },
       ]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('files the copy skipped are reported, and what was copied is shown', async () => {
+    const { page, alerts } = await openDesktopPage({ unreadable: ['/home/ann/in/locked.png'] });
+    try {
+      await openShotsOfVicki(page);
+      await dropPathsAt(page, '#shots-gallery', ['/home/ann/in/a.png', '/home/ann/in/locked.png', '/home/ann/in/b.png']);
+      assert.equal(await nthAlert(alerts, 1), 'Error copying files: 1 of 3 files could not be copied');
+      await page.locator('#badge-shots', { hasText: '2' }).waitFor();
     } finally {
       await page.close();
     }

@@ -51,6 +51,8 @@ const LIBRARY = {
 };
 
 const TIMESTAMP = /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}$/;
+// The menu adds the place within the minute to entries of one minute.
+const SHOWN_TIMESTAMP = /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}( \(\d+\))?$/;
 
 let server;
 let browser;
@@ -187,7 +189,7 @@ describe('from nothing to a complete foundation', () => {
       // zone of the set-up lead to the same upload.
       await page.locator('#edit-foundation-btn').click();
       await page.locator('#foundation-dropzone').dispatchEvent('drop', { dataTransfer });
-      await waitForToast(page, 'Foundation-Bild gespeichert!');
+      await waitForToast(page, 'Basisbild gespeichert!');
       const foundation = path.join(itemFolder(server, 'orte', 'Kapella'), 'Foundation');
       assert.deepEqual(await listFolder(foundation), ['deck.png', 'kapella.png']);
       await page.waitForFunction(() => decodeURIComponent(document.getElementById('detail-hero').src).endsWith('/deck.png'));
@@ -242,8 +244,9 @@ describe('the short prompt: edit dialog and history', () => {
       const entries = await page.locator('#history-list .history-item').evaluateAll((items) =>
         items.map((item) => [item.querySelector('.history-item-date').textContent, item.querySelector('.history-item-text').textContent]));
       assert.deepEqual(entries.map(([, text]) => text), ['copper hair, green eyes, <freckles>', 'red hair, green eyes']);
+      // Both were replaced within this minute, so the menu numbers them.
       for (const [date] of entries) {
-        assert.match(date, TIMESTAMP);
+        assert.match(date, SHOWN_TIMESTAMP);
       }
       assert.equal(await isHidden(page, '#history-empty'), true);
       await shoot(page, 'actions-prompt-history-menu');
@@ -275,7 +278,7 @@ describe('the short prompt: edit dialog and history', () => {
       await openItem(page, 'orte', 'Kapella');
       await page.locator('#foundation-edit-mode:not(.hidden)').waitFor();
       await page.locator('#edit-prompt-foundation-btn').click();
-      assert.equal(await page.locator('#edit-prompt-modal .modal-title').textContent(), 'Short Prompt bearbeiten');
+      assert.equal(await page.locator('#edit-prompt-modal .modal-title').textContent(), 'Kurz-Prompt bearbeiten');
       assert.equal(await page.locator('#save-prompt-btn').textContent(), 'Speichern');
       await page.locator('#edit-prompt-text').fill('dark hangar');
       await page.locator('#save-prompt-btn').click();
@@ -319,8 +322,11 @@ describe('when the prompt cannot be saved', () => {
       await page.locator('#edit-prompt-foundation-btn').click();
       await page.locator('#edit-prompt-text').fill('never stored');
       await page.locator('#save-prompt-btn').click();
-      const second = await nthAlert(alerts, 2);
+      // The edit dialog is open: its refusal shows inside it.
+      await page.waitForFunction(() => document.getElementById('edit-prompt-modal-message').textContent !== '');
+      const second = await page.locator('#edit-prompt-modal-message').textContent();
       assert.ok(second.startsWith('Error saving: '), second);
+      assert.equal(alerts.length, 1);
       assert.ok(await isActive(page, '#edit-prompt-modal'));
       assert.equal(await page.locator('#edit-prompt-text').inputValue(), 'never stored');
       assert.equal(await page.locator('#foundation-prompt-display').textContent(), 'pale, translucent');
@@ -357,17 +363,17 @@ describe('when the foundation cannot be stored', () => {
 
 describe('copying and links', () => {
   test('the template is copied exactly, umlauts and line breaks included; a second toast replaces the first', async () => {
-    const { page } = await openPage();
+    const { page } = await openPage('de');
     try {
       await openItem(page, 'personen', 'Faceless');
       assert.equal(await page.locator('#invariants-prompt-template').textContent(), TEMPLATE);
       await page.locator('.prompt-template summary').click();
       await page.locator('#copy-invariants-prompt-btn').click();
-      await waitForToast(page, 'Copied!');
+      await waitForToast(page, 'Kopiert!');
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), TEMPLATE);
       await page.locator('#copy-invariants-prompt-btn').click();
       assert.equal(await page.locator('.toast').count(), 1);
-      assert.deepEqual(await toasts(page), ['Copied!', 'Copied!']);
+      assert.deepEqual(await toasts(page), ['Kopiert!', 'Kopiert!']);
       await page.locator('.toast').waitFor({ state: 'detached', timeout: 4000 });
 
       await openItem(page, 'personen', 'Vicki');

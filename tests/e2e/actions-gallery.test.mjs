@@ -4,7 +4,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import {
@@ -58,6 +58,8 @@ function shownImageName(page) {
 // Drops files onto an element the way a browser does: dragover, then drop,
 // with File objects that carry only a name, a type and bytes.
 async function dropFiles(page, selector, files) {
+  // The galleries become drop zones shortly after start.
+  await page.locator('[data-drop-zone]').first().waitFor({ state: 'attached' });
   const dataTransfer = await page.evaluateHandle((list) => {
     const transfer = new DataTransfer();
     for (const { name, type, bytes } of list) {
@@ -170,12 +172,31 @@ describe('dropping images onto a gallery', () => {
       await showSection(page, 'angles');
       const angles = path.join(itemFolder(server, 'personen', 'Arko'), 'Angles');
       await dropFiles(page, '#angles-empty', [{ name: 'lost.png', type: 'image/png', bytes: png(1) }]);
-      await page.waitForTimeout(300);
-      assert.deepEqual(await listFolder(angles), []);
-
+      // Drops are handled in order: the second one shows when the first is done.
       await dropFiles(page, '#angles-gallery', [{ name: 'kept.png', type: 'image/png', bytes: png(1) }]);
       await page.locator('#badge-angles', { hasText: '1' }).waitFor();
       assert.deepEqual(await listFolder(angles), ['kept.png']);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a dropped file that cannot be written is reported with the reason', async () => {
+    const { page, alerts } = await openApp(browser, server);
+    try {
+      const angles = path.join(itemFolder(server, 'personen', 'Arko'), 'Angles');
+      // A folder of the dropped file's name stands where it would go.
+      await mkdir(path.join(angles, 'taken.png'), { recursive: true });
+      await openItem(page, 'personen', 'Arko');
+      await showSection(page, 'angles');
+      await dropFiles(page, '#angles-gallery', [
+        { name: 'fine.png', type: 'image/png', bytes: png(1) },
+        { name: 'taken.png', type: 'image/png', bytes: png(2) },
+      ]);
+      const alert = await nthAlert(alerts, 1);
+      assert.match(alert, /^Error copying files: .*Is a directory/);
+      assert.deepEqual(await readFile(path.join(angles, 'fine.png')), png(1));
+      assert.deepEqual(await listFolder(path.join(angles, 'taken.png')), [], 'the folder in the way is left alone');
     } finally {
       await page.close();
     }
@@ -286,7 +307,7 @@ describe('when the desktop tools cannot start', () => {
     await toolless?.stop();
   });
 
-  for (const [language, prefix] of [['en', 'Error opening folder: '], ['de', 'Fehler beim Oeffnen des Ordners: ']]) {
+  for (const [language, prefix] of [['en', 'Error opening folder: '], ['de', 'Fehler beim Öffnen des Ordners: ']]) {
     test(`${language}: a section folder button says why; the header button stays quiet`, async () => {
       const { page, alerts } = await openApp(browser, toolless, { language });
       try {

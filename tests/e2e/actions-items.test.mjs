@@ -12,7 +12,6 @@ import {
   isActive,
   itemFolder,
   listFolder,
-  nthAlert,
   openApp,
   openItem,
   readMeta,
@@ -21,6 +20,13 @@ import {
   switchTab,
 } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
+
+// The message line of a dialog, once it says something.
+async function dialogMessage(page, modal) {
+  const line = `${modal} .form-message`;
+  await page.waitForFunction((selector) => document.querySelector(selector).textContent !== '', line);
+  return page.locator(line).textContent();
+}
 
 const LIBRARY = {
   characters: [
@@ -111,14 +117,14 @@ describe('new characters and locations', () => {
     }
   });
 
-  // An alert leaves the dialog open with what was typed, and nothing reaches the disk.
+  // The message shows in the dialog, which stays open with what was typed, and nothing reaches the disk.
   const refusals = [
     { language: 'en', kind: 'personen', name: '   ', alert: 'Please enter a name' },
     { language: 'de', kind: 'personen', name: '', alert: 'Bitte einen Namen eingeben' },
     { language: 'en', kind: 'personen', name: ' Vicki ', alert: 'A character with this name already exists' },
-    { language: 'de', kind: 'personen', name: 'Arko', alert: 'Eine Person mit diesem Namen existiert bereits' },
+    { language: 'de', kind: 'personen', name: 'Arko', alert: 'Eine Person mit diesem Namen gibt es bereits' },
     { language: 'en', kind: 'orte', name: 'Raumschiff Kapella', alert: 'A location with this name already exists' },
-    { language: 'de', kind: 'orte', name: 'Raumschiff Kapella', alert: 'Ein Ort mit diesem Namen existiert bereits' },
+    { language: 'de', kind: 'orte', name: 'Raumschiff Kapella', alert: 'Einen Ort mit diesem Namen gibt es bereits' },
   ];
   for (const { language, kind, name, alert } of refusals) {
     test(`${language}: "${name}" as a new ${kind === 'personen' ? 'character' : 'location'} is refused: ${alert}`, async () => {
@@ -130,7 +136,8 @@ describe('new characters and locations', () => {
         await page.locator(`#${prefix}-prompt`).fill('kept after the alert');
         const before = await cardNames(page);
         await page.locator(`#create-${prefix}-btn`).click();
-        assert.equal(await nthAlert(alerts, 1), alert);
+        assert.equal(await dialogMessage(page, `#${prefix}-modal`), alert);
+        assert.deepEqual(alerts, []);
         assert.ok(await isActive(page, `#${prefix}-modal`));
         assert.equal(await page.locator(`#${prefix}-name`).inputValue(), name);
         assert.equal(await page.locator(`#${prefix}-prompt`).inputValue(), 'kept after the alert');
@@ -149,7 +156,8 @@ describe('new characters and locations', () => {
       const foldersBefore = await listFolder(path.join(server.root, 'Characters'));
       await page.locator('#person-name').fill('Vicki/../Arko');
       await page.locator('#create-person-btn').click();
-      const alert = await nthAlert(alerts, 1);
+      const alert = await dialogMessage(page, '#person-modal');
+      assert.deepEqual(alerts, []);
       assert.ok(alert.startsWith('Fehler beim Speichern: '), alert);
       assert.ok(await isActive(page, '#person-modal'));
       assert.equal(await page.locator('#person-name').inputValue(), 'Vicki/../Arko');
@@ -223,7 +231,7 @@ describe('projects', () => {
     { language: 'en', name: '  ', alert: 'Please enter a title' },
     { language: 'de', name: '', alert: 'Bitte einen Titel eingeben' },
     { language: 'en', name: 'Second Light', alert: 'A project with this name already exists' },
-    { language: 'de', name: 'Second Light', alert: 'Ein Projekt mit diesem Namen existiert bereits' },
+    { language: 'de', name: 'Second Light', alert: 'Ein Projekt mit diesem Namen gibt es bereits' },
   ];
   for (const { language, name, alert } of refusals) {
     test(`${language}: "${name}" as a new project is refused: ${alert}`, async () => {
@@ -232,7 +240,8 @@ describe('projects', () => {
         await openNewItemDialog(page, 'projekte');
         await page.locator('#project-name').fill(name);
         await page.locator('#create-project-btn').click();
-        assert.equal(await nthAlert(alerts, 1), alert);
+        assert.equal(await dialogMessage(page, '#project-modal'), alert);
+        assert.deepEqual(alerts, []);
         assert.ok(await isActive(page, '#project-modal'));
         assert.equal(await page.locator('#project-name').inputValue(), name);
       } finally {
@@ -262,12 +271,14 @@ describe('projects', () => {
       await page.locator('#create-project-btn').click();
       await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
 
-      // The project view shows the edited record at once.
-      const members = (await checkItems(page, 'project-persons-checkboxes'))
+      // The project view shows the edited record at once. The boxes offer
+      // ticked names first; the project keeps the library's order.
+      const tickedNow = (await checkItems(page, 'project-persons-checkboxes'))
         .filter(([, checked]) => checked).map(([name]) => name);
-      assert.deepEqual([...members].sort(), ['Arko', 'Vicki']);
+      assert.deepEqual([...tickedNow].sort(), ['Arko', 'Vicki']);
       assert.equal(await page.locator('#project-title').textContent(), 'Vickis Rueckkehr');
-      assert.deepEqual(await page.locator('#project-persons-tags .tag').allTextContents(), members);
+      const members = await page.locator('#project-persons-tags .tag').allTextContents();
+      assert.deepEqual([...members].sort(), ['Arko', 'Vicki']);
       assert.equal(await page.locator('#project-locations-tags .tag').count(), 0);
 
       const renamed = itemFolder(server, 'projekte', 'Vickis Rueckkehr');
@@ -303,7 +314,8 @@ describe('a rename the disk refuses', () => {
       await page.locator('#edit-project-btn').click();
       await page.locator('#project-name').fill('Taken');
       await page.locator('#create-project-btn').click();
-      const alert = await nthAlert(alerts, 1);
+      const alert = await dialogMessage(page, '#project-modal');
+      assert.deepEqual(alerts, []);
       assert.ok(alert.startsWith('Error saving: '), alert);
       assert.ok(await isActive(page, '#project-modal'));
       assert.equal(await page.locator('#project-title').textContent(), 'Mover');

@@ -121,9 +121,9 @@ describe('automatic update check', () => {
     const { page } = await openApp(browser, server, { language: 'de' });
     try {
       await page.locator('#update-modal.active').waitFor({ timeout: 6000 });
-      assert.equal(await text(page, '#update-modal .modal-title'), 'Update verfuegbar');
+      assert.equal(await text(page, '#update-modal .modal-title'), 'Update verfügbar');
       const body = await page.locator('#update-modal .modal-body p').allTextContents();
-      assert.deepEqual(body, ['Version 1.4.0 ist verfuegbar!', `Aktuelle Version: ${APP_VERSION}`, '<b>Faster</b> scans\nFixed drops']);
+      assert.deepEqual(body, ['Version 1.4.0 ist verfügbar!', `Aktuelle Version: ${APP_VERSION}`, '<b>Faster</b> scans\nFixed drops']);
       assert.equal(await page.locator('#update-modal .modal-body b').count(), 0);
       await shoot(page, 'actions-update-dialog-de');
       await page.locator('#update-modal .btn-secondary').click();
@@ -164,9 +164,9 @@ describe('automatic update check', () => {
 describe('manual update check', () => {
   const cases = [
     { name: 'a newer version', status: 200, body: { version: '0.10.0' }, latest: '0.10.0', status_en: '(update available!)', dialog: true },
-    { name: 'the same version', status: 200, body: { version: APP_VERSION }, latest: APP_VERSION, status_en: '(up to date)', colour: 'rgb(0, 128, 0)', dialog: false },
-    { name: 'a failing endpoint', status: 503, body: { version: '0.3.0' }, latest: '-', status_en: '(check failed)', colour: 'rgb(255, 0, 0)', dialog: false },
-    { name: 'an answer without a version', status: 200, body: { releaseNotes: 'x' }, latest: '-', status_en: '(check failed)', colour: 'rgb(255, 0, 0)', dialog: false },
+    { name: 'the same version', status: 200, body: { version: APP_VERSION }, latest: APP_VERSION, status_en: '(up to date)', colour: 'rgb(30, 122, 52)', dialog: false },
+    { name: 'a failing endpoint', status: 503, body: { version: '0.3.0' }, latest: '-', status_en: '(check failed)', colour: 'rgb(161, 42, 31)', dialog: false },
+    { name: 'an answer without a version', status: 200, body: { releaseNotes: 'x' }, latest: '-', status_en: '(check failed)', colour: 'rgb(161, 42, 31)', dialog: false },
   ];
   for (const { name, status, body, latest, status_en: statusText, colour, dialog } of cases) {
     test(name, async () => {
@@ -236,6 +236,8 @@ describe('changing the library root', () => {
     try {
       await openSettings(page);
       await changeFolder(page);
+      // The picker's first listing fills the path field; typing before that would be overwritten.
+      await page.locator('.host-picker-list [role="option"]').first().waitFor();
       await page.locator('.host-picker-path').fill(other);
       await page.locator('.host-picker-path').press('Enter');
       await page.locator('.host-picker [role="option"]', { hasText: 'Characters' }).waitFor();

@@ -72,8 +72,10 @@ after(async () => {
   await server?.stop();
 });
 
+// The file a tile shows, without the thumbnail size the address asks for.
 function fileNameOf(src) {
-  return decodeURIComponent(src.slice(src.lastIndexOf('%2F') + 3));
+  const path = src.split('?')[0];
+  return decodeURIComponent(path.slice(path.lastIndexOf('%2F') + 3));
 }
 
 async function foundationGallery(page) {
@@ -120,7 +122,7 @@ describe('the Foundation gallery', () => {
 
       await page.locator('#foundation-gallery .foundation-tile').nth(2).locator('.set-hero-btn').click();
       await waitForToast(page, 'Hero image set!');
-      await page.waitForFunction(() => document.querySelector('#foundation-gallery .is-hero img')?.getAttribute('src').endsWith('c%20%233.png'));
+      await page.waitForFunction(() => document.querySelector('#foundation-gallery .is-hero img')?.getAttribute('src').split('?')[0].endsWith('c%20%233.png'));
       assert.equal((await readMeta(server, 'personen', 'Vicki Sommer')).heroImage, 'c #3.png');
       assert.deepEqual(await shownFoundation(page), [
         { name: 'c #3.png', hero: true, button: false },

@@ -54,7 +54,7 @@ function texts(page) {
 }
 
 describe('interface language', () => {
-  test('German applies at once, keeps the fixed English texts, and survives a reload', async () => {
+  test('German applies at once, to tooltips and generator titles too, and survives a reload', async () => {
     const page = await newPage(browser, server.url);
     await waitForMainScreen(page);
     assert.deepEqual((await texts(page)).tabs, ['Characters', 'Locations', 'Projects']);
@@ -64,16 +64,16 @@ describe('interface language', () => {
       tabs: ['Personen', 'Orte', 'Projekte'],
       newCard: 'Neue Person',
       refreshTooltip: 'Aktualisieren',
-      folderTooltip: 'Open Characters folder',
-      selectFolder: 'Ordner auswaehlen',
-      back: '← Zurueck',
-      projectBack: 'Zurueck',
-      noAngles: 'No angle shots yet',
-      noHeroImage: 'No image',
+      folderTooltip: 'Ordner „Personen“ öffnen',
+      selectFolder: 'Ordner auswählen',
+      back: '← Zurück',
+      projectBack: 'Zurück',
+      noAngles: 'Noch keine Blickwinkel',
+      noHeroImage: 'Kein Bild',
       voiceLabel: 'Stimme',
-      voiceTooltip: 'Voice',
-      namePlaceholder: 'z.B. Vicki',
-      promptGeneratorTitle: 'Character Prompt Generator',
+      voiceTooltip: 'Stimme',
+      namePlaceholder: 'z. B. Vicki',
+      promptGeneratorTitle: 'Prompt-Generator für Personen',
     };
     assert.deepEqual(await texts(page), german);
     assert.equal(await page.evaluate(() => localStorage.getItem('morvaleth-language')), 'de');

@@ -1,6 +1,6 @@
-// A library larger than the window: images below the fold are not fetched
-// until the user scrolls towards them, and the last card can be reached
-// while the header and tabs stay in place.
+// A library larger than the window: cards (and their images) far below the
+// fold are not in the document until the user scrolls towards them, and the
+// last card can be reached while the header and tabs stay in place.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -43,14 +43,16 @@ describe('a library larger than the window', () => {
     });
     await page.goto(server.url);
     await waitForMainScreen(page);
-    await page.waitForFunction((count) => document.querySelectorAll('.card:not(.add-new)').length === count, CHARACTER_COUNT);
     await page.waitForLoadState('networkidle');
+    assert.ok((await page.locator('.card:not(.add-new)').count()) < CHARACTER_COUNT / 2, 'only cards near the view exist');
     const fetchedAtStart = fetched.size;
     assert.ok(fetchedAtStart > 0, 'the visible cards load their images');
     assert.ok(fetchedAtStart < CHARACTER_COUNT / 2, `${fetchedAtStart} of ${CHARACTER_COUNT} images fetched before scrolling`);
 
     const headerTop = await page.locator('.header').evaluate((header) => header.getBoundingClientRect().top);
-    await page.locator('.card.add-new').scrollIntoViewIfNeeded();
+    await page.locator('main.main').evaluate((main) => {
+      main.scrollTop = main.scrollHeight;
+    });
     await page.locator('.card.add-new').waitFor({ state: 'visible' });
     const lastCard = page.locator('.card:not(.add-new)').last();
     await page.waitForFunction(() => {

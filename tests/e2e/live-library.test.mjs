@@ -46,7 +46,8 @@ async function openLive(options) {
 }
 
 function shotsShown(page) {
-  return page.locator('#shots-gallery img').evaluateAll((images) => images.map((image) => decodeURIComponent(image.src).split('/').pop()));
+  return page.locator('#shots-gallery img').evaluateAll((images) =>
+    images.map((image) => decodeURIComponent(new URL(image.src).pathname).split('/').pop()));
 }
 
 async function cardNamesOf(page, kind) {
@@ -106,15 +107,63 @@ describe('changes made by another process', () => {
   });
 });
 
+describe('a long list of cards while the disk changes', () => {
+  // With the card for a new item, 120 cards: full rows for 3, 4, 5 or 6 columns, so one card
+  // more makes the grid a row longer.
+  const many = Array.from({ length: 119 }, (_, index) => ({
+    name: `Figur ${String(index).padStart(3, '0')}`,
+    shortPrompt: `prompt ${index}`,
+  }));
+  let bigServer;
+
+  before(async () => {
+    bigServer = await startLibraryServer({ characters: many });
+  });
+
+  after(async () => {
+    await bigServer?.stop();
+  });
+
+  test('a changed card is redrawn in place: the scroll position and the focused card stay', async () => {
+    const { page } = await openApp(browser, bigServer);
+    try {
+      await page.waitForFunction(() => document.body.dataset.libraryWatch === 'connected');
+      await page.locator('main.main').evaluate((main) => { main.scrollTop = 2000; });
+      const focused = page.locator('#cards-container .card[data-name="Figur 040"]');
+      await focused.waitFor();
+      await focused.focus();
+      const scrolled = await page.locator('main.main').evaluate((main) => main.scrollTop);
+      const gridHeight = () => page.locator('#cards-container').evaluate((grid) => grid.offsetHeight);
+      const heightBefore = await gridHeight();
+
+      const meta = path.join(itemFolder(bigServer, 'personen', 'Figur 040'), '_meta.json');
+      const record = JSON.parse(await readFile(meta, 'utf8'));
+      await writeFile(meta, JSON.stringify({ ...record, shortPrompt: 'changed elsewhere' }));
+      await page.locator('#cards-container .card[data-name="Figur 040"] .card-subtitle', { hasText: 'changed elsewhere' })
+        .waitFor();
+      // A new character joins at the end, far below the view.
+      await mkdir(path.join(bigServer.root, 'Characters', 'Zuletzt'));
+      await eventually(async () => assert.ok((await gridHeight()) > heightBefore));
+
+      assert.equal(await page.locator('main.main').evaluate((main) => main.scrollTop), scrolled);
+      assert.equal(await page.evaluate(() => document.activeElement?.dataset?.name), 'Figur 040');
+      await page.locator('main.main').evaluate((main) => { main.scrollTop = main.scrollHeight; });
+      await page.locator('#cards-container .card[data-name="Zuletzt"]').waitFor();
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('renaming and trashing from the page', () => {
   test('a rename rewrites the folder and the project membership, and the view follows', async () => {
-    const { page, alerts } = await openLive();
+    const { page } = await openLive();
     try {
       await openItem(page, 'personen', 'Arko');
       await page.locator('#rename-item-btn').click();
       await page.locator('#rename-name').fill('Vicki');
       await page.locator('#rename-confirm-btn').click();
-      await eventually(() => assert.deepEqual(alerts, ['"Vicki" already exists in Characters']));
+      await page.locator('#rename-modal-message', { hasText: '"Vicki" already exists in Characters' }).waitFor();
       assert.ok(await page.locator('#rename-modal').evaluate((element) => element.classList.contains('active')));
 
       await page.locator('#rename-name').fill('Arkó Zweite');

@@ -1,6 +1,7 @@
-// Loading the library: a scan that fails puts the demo library in place
-// without a message, a slow scan shows the busy sign without blocking the
-// page, and a refresh behind an open detail view redraws only the cards.
+// Loading the library: until the first scan answers the page says it is
+// loading (and shows no cards), a scan that fails puts the demo library in
+// place without a message, a slow scan shows the busy sign without blocking
+// the page, and a refresh behind an open detail view redraws only the cards.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -40,6 +41,48 @@ async function onCommand(page, command, handle) {
 }
 
 describe('loading the library', () => {
+  const loadingTexts = [
+    { language: 'en', text: 'Loading library…' },
+    { language: 'de', text: 'Bibliothek wird geladen…' },
+  ];
+  for (const { language, text } of loadingTexts) {
+    test(`${language}: until the first scan answers the page shows "${text}" and the busy sign, and no cards`, async () => {
+      const page = await newPage(browser, null);
+      await page.addInitScript((lang) => localStorage.setItem('morvaleth-language', lang), language);
+      let release;
+      const held = new Promise((resolve) => {
+        release = resolve;
+      });
+      let scanAsked;
+      const scanAskedFor = new Promise((resolve) => {
+        scanAsked = resolve;
+      });
+      await onCommand(page, 'scan_structure', async (route) => {
+        scanAsked();
+        await held;
+        await route.continue();
+      });
+      await page.goto(server.url);
+      await scanAskedFor;
+      await page.locator('#library-loading').waitFor();
+      const waiting = await page.evaluate(() => ({
+        text: document.getElementById('library-loading').textContent,
+        busy: document.getElementById('refresh-btn').classList.contains('is-busy'),
+        ariaBusy: document.querySelector('main.main').getAttribute('aria-busy'),
+        cards: document.querySelectorAll('#cards-container .card').length,
+      }));
+      assert.deepEqual(waiting, { text, busy: true, ariaBusy: 'true', cards: 0 });
+
+      release();
+      await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
+      await page.locator('#library-loading').waitFor({ state: 'hidden' });
+      assert.equal(await page.locator('#refresh-btn.is-busy').count(), 0);
+      assert.equal(await page.locator('main.main').getAttribute('aria-busy'), 'false');
+      assert.deepEqual(pageErrors(page), []);
+      await page.close();
+    });
+  }
+
   test('a failing scan shows the demo library, silently, under /dummy/path', async () => {
     const page = await newPage(browser, null);
     const dialogs = [];

@@ -74,6 +74,7 @@ describe('page markup', () => {
         'project-modal',
         'settings-modal',
         'prompt-generator-modal',
+        'location-generator-modal',
         'voice-generator-modal',
         'lightbox',
         'script',
@@ -106,7 +107,8 @@ describe('page markup', () => {
       }),
     }));
     assert.deepEqual(facts.headerButtons, [
-      ['refresh-btn', 'btn btn-icon', '\u21BB', 'refresh'],
+      // Busy from the first paint: the library is loading.
+      ['refresh-btn', 'btn btn-icon is-busy', '\u21BB', 'refresh'],
       ['open-root-folder-btn', 'btn btn-icon', '\u{1F4C1}', 'openFolder'],
       ['settings-btn', 'btn btn-icon', '\u2699', 'settings'],
     ]);
@@ -147,7 +149,7 @@ describe('page markup', () => {
         doc.querySelector('#hero-placeholder p').dataset.i18n,
       ],
       strip: Array.from(doc.querySelector('.pane-thumbnail-bar').children, (child) => [child.id, child.className, child.title]),
-      back: [doc.getElementById('back-btn').firstChild.textContent, doc.querySelector('#back-btn span').dataset.i18n],
+      back: [doc.getElementById('back-btn').textContent, doc.querySelector('#back-btn span[data-i18n]').dataset.i18n],
       columns: Array.from(doc.querySelector('.pane-layout').children, (child) => [child.tagName, child.className]),
     }));
     assert.deepEqual(facts.sectionButtons, [
@@ -180,7 +182,7 @@ describe('page markup', () => {
       ['thumbnail-list', 'pane-thumbnails', ''],
       ['add-from-detail-btn', 'pane-thumb-add', 'Add new'],
     ]);
-    assert.deepEqual(facts.back, ['\u2190 ', 'back']);
+    assert.deepEqual(facts.back, ['\u2190 Back', 'back']);
     assert.deepEqual(facts.columns, [['ASIDE', 'pane-sidebar'], ['DIV', 'pane-content'], ['ASIDE', 'pane-preview']]);
   });
 
@@ -237,6 +239,7 @@ describe('page markup', () => {
       ['project-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-project-btn']],
       ['settings-modal', false, 'modal', parts, '\u00D7', [cancel]],
       ['prompt-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
+      ['location-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
       ['voice-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
     ]);
     assert.deepEqual(facts.lightbox, [
@@ -245,6 +248,8 @@ describe('page markup', () => {
       ['lightbox-image', 'lightbox-image'],
       ['', 'lightbox-nav lightbox-next'],
       ['lightbox-reveal', 'lightbox-reveal'],
+      ['lightbox-info-btn', 'lightbox-info-btn'],
+      ['lightbox-info', 'lightbox-info hidden'],
       ['lightbox-trash', 'lightbox-trash'],
     ]);
     assert.deepEqual(facts.reveal, ['\u{1F4C1} Reveal in Finder', 'Reveal in Finder']);

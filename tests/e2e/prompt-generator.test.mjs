@@ -153,7 +153,7 @@ describe('appearance prompt generator', () => {
       await page.locator('#prompt-generator-modal .modal-cancel').click();
       await switchLanguage(page, 'de');
       await openGeneratorFromFoundation(page);
-      assert.deepEqual(await page.locator('.cpg-tab').allTextContents(), ['Gesicht', 'Koerper', 'Fantasy', 'Stil']);
+      assert.deepEqual(await page.locator('.cpg-tab').allTextContents(), ['Gesicht', 'Körper', 'Fantasy', 'Stil']);
       assert.equal(await promptText(page), randomized);
       assert.ok(await toggle(page, 'species').isChecked());
       assert.equal(await select(page, 'eyeType').locator('option[value="soft"]').textContent(), 'Weich');
@@ -163,7 +163,7 @@ describe('appearance prompt generator', () => {
 
       // Copy puts the prompt on the clipboard and confirms for a moment.
       await page.locator('#cpg-copy-btn').click();
-      await page.waitForFunction(() => document.getElementById('cpg-copy-btn').textContent === '✓ Copied!');
+      await page.waitForFunction(() => document.getElementById('cpg-copy-btn').textContent === '✓ Kopiert!');
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), randomized);
       await page.waitForFunction(() => document.getElementById('cpg-copy-btn').textContent === '📋 Kopieren',
         null, { timeout: 4000 });

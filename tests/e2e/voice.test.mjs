@@ -45,11 +45,11 @@ const TEXTS = {
     noText: 'Please enter some text to generate',
   },
   de: {
-    saved: 'Voice Sheet gespeichert!',
-    exported: 'Voice Sheet exportiert!',
-    noApiKey: 'Bitte fuege deinen ElevenLabs API Key in den Einstellungen hinzu.',
-    openSettings: 'Einstellungen oeffnen',
-    noVoiceId: 'Bitte fuege zuerst eine ElevenLabs Voice ID hinzu',
+    saved: 'Stimmprofil gespeichert!',
+    exported: 'Stimmprofil exportiert!',
+    noApiKey: 'Bitte trage deinen ElevenLabs-API-Schlüssel in den Einstellungen ein.',
+    openSettings: 'Einstellungen öffnen',
+    noVoiceId: 'Bitte trage zuerst eine ElevenLabs-Voice-ID ein',
     noText: 'Bitte gib einen Text ein',
   },
 };
@@ -486,15 +486,30 @@ describe('voice panel modes and the sheet on disk', () => {
 });
 
 describe('sheets that cannot be read or arrive late', () => {
-  test('an unreadable sheet shows empty set-up mode and the next save replaces it', async () => {
+  test('an unreadable sheet is reported in place of the form, which cannot overwrite it', async () => {
+    const unreadable = path.join(characterFolder('Quill'), '_voice.json');
+    const bytes = await readFile(unreadable);
     const { page, alerts } = await openApp(browser, server);
     try {
       await openVoice(page, 'Quill');
-      await waitForMode(page, 'setup');
-      assert.equal(await page.locator('#voice-prompt-snippet').inputValue(), '');
-      await page.locator('#voice-prompt-snippet').fill('a fresh start');
-      await page.locator('#save-voice-btn').click();
-      await eventually(async () => assert.equal((await readSheet('Quill')).promptSnippet, 'a fresh start'));
+      const report = page.locator('#voice-sheet-error:not(.hidden)');
+      await report.waitFor();
+      const [reason, advice] = (await report.textContent()).split('\n');
+      assert.ok(reason.length > 0, 'the host\'s reason is shown');
+      assert.equal(advice, 'Saving is off for this character, so the file stays as it is. Repair or move its _voice.json, then open the character again.');
+      assert.deepEqual(await mode(page), { setup: false, tts: false });
+      for (const id of ['#save-voice-btn', '#upload-foundation-btn', '#audio-replace-btn']) {
+        assert.ok(await page.locator(id).isDisabled(), id);
+      }
+      // Even a save asked for from the page's own code writes nothing.
+      await page.evaluate(() => document.getElementById('save-voice-btn').click());
+      assert.deepEqual(await readFile(unreadable), bytes);
+
+      // Another character's sheet brings the form back.
+      await openVoice(page, 'Mira');
+      await page.locator('#voice-sheet-error.hidden').waitFor({ state: 'attached' });
+      await page.locator('#voice-setup-mode:not(.hidden), #voice-tts-mode:not(.hidden)').waitFor();
+      assert.equal(await page.locator('#save-voice-btn').isDisabled(), false);
       assert.deepEqual(alerts, []);
     } finally {
       await page.close();

@@ -30,6 +30,8 @@ after(async () => {
 async function pickInHostPicker(page, folder) {
   const picker = page.locator('.host-picker');
   await picker.waitFor();
+  // Its first listing fills the path field; typing before that would be overwritten.
+  await picker.locator('.host-picker-list [role="option"]').first().waitFor();
   await picker.locator('.host-picker-path').fill(folder);
   await picker.locator('.host-picker-path').press('Enter');
   await page.waitForFunction(

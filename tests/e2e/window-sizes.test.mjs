@@ -1,20 +1,35 @@
-// The page at the three window sizes of the theme: wide, at most 900px and at
-// most 700px. Screenshots of every view go to tests/artifacts/ for a look by
-// eye; the checks hold the layout rules of each size.
+// The page at the sizes of the theme: the full-HD screen, the default window,
+// the smallest window (800 x 600) and the browser's narrower sizes below it.
+// Screenshots of every view go to tests/artifacts/ for a look by eye; the
+// checks hold the layout rules of each size.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { launchBrowser, newPage, screenshot } from './support/browser.mjs';
 import { makeTempDir, writeLibrary } from './support/library.mjs';
-import { openCard, switchToTab, waitForMainScreen } from './support/page-helpers.mjs';
+import { openCard, revealCard, switchToTab, waitForMainScreen } from './support/page-helpers.mjs';
 import { startServer } from './support/server.mjs';
 
 const SIZES = [
+  { width: 1920, height: 1080 },
   { width: 1200, height: 800 },
   { width: 900, height: 700 },
+  { width: 800, height: 600 },
   { width: 700, height: 600 },
 ];
+
+// The side columns of the detail view widen with the window, so the content
+// column and its galleries take the room a wide screen gives.
+function sideColumns(width) {
+  if (width >= 1800) {
+    return { sidebar: 110, preview: 440 };
+  }
+  if (width >= 1400) {
+    return { sidebar: 96, preview: 360 };
+  }
+  return width > 900 ? { sidebar: 80, preview: 280 } : { sidebar: 60, preview: 220 };
+}
 
 let server;
 let browser;
@@ -73,8 +88,21 @@ function layout(page) {
       hero: box('.pane-preview-hero'),
       thumbnails: box('.pane-thumbnail-bar'),
       labelShown: getComputedStyle(document.querySelector('.pane-nav-label')).display !== 'none',
+      // The grid places its cards itself: a row is the cards that share the first card's top.
+      cardsPerRow: (() => {
+        const tops = [...document.querySelectorAll('#cards-container .card')].map((card) => Math.round(card.getBoundingClientRect().top));
+        return tops.filter((top) => top === Math.min(...tops)).length;
+      })(),
+      angleTile: box('#angles-gallery .gallery-item'),
     };
   });
+}
+
+async function waitForImages(page, selector) {
+  await page.waitForFunction(
+    (images) => [...document.querySelectorAll(images)].every((image) => image.complete && image.naturalWidth > 0),
+    selector,
+  );
 }
 
 function assertWindowDoesNotScroll(view, size) {
@@ -89,10 +117,15 @@ for (const size of SIZES) {
     test('every view fits the theme of this size', async () => {
       const page = await newPage(browser, server.url, size);
       await waitForMainScreen(page);
+      await revealCard(page, 'Vicki');
       await page.locator('.card[data-name="Vicki"]').waitFor();
       await page.waitForLoadState('networkidle');
       await screenshot(page, `size-${label}-characters`);
-      assertWindowDoesNotScroll(await layout(page), size);
+      const home = await layout(page);
+      assertWindowDoesNotScroll(home, size);
+      if (size.width >= 800) {
+        assert.ok(home.cardsPerRow >= 3, `${home.cardsPerRow} cards a row at ${label}`);
+      }
 
       await openCard(page, 'Vicki');
       await page.waitForFunction(() => document.getElementById('badge-voice').textContent === '✓');
@@ -105,8 +138,9 @@ for (const size of SIZES) {
         // Three columns side by side, thumbnail strip below them.
         assert.ok(detail.sidebar.right <= detail.content.left + 1 && detail.content.right <= detail.preview.left + 1);
         assert.ok(detail.thumbnails.top >= detail.content.bottom - 1);
-        assert.equal(Math.round(detail.sidebar.width), size.width > 900 ? 80 : 60);
-        assert.equal(Math.round(detail.preview.width), size.width > 900 ? 280 : 220);
+        assert.equal(Math.round(detail.sidebar.width), sideColumns(size.width).sidebar);
+        assert.equal(Math.round(detail.preview.width), sideColumns(size.width).preview);
+        assert.ok(detail.content.height >= 400, `detail content ${detail.content.height}px tall at ${label}`);
         assert.equal(detail.labelShown, size.width > 900, 'section labels only on wide windows');
       } else {
         // One column: section buttons on top, then content, preview row, strip.
@@ -119,8 +153,14 @@ for (const size of SIZES) {
       }
 
       await page.locator('.pane-nav-btn[data-section="angles"]').click();
-      await page.waitForLoadState('networkidle');
+      await waitForImages(page, '#angles-gallery img');
       await screenshot(page, `size-${label}-detail-angles`);
+      const angles = await layout(page);
+      if (size.width >= 1920) {
+        // At the default window the tiles are about 140px wide.
+        assert.ok(angles.content.width >= size.width - 700, 'the content column takes the width');
+        assert.ok(angles.angleTile.width >= 200, `angle tiles ${angles.angleTile.width}px wide`);
+      }
       await page.locator('.pane-nav-btn[data-section="voice"]').click();
       await screenshot(page, `size-${label}-detail-voice`);
 

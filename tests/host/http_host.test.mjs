@@ -35,7 +35,7 @@ function send(server, { method = 'GET', target = '/', headers = {}, body, agent 
     });
     request.on('error', reject);
     if (body !== undefined) {
-      request.end(typeof body === 'string' ? body : JSON.stringify(body));
+      request.end(typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body));
     } else {
       request.end();
     }
@@ -63,6 +63,19 @@ function invoke(server, name, args) {
 
 function plugin(server, name, args) {
   return call(server, '/plugin', name, args);
+}
+
+function uploadTarget(folder, name) {
+  return `/upload?folder=${encodeURIComponent(folder)}&name=${encodeURIComponent(name)}`;
+}
+
+// What the page sends for one dropped file: its bytes as they are.
+async function upload(server, folder, name, bytes) {
+  const response = await send(server, {
+    method: 'POST', target: uploadTarget(folder, name), headers: fromPage(server, { 'Content-Type': 'application/octet-stream' }), body: bytes,
+  });
+  assert.equal(response.status, 200, response.body.toString());
+  return JSON.parse(response.body.toString());
 }
 
 function assetTarget(absolutePath) {
@@ -204,12 +217,14 @@ describe('access to the host', () => {
       {},                                                    // neither Origin nor Sec-Fetch-Site
     ];
     for (const headers of refused) {
-      for (const route of ['/invoke', '/plugin']) {
-        const name = route === '/invoke' ? 'create_person' : 'drop:upload';
-        const args = route === '/invoke' ? { name: 'Mallory', shortPrompt: 'x' }
-          : { targetFolder: target, files: [{ name: 'x.png', dataBase64: 'eA==' }] };
+      for (const route of ['/invoke', '/plugin', '/upload']) {
+        const request = {
+          '/invoke': { target: '/invoke', body: { name: 'create_person', args: { name: 'Mallory', shortPrompt: 'x' } } },
+          '/plugin': { target: '/plugin', body: { name: 'credentials:delete', args: {} } },
+          '/upload': { target: uploadTarget(target, 'x.png'), body: 'x' },
+        }[route];
         const response = await send(server, {
-          method: 'POST', target: route, headers: { Cookie: cookie(server), 'Content-Type': 'application/json', ...headers }, body: { name, args },
+          method: 'POST', target: request.target, headers: { Cookie: cookie(server), 'Content-Type': 'application/json', ...headers }, body: request.body,
         });
         assert.equal(response.status, 403, `${route} ${JSON.stringify(headers)}`);
       }
@@ -506,35 +521,6 @@ describe('plug-ins', () => {
     }
   });
 
-  test('dropped files are written into the target folder like copies: replaced, counted, names checked', async () => {
-    const target = path.join(root, 'Characters', 'Ann Lee', 'Angles');
-    await mkdir(target, { recursive: true });
-    await writeFile(path.join(target, 'same.png'), 'old');
-    const files = [
-      { name: 'same.png', dataBase64: Buffer.from('new').toString('base64') },
-      { name: 'fresh ü.png', dataBase64: Buffer.from([0, 1, 2, 255]).toString('base64') },
-      { name: '../escape.png', dataBase64: 'eA==' },
-      { name: '..', dataBase64: 'eA==' },
-      { name: '', dataBase64: 'eA==' },
-      { name: 'a/b.png', dataBase64: 'eA==' },
-      { name: 'bad-data.png', dataBase64: '***' },
-    ];
-    assert.deepEqual(await plugin(server, 'drop:upload', { targetFolder: target, files }), { ok: true, value: 2 });
-    assert.equal(await readFile(path.join(target, 'same.png'), 'utf8'), 'new');
-    assert.deepEqual(await readFile(path.join(target, 'fresh ü.png')), Buffer.from([0, 1, 2, 255]));
-    assert.deepEqual((await readdir(target)).sort(), ['fresh ü.png', 'same.png'], 'no temporary or stray files');
-    await assert.rejects(lstat(path.join(root, 'Characters', 'Ann Lee', 'escape.png')), { code: 'ENOENT' });
-
-    const created = path.join(root, 'Projects', 'New', 'Shots');
-    assert.deepEqual(await plugin(server, 'drop:upload', { targetFolder: created, files: [] }), { ok: true, value: 0 });
-    assert.ok((await lstat(created)).isDirectory(), 'an empty drop still creates the folder');
-
-    // A target below a file cannot be created: the system's text, nothing written.
-    const blocked = await plugin(server, 'drop:upload', { targetFolder: path.join(image, 'sub'), files });
-    assert.equal(blocked.ok, false);
-    assert.match(blocked.error, /File exists|Not a directory/);
-  });
-
   test('the opener accepts only web, mail and telephone addresses', async () => {
     for (const url of ['https://example.org', 'http://x', 'mailto:a@b.c', 'tel:0123']) {
       assert.deepEqual(await plugin(server, 'opener:open_url', { url }), { ok: true, value: null }, url);
@@ -558,6 +544,83 @@ describe('plug-ins', () => {
       assert.match(answer.error, /^The system credential store is not available: /, name);
       assert.equal(answer.error.includes('sk-never-stored'), false);
     }
+  });
+});
+
+describe('files written into the library', () => {
+  test('a dropped file streams into its folder, replacing one of its name, with nothing left beside it', async () => {
+    const target = path.join(root, 'Characters', 'Ann Lee', 'Angles');
+    await mkdir(target, { recursive: true });
+    await writeFile(path.join(target, 'same.png'), 'old');
+    assert.deepEqual(await upload(server, target, 'same.png', Buffer.from('new')), { ok: true, value: 1 });
+    assert.deepEqual(await upload(server, target, 'fresh ü+&=.png', Buffer.from([0, 1, 2, 255])), { ok: true, value: 1 });
+    assert.equal(await readFile(path.join(target, 'same.png'), 'utf8'), 'new');
+    assert.deepEqual(await readFile(path.join(target, 'fresh ü+&=.png')), Buffer.from([0, 1, 2, 255]));
+    assert.deepEqual((await readdir(target)).sort(), ['fresh ü+&=.png', 'same.png'], 'no temporary or stray files');
+
+    const created = path.join(root, 'Projects', 'New', 'Shots');
+    assert.deepEqual(await upload(server, created, 'a.png', Buffer.alloc(0)), { ok: true, value: 1 });
+    assert.deepEqual(await readdir(created), ['a.png'], 'a missing folder is made first');
+  });
+
+  test('names that are not one plain file name, and the items\' own records, are refused', async () => {
+    const item = path.join(root, 'Characters', 'Ann Lee');
+    await writeFile(path.join(item, '_meta.json'), '{"name":"Ann Lee"}');
+    const cases = [
+      { name: '_meta.json', folder: item, reason: "it is an item's own record" },
+      { name: '_voice.json', folder: item, reason: "it is an item's own record" },
+      { name: '../escape.png', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
+      { name: '..', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
+      { name: '', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
+      { name: 'a/b.png', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
+    ];
+    for (const { name, folder, reason } of cases) {
+      assert.deepEqual(await upload(server, folder, name, Buffer.from('{}')),
+        { ok: false, error: `Refused file name ${JSON.stringify(name)}: ${reason}` }, name);
+    }
+    assert.equal(await readFile(path.join(item, '_meta.json'), 'utf8'), '{"name":"Ann Lee"}');
+    await assert.rejects(lstat(path.join(item, '_voice.json')), { code: 'ENOENT' });
+    await assert.rejects(lstat(path.join(item, 'escape.png')), { code: 'ENOENT' });
+  });
+
+  test('uploads and copies go only into folders inside the library, however the target is spelt', async () => {
+    const source = path.join(outside, 'source.png');
+    await writeFile(source, 'picture');
+    await mkdir(path.join(outside, 'Angles'), { recursive: true });
+    await symlink(outside, path.join(root, 'Characters', 'Linked'));
+    const outsideText = 'The target folder lies outside the library';
+    const cases = [
+      { target: outside, error: outsideText },
+      { target: path.join(outside, 'New'), error: outsideText },
+      { target: path.join(root, 'Characters', 'Linked'), error: outsideText },
+      { target: path.join(root, 'Characters', 'Linked', 'Angles'), error: outsideText },
+      { target: path.join(root, 'Characters', 'Linked', 'Made', 'Here'), error: outsideText },
+      { target: root, error: outsideText },
+      { target: path.dirname(root), error: outsideText },
+      { target: `${root}/../outside`, error: `Invalid path ${JSON.stringify(`${root}/../outside`)}: a path must not contain "." or ".." parts` },
+      { target: 'Characters/Ann Lee/Angles', error: 'Invalid path "Characters/Ann Lee/Angles": a path must be absolute' },
+      { target: 'outside', error: 'Invalid path "outside": a path must be absolute' },
+    ];
+    for (const { target, error } of cases) {
+      assert.deepEqual(await upload(server, target, 'x.png', Buffer.from('x')), { ok: false, error }, `upload to ${target}`);
+      assert.deepEqual(await invoke(server, 'copy_files_to_folder', { files: [source], targetFolder: target }),
+        { ok: false, error }, `copy to ${target}`);
+    }
+    assert.deepEqual((await readdir(outside)).sort(), ['Angles', 'secret.txt', 'source.png'], 'nothing made outside, nor through the link');
+    assert.deepEqual(await readdir(path.join(outside, 'Angles')), []);
+    assert.deepEqual((await readdir(work)).filter((name) => name === 'x.png' || name === 'source.png'), []);
+    assert.deepEqual((await readdir(root)).filter((name) => name === 'x.png' || name === 'source.png'), []);
+
+    // Sources may lie anywhere: a copy from outside into the library is what a drop is.
+    const inside = path.join(root, 'Characters', 'Ann Lee', 'Shots');
+    assert.deepEqual(await invoke(server, 'copy_files_to_folder', { files: [source], targetFolder: inside }), { ok: true, value: 1 });
+    assert.equal(await readFile(path.join(inside, 'source.png'), 'utf8'), 'picture');
+  });
+
+  test('a target below a file cannot be made: the system\'s text, nothing written', async () => {
+    const blocked = await upload(server, path.join(image, 'sub'), 'x.png', Buffer.from('x'));
+    assert.equal(blocked.ok, false);
+    assert.match(blocked.error, /File exists|Not a directory/);
   });
 });
 

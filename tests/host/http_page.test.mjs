@@ -114,6 +114,9 @@ describe('the page in a browser', () => {
         return bridge.pickFile({ filterName: 'Audio', extensions: ['mp3', 'wav'] });
       });
       const list = page.locator('.host-picker-list');
+      // The picker opens on HOME and fills the path field with it once listed;
+      // typing before that would be overwritten.
+      await list.locator('[role="option"]', { hasText: 'Recordings' }).waitFor();
       await page.locator('.host-picker-path').fill(recordings);
       await page.locator('.host-picker-path').press('Enter');
       await list.locator('[role="option"]', { hasText: 'take one.mp3' }).waitFor();

@@ -3,12 +3,13 @@
 // from /proc while it waits, so a library linked back into the wrong place shows at once.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { once } from 'node:events';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { after, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 
 import { FIGURARIUM_BINARY, startServer } from '../e2e/support/server.mjs';
 
@@ -49,13 +50,85 @@ test('serve maps no window library', async () => {
   }
 });
 
-test('unknown modes are refused with the usage and exit status 2', async () => {
-  const child = spawn(FIGURARIUM_BINARY, ['frobnicate'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let errors = '';
-  child.stderr.on('data', (chunk) => { errors += chunk; });
-  const [code] = await once(child, 'exit');
-  assert.equal(code, 2);
-  assert.match(errors, /figurarium invoke COMMAND/);
+function runProgram(args) {
+  return spawnSync(FIGURARIUM_BINARY, args, {
+    env: { PATH: process.env.PATH, HOME: dataHome, XDG_DATA_HOME: dataHome },
+    stdio: ['ignore', 'pipe', 'pipe'],
+    encoding: 'utf8',
+    timeout: 20000,
+  });
+}
+
+describe('--help and --version', () => {
+  const version = /^project\(\S+ VERSION (\S+)/m.exec(readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8'))[1];
+
+  for (const args of [['--version'], ['serve', '--version'], ['invoke', '--version']]) {
+    test(`figurarium ${args.join(' ')} prints the product and the project's version`, () => {
+      const result = runProgram(args);
+      assert.equal(result.status, 0, result.stderr);
+      assert.equal(result.stdout, `Morvaleth Figurarium ${version}\n`);
+      assert.equal(result.stderr, '');
+    });
+  }
+
+  const helps = [
+    { args: ['--help'], shows: [/^Usage: figurarium\n/, /figurarium serve \[--port N\] \[--open\]/, /figurarium invoke COMMAND/, /Exit status:/] },
+    { args: ['-h'], shows: [/^Usage: figurarium\n/] },
+    { args: ['serve', '--help'], shows: [/^Usage: figurarium serve \[--port N\] \[--open\]/, /--port N +listen on port N/, /--open +open the address/] },
+    { args: ['serve', '--port', '0', '-h'], shows: [/^Usage: figurarium serve/] },
+    {
+      args: ['invoke', '--help'],
+      shows: [
+        /^Usage: figurarium invoke COMMAND \[JSON-ARGS\]/,
+        /\n {2}create_person\n {6}\{"name": string, "shortPrompt": string\}\n/,
+        /\n {2}create_project\n {6}\{"name": string, "personen": \[string\], "orte": \[string\]\}\n/,
+        /"targetFilename": optional string/,
+      ],
+    },
+  ];
+  for (const { args, shows } of helps) {
+    test(`figurarium ${args.join(' ')} explains the mode on standard output`, () => {
+      const result = runProgram(args);
+      assert.equal(result.status, 0, result.stderr);
+      assert.equal(result.stderr, '');
+      for (const pattern of shows) {
+        assert.match(result.stdout, pattern);
+      }
+    });
+  }
+
+  test('every command invoke --help lists is one the registry takes', () => {
+    const listed = [...runProgram(['invoke', '--help']).stdout.matchAll(/^ {2}([a-z_]+)$/gm)].map((match) => match[1]);
+    assert.ok(listed.includes('scan_structure') && listed.includes('export_voice_sheet'), listed.join(' '));
+    for (const name of listed) {
+      // Without a library root or arguments every command is refused or answers at once.
+      const result = runProgram(['invoke', name, '{}']);
+      assert.doesNotMatch(result.stderr, /not found/, name);
+    }
+  });
+});
+
+describe('unknown modes, options and arguments', () => {
+  const cases = [
+    { args: ['frobnicate'], message: /^figurarium: unknown mode "frobnicate"\n/, usage: /Usage: figurarium\n/ },
+    { args: ['--frobnicate'], message: /^figurarium: unknown option "--frobnicate"\n/, usage: /figurarium invoke COMMAND/ },
+    { args: ['serve', '--frobnicate'], message: /^figurarium serve: unknown option "--frobnicate"\n/, usage: /Usage: figurarium serve/ },
+    { args: ['serve', 'now'], message: /^figurarium serve: unexpected argument "now"\n/, usage: /Usage: figurarium serve/ },
+    { args: ['serve', '--port'], message: /^figurarium serve: --port needs a number from 0 to 65535\n/, usage: /Usage: figurarium serve/ },
+    { args: ['serve', '--port', '70000'], message: /^figurarium serve: --port needs a number from 0 to 65535, not "70000"\n/, usage: /Usage: figurarium serve/ },
+    { args: ['invoke'], message: /^figurarium invoke: a command is needed\n/, usage: /Usage: figurarium invoke COMMAND/ },
+    { args: ['invoke', '--frobnicate'], message: /^figurarium invoke: unknown option "--frobnicate"\n/, usage: /Usage: figurarium invoke COMMAND/ },
+    { args: ['invoke', 'scan_structure', '{}', '{}'], message: /^figurarium invoke: too many arguments\n/, usage: /Usage: figurarium invoke COMMAND/ },
+  ];
+  for (const { args, message, usage } of cases) {
+    test(`figurarium ${args.join(' ')} is refused with exit status 2, naming the word, with the usage`, () => {
+      const result = runProgram(args);
+      assert.equal(result.status, 2);
+      assert.equal(result.stdout, '');
+      assert.match(result.stderr, message);
+      assert.match(result.stderr, usage);
+    });
+  }
 });
 
 // The mapped files once one of the process's threads sits in read() on standard input

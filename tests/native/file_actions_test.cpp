@@ -361,6 +361,40 @@ TEST_F(FileActions, CopiesLargeFilesWholeWithTheirMode) {
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
+TEST_F(FileActions, CopiesGoOnlyIntoFoldersInsideTheLibrary) {
+    const TempFolder outside;
+    write_text(outside / "source.png", "picture");
+    make_folders(outside / "Angles");
+    ASSERT_EQ(::symlink(outside.path().c_str(), (root() + "/Linked").c_str()), 0);
+    const std::string refused = "The target folder lies outside the library";
+    const struct {
+        std::string target;
+        std::string error;
+    } cases[] = {
+        {outside.path(), refused},
+        {outside / "New", refused},
+        {root() + "/Linked", refused},
+        {root() + "/Linked/Angles", refused},
+        {root() + "/Linked/Made/Here", refused},
+        {root(), refused},
+        {parent_path(root()), refused},
+        {root() + "/../x", "Invalid path \"" + root() + "/../x\": a path must not contain \".\" or \"..\" parts"},
+        {root() + "/./Shots", "Invalid path \"" + root() + "/./Shots\": a path must not contain \".\" or \"..\" parts"},
+        {"Characters/A/Angles", "Invalid path \"Characters/A/Angles\": a path must be absolute"},
+    };
+    for (const auto& [target, error] : cases) {
+        const auto copied = copy_files_to_folder({outside / "source.png"}, target);
+        ASSERT_FALSE(copied.ok()) << target;
+        EXPECT_EQ(copied.error(), error) << target;
+    }
+    EXPECT_EQ(folder_names(outside.path()), (std::vector<std::string>{"Angles", "source.png"}));
+    EXPECT_TRUE(folder_names(outside / "Angles").empty());
+
+    forget_root();
+    EXPECT_EQ(copy_files_to_folder({outside / "source.png"}, root() + "/Shots").error(), "No root folder set");
+    EXPECT_FALSE(exists(root() + "/Shots"));
+}
+
 TEST_F(FileActions, AnEmptyListStillCreatesTheTargetFolder) {
     EXPECT_EQ(copy_files_to_folder({}, root() + "/a/b/c").value(), 0u);
     EXPECT_TRUE(is_directory(root() + "/a/b/c"));

@@ -115,12 +115,6 @@ TEST_F(ItemCommands, AnUnparsableRecordIsKeptBesideTheNewOne) {
     EXPECT_EQ(kept, broken);
 }
 
-TEST_F(ItemCommands, UnknownKeysAreDroppedOnRewrite) {
-    write_text(root() + "/Locations/L/_meta.json", "{\"name\": \"L\", \"shortPrompt\": \"a\", \"extra\": 1}");
-    ASSERT_TRUE(update_prompt("orte", "L", "b").ok());
-    EXPECT_EQ(meta("Locations/L").find("extra"), std::string::npos);
-}
-
 TEST_F(ItemCommands, ConcurrentPromptChangesAllReachTheHistory) {
     ASSERT_TRUE(create_person("A", "start").ok());
     std::vector<std::thread> writers;

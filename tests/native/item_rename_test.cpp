@@ -27,8 +27,19 @@ protected:
     }
     void project(const std::string& name, const std::vector<std::string>& personen,
                  const std::vector<std::string>& orte) {
-        write_text(root() + "/Projects/" + name + "/_meta.json",
-                   to_compact_json(Json{{"name", name}, {"shortPrompt", ""}, {"personen", personen}, {"orte", orte}}));
+        // Another tool's key and a narrower mode than ours, both to be kept by a rewrite.
+        const std::string path = root() + "/Projects/" + name + "/_meta.json";
+        write_text(path, to_compact_json(Json{{"name", name},
+                                              {"shortPrompt", ""},
+                                              {"personen", personen},
+                                              {"orte", orte},
+                                              {"storyboardTool", {{"pinned", true}, {"order", {3, 1}}}}}));
+        ::chmod(path.c_str(), 0640);
+    }
+    mode_t mode(const std::string& relative) {
+        struct stat status {};
+        ::stat((root() + "/" + relative + "/_meta.json").c_str(), &status);
+        return status.st_mode & 07777;
     }
     Json meta(const std::string& relative) { return Json::parse(read_text(root() + "/" + relative + "/_meta.json")); }
 };
@@ -57,6 +68,11 @@ TEST_F(Rename, RewritesTheFolderTheRecordAndEveryMembership) {
     EXPECT_EQ(meta("Projects/Quiet")["personen"], Json({"Bo"}));
     // A project that already listed the new name keeps it once.
     EXPECT_EQ(meta("Projects/Both")["personen"], Json({"Zo\xC3\xAB"}));
+    // Every rewritten project keeps what other tools stored in it, and its mode.
+    for (const char* project : {"Projects/Gro\xC3\x9F" "er Coup", "Projects/Both"}) {
+        EXPECT_EQ(meta(project)["storyboardTool"], Json({{"pinned", true}, {"order", {3, 1}}})) << project;
+        EXPECT_EQ(mode(project), 0640u) << project;
+    }
 }
 
 TEST_F(Rename, RefusesExistingTargetsBadNamesAndMissingItemsLeavingEverything) {

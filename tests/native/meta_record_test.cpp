@@ -14,7 +14,10 @@ TEST(MetaReader, DefaultsAndIgnoredKeys) {
 
     const auto extra = parse_meta("{\"name\": \"A\", \"mood\": null, \"shortPrompt\": \"x\"}\n\t ");
     ASSERT_TRUE(extra.ok());
-    EXPECT_EQ(write_meta(extra.value()).find("mood"), std::string::npos);
+    EXPECT_EQ(write_meta(extra.value()),
+              "{\n  \"name\": \"A\",\n  \"shortPrompt\": \"x\",\n  \"personen\": [],\n  \"orte\": [],\n"
+              "  \"promptHistory\": [],\n  \"mood\": null\n}")
+        << "keys of other tools are written back after ours";
 }
 
 TEST(MetaReader, UnreadableFiles) {

@@ -67,20 +67,21 @@ TEST_F(VoiceStore, SavingCreatesTheFoldersAndWritesTheWholeSheet) {
         << "no temporary file is left beside the sheet";
 }
 
-TEST_F(VoiceStore, UnknownKeysAreGoneAfterTheNextSave) {
+TEST_F(VoiceStore, UnknownKeysSurviveTheNextSave) {
     write_text(sheet_path("A"), "{\"promptSnippet\": \"kept\", \"mine\": {\"x\": 1}}");
     const auto sheet = get_voice_data("A");
     ASSERT_TRUE(sheet.ok());
     ASSERT_TRUE(save_voice_data("A", sheet.value()).ok());
-    EXPECT_EQ(read_text(sheet_path("A")).find("mine"), std::string::npos);
+    EXPECT_NE(read_text(sheet_path("A")).find("\"mine\": {"), std::string::npos);
     EXPECT_EQ(get_voice_data("A").value().prompt_snippet, "kept");
 }
 
 TEST_F(VoiceStore, AnUnreadableSheetFailsAndIsLeftAlone) {
     const std::pair<std::string, std::string> cases[] = {
-        {"{\"foundationVoice\": {\"elevenLabsVoiceId\": null}}", "invalid type: null, expected a string"},
+        {"{\"foundationVoice\": {\"elevenLabsVoiceId\": null}}",
+         "The voice sheet could not be read: invalid type: null, expected a string"},
         {"{\"promptSnippet\": \"trunc", ""},
-        {"\xFF\xFE{}", "stream did not contain valid UTF-8"},
+        {"\xFF\xFE{}", "The voice sheet could not be read: stream did not contain valid UTF-8"},
     };
     for (const auto& [text, message] : cases) {
         write_text(sheet_path("A"), text);
@@ -93,7 +94,7 @@ TEST_F(VoiceStore, AnUnreadableSheetFailsAndIsLeftAlone) {
         EXPECT_EQ(read_text(sheet_path("A")), text);
     }
     make_folders(sheet_path("B"));
-    EXPECT_EQ(get_voice_data("B").error(), "Is a directory (os error 21)");
+    EXPECT_EQ(get_voice_data("B").error(), "The voice sheet could not be read: Is a directory (os error 21)");
 }
 
 TEST_F(VoiceStore, AFailedWriteKeepsTheStoredSheetAndExport) {

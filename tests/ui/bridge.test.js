@@ -7,7 +7,6 @@ import { afterEach, describe, test } from 'node:test';
 import {
   assetSrc,
   assetUrlToPath,
-  bytesToBase64,
   DEFAULT_SERVICE_SETTINGS,
   hasBridge,
   hostKind,
@@ -16,6 +15,7 @@ import {
   mediaSrc,
   openUrl,
   serviceSettings,
+  thumbSrc,
   uploadFiles,
 } from '../../ui/bridge.js';
 import { matchesExtensions, pickerRows } from '../../ui/host-picker.js';
@@ -53,6 +53,28 @@ describe('asset addresses', () => {
       for (const other of ['assets/demo.png', 'data:image/png;base64,AAAA', 'blob:x', 'asset://elsewhere/%2Fa', '']) {
         assert.equal(assetSrc(other), other, `${kind}: ${other}`);
       }
+    }
+  });
+
+  test('boxes ask for a prepared thumbnail of the size that covers them, at the screen density', () => {
+    const cases = [
+      // host, device pixel ratio, box, address
+      ['http', 1, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?thumb=512`],
+      ['http', 2, 50, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?thumb=128`],
+      ['http', 2, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?thumb=1024`],
+      ['desktop', 1, 200, `${ENCODED}?thumb=256`],
+      ['desktop', 3, 50, `${ENCODED}?thumb=256`],
+    ];
+    for (const [kind, ratio, box, address] of cases) {
+      globalThis.window = { __FIGURARIUM__: { kind, invoke() {}, plugin() {} }, devicePixelRatio: ratio };
+      assert.equal(thumbSrc(ENCODED, box), address, `${kind} at ${ratio}, ${box}px`);
+    }
+  });
+
+  test('thumbnails only exist for library images: other addresses pass through', () => {
+    withHost({ kind: 'http', invoke() {}, plugin() {} });
+    for (const other of ['assets/demo.png', 'data:image/png;base64,AAAA', 'blob:x', 'asset://elsewhere/%2Fa', '', null]) {
+      assert.equal(thumbSrc(other, 200), other);
     }
   });
 
@@ -123,28 +145,23 @@ describe('the host global', () => {
     assert.deepEqual(calls, [['update_meta', { a: 1 }]]);
   });
 
-  test('uploads send each file on its own, base64-encoded, and add up the counts', async () => {
+  test('uploads hand each file to the host on its own, as it is, and add up the counts', async () => {
     const calls = [];
     withHost({
       kind: 'http',
       invoke() {},
-      plugin: async (name, args) => {
-        calls.push([name, args]);
+      plugin() {},
+      upload: async (folder, name, blob) => {
+        calls.push([folder, name, blob]);
         return 1;
       },
     });
-    const file = (name, text) => ({ name, arrayBuffer: async () => new TextEncoder().encode(text).buffer });
-    const count = await uploadFiles('/lib/Characters/Ann/Angles', [file('a.png', 'hello'), file('b.png', '')]);
-    assert.equal(count, 2);
+    const files = [{ name: 'a.png' }, { name: 'b.png' }];
+    assert.equal(await uploadFiles('/lib/Characters/Ann/Angles', files), 2);
     assert.deepEqual(calls, [
-      ['drop:upload', { targetFolder: '/lib/Characters/Ann/Angles', files: [{ name: 'a.png', dataBase64: 'aGVsbG8=' }] }],
-      ['drop:upload', { targetFolder: '/lib/Characters/Ann/Angles', files: [{ name: 'b.png', dataBase64: '' }] }],
+      ['/lib/Characters/Ann/Angles', 'a.png', files[0]],
+      ['/lib/Characters/Ann/Angles', 'b.png', files[1]],
     ]);
-  });
-
-  test('base64 of large byte arrays matches the standard encoding', () => {
-    const bytes = new Uint8Array(100000).map((_, index) => (index * 7) % 256);
-    assert.equal(bytesToBase64(bytes), Buffer.from(bytes).toString('base64'));
   });
 });
 

@@ -3,9 +3,16 @@ import assert from 'node:assert/strict';
 
 import * as i18n from '../../ui/i18n.js';
 
-const { translations, translate, t, setLanguage, getLanguage, setLanguageStorage, LANGUAGE_STORAGE_KEY } = i18n;
+const { translations, translate, t, setLanguage, getLanguage, setLanguageStorage, LANGUAGE_STORAGE_KEY, kindKey } = i18n;
 
-const ENGLISH_ONLY_KEYS = ['noAngles', 'noShots', 'noProjects', 'noHeroImage', 'dropImagesHint'];
+// Spellings that stand in for umlauts and ß; German must not use them. A
+// list of stems rather than a rule on "ae/oe/ue", which real words contain
+// ("neue", "aktuell").
+const TRANSLITERATIONS = [
+  'zurueck', 'oeffn', 'schliess', 'zufaell', 'verfueg', 'spaeter', 'pruef', 'fuer ', 'auswaehl', 'laeuft',
+  'koenn', 'hinzufuegen', 'ausfuehr', 'einfuegen', 'groesse', 'persoenlich', 'charakterzuege', 'aehnlich',
+  'stabilitaet', 'hoeher', 'staerk', 'frueher',
+];
 
 function fakeStorage(entries = {}) {
   const data = new Map(Object.entries(entries));
@@ -22,12 +29,29 @@ afterEach(() => {
 });
 
 describe('translation tables', () => {
-  test('German has every English key except the English-only ones, and nothing more', () => {
-    const english = Object.keys(translations.en).sort();
-    const german = Object.keys(translations.de).sort();
-    const expectedGerman = english.filter((key) => !ENGLISH_ONLY_KEYS.includes(key));
-    assert.deepEqual(german, expectedGerman);
-    assert.equal(english.length, 139);
+  test('German has exactly the English keys', () => {
+    assert.deepEqual(Object.keys(translations.de).sort(), Object.keys(translations.en).sort());
+  });
+
+  test('German is written with umlauts and ß, never with their stand-ins', () => {
+    for (const [key, text] of Object.entries(translations.de)) {
+      const lower = text.toLowerCase();
+      for (const stem of TRANSLITERATIONS) {
+        assert.ok(!lower.includes(stem), `de.${key} writes "${stem}": ${text}`);
+      }
+    }
+  });
+
+  test('every text a kind of item reads differently comes for characters and for locations', () => {
+    for (const table of Object.values(translations)) {
+      const stems = Object.keys(table)
+        .filter((key) => key.endsWith('Character') && key !== 'newCharacter')
+        .map((key) => key.slice(0, -'Character'.length));
+      assert.ok(stems.length >= 5);
+      for (const stem of stems) {
+        assert.ok(Object.hasOwn(table, `${stem}Location`), `${stem}Location`);
+      }
+    }
   });
 
   test('every text is a non-empty string', () => {
@@ -38,13 +62,15 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text and {name} in the profile template and the trash texts', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template and the trash texts, and the thumbnail counts', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
         const expected = {
           newVersionAvailable: ['{version}'],
           profileTemplate: ['{name}', '{name}'],
+          preparingThumbnails: ['{done}', '{total}'],
+          imageNumber: ['{number}'],
           trashItemQuestion: ['{name}'],
           trashFileQuestion: ['{name}'],
           movedToTrash: ['{name}'],
@@ -62,19 +88,27 @@ describe('translation tables', () => {
 });
 
 describe('lookup', () => {
+  test('a location reads its own texts, every other kind the character texts', () => {
+    assert.equal(translate('en', kindKey('describeTitle', 'orte')), 'Generate Location Description');
+    assert.equal(translate('en', kindKey('describeTitle', 'personen')), 'Generate Character Description');
+    assert.equal(translate('de', kindKey('describeText', 'orte')), 'Beschreibe das Aussehen deines Ortes für die KI-Bilderzeugung');
+    assert.match(translate('en', kindKey('invariantsTemplate', 'orte')), /^Analyze this image of a place/);
+    assert.match(translate('en', kindKey('invariantsTemplate', 'personen')), /^Analyze this photo/);
+    assert.match(translate('de', kindKey('invariantsTemplate', 'personen')), /^Analysiere dieses Foto/);
+  });
+
   const cases = [
     ['en', 'back', 'Back'],
-    ['de', 'back', 'Zurueck'],
-    ['de', 'close', 'Schliessen'],
-    ['de', 'selectFolder', 'Ordner auswaehlen'],
-    ['de', 'newVersionAvailable', 'Version {version} ist verfuegbar!'],
-    ['de', 'getApiKey', 'API Key holen →'],
+    ['de', 'back', 'Zurück'],
+    ['de', 'close', 'Schließen'],
+    ['de', 'selectFolder', 'Ordner auswählen'],
+    ['de', 'newVersionAvailable', 'Version {version} ist verfügbar!'],
+    ['de', 'getApiKey', 'API-Schlüssel holen →'],
     ['en', 'namePlaceholderProject', "e.g. Vicki's Awakening"],
     ['de', 'welcomeTitle', 'Morvaleth Figurarium'],
-    // English-only keys fall back to English in German.
-    ['de', 'noAngles', 'No angle shots yet'],
-    ['de', 'dropImagesHint', 'Drop images here or open folder to add'],
-    ['de', 'noHeroImage', 'No image'],
+    ['de', 'noAngles', 'Noch keine Blickwinkel'],
+    ['de', 'noHeroImage', 'Kein Bild'],
+    ['de', 'describeTitleLocation', 'Beschreibung des Ortes erzeugen'],
     // A language without a table, or none at all, reads as English.
     ['fr', 'back', 'Back'],
     [undefined, 'back', 'Back'],
@@ -96,7 +130,7 @@ describe('lookup', () => {
     assert.equal(t('cancel'), 'Cancel');
     setLanguage('de');
     assert.equal(t('cancel'), 'Abbrechen');
-    assert.equal(t('noShots'), 'No shots yet');
+    assert.equal(t('noShots'), 'Noch keine Aufnahmen');
     setLanguage('en');
     assert.equal(t('cancel'), 'Cancel');
   });
@@ -153,14 +187,14 @@ describe('remembered language', () => {
     });
     assert.equal(getLanguage(), 'en');
     setLanguage('de');
-    assert.equal(t('back'), 'Zurueck');
+    assert.equal(t('back'), 'Zurück');
     assert.equal(warn.mock.callCount(), 2);
   });
 
   test('without any storage (as under node) the language is English and can still change', () => {
     assert.equal(getLanguage(), 'en');
     setLanguage('de');
-    assert.equal(t('back'), 'Zurueck');
+    assert.equal(t('back'), 'Zurück');
   });
 });
 

@@ -98,7 +98,8 @@ export async function writeConfig(dataHome, root) {
 }
 
 // `root`: the library root stored before start (none when null). `env`: added to the
-// window's environment. `uiDir`: the page files (the fixture page by default).
+// window's environment. `uiDir`: the page files (the fixture page by default; null: the
+// page the program finds beside itself, as when a user starts it).
 // `prepare({ home, dataHome, configHome })` runs before the window starts. `home`: a HOME
 // folder to use again (kept on stop), for what must outlive one run.
 export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, prepare = null, home: givenHome = null } = {}) {
@@ -115,17 +116,21 @@ export async function startDesktop({ root = null, env = {}, uiDir = FIXTURE_UI, 
   }
   const port = await freePort();
   let log = '';
+  const driverEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: dataHome,
+    XDG_CONFIG_HOME: configHome,
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    FIGURARIUM_UI_DIR: uiDir,
+    MESA_SHADER_CACHE_DISABLE: 'true',
+    ...env,
+  };
+  if (uiDir === null) {
+    delete driverEnv.FIGURARIUM_UI_DIR;
+  }
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: dataHome,
-      XDG_CONFIG_HOME: configHome,
-      XDG_CACHE_HOME: path.join(home, 'cache'),
-      FIGURARIUM_UI_DIR: uiDir,
-      MESA_SHADER_CACHE_DISABLE: 'true',
-      ...env,
-    },
+    env: driverEnv,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   driver.stdout.on('data', (chunk) => { log += chunk; });

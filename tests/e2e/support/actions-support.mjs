@@ -50,13 +50,18 @@ export async function startLibraryServer(layout = {}, { env = {}, noRoot = false
   });
   await writeLibrary(server.root, layout);
   const stop = server.stop.bind(server);
+  // Bytes of the log already handed out. The log is never emptied: a tool
+  // writing between a read and an emptying would be lost.
+  let consumed = 0;
   return {
     ...server,
     toolLog,
     // The tools started since the last call, as argument lists.
     async toolStarts() {
-      const text = await readFile(toolLog, 'utf8');
-      await writeFile(toolLog, '');
+      const bytes = await readFile(toolLog);
+      const end = bytes.lastIndexOf(0x0a) + 1;
+      const text = bytes.subarray(Math.min(consumed, end), end).toString('utf8');
+      consumed = Math.max(consumed, end);
       return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
     },
     async stop() {
@@ -92,7 +97,9 @@ export async function openApp(browser, server, { language = 'en', width = 1280, 
       }
     }).observe(document, { childList: true, subtree: true });
   }, language);
-  await page.goto(server.url);
+  // Started is what counts, not every image loaded: the cards' pictures may
+  // take long on a busy machine and no test waits for them here.
+  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
   await page.locator('#cards-container .card.add-new').waitFor();
   // The card for a new item is drawn before the library has loaded and before the tabs
   // answer clicks; a click that early would go unheard.
@@ -139,8 +146,9 @@ export async function readMeta(server, kind, name) {
 }
 
 // Commands answer before the page goes on, but a test may still read the
-// disk a moment before a write lands; poll briefly instead of sleeping.
-export async function eventually(check, { timeoutMs = 5000, intervalMs = 50 } = {}) {
+// disk a moment before a write lands; poll instead of sleeping. The limit only
+// bounds a failing test: a loaded machine may take seconds for a step.
+export async function eventually(check, { timeoutMs = 60000, intervalMs = 50 } = {}) {
   const deadline = Date.now() + timeoutMs;
   let lastError;
   while (Date.now() < deadline) {

@@ -44,10 +44,18 @@ async function keepTrafficLocal(context) {
   );
 }
 
-// Opens `url` (when given) in a fresh context of the given window size.
-// Uncaught exceptions of the page are collected; read them with pageErrors().
-export async function newPage(browser, url, { width = 1200, height = 800 } = {}) {
-  const context = await browser.newContext({ viewport: { width, height } });
+// Every wait of a test is for a state of the page; this only bounds how long a
+// state may take to come before the test fails. Playwright's 30 s default was
+// exceeded by a whole page load on a fresh machine busy with other work.
+export const STATE_TIMEOUT_MS = 120000;
+
+// Opens `url` (when given) in a fresh context of the given window size and
+// screen density. Uncaught exceptions of the page are collected; read them
+// with pageErrors().
+export async function newPage(browser, url, { width = 1200, height = 800, deviceScaleFactor = 1 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor });
+  context.setDefaultTimeout(STATE_TIMEOUT_MS);
+  context.setDefaultNavigationTimeout(STATE_TIMEOUT_MS);
   await keepTrafficLocal(context);
   const page = await context.newPage();
   const errors = [];

@@ -1,8 +1,10 @@
 // Small steps shared by the page's end-to-end tests.
 
+// Loaded: the cards are drawn. In a large library the new-item card, which
+// comes last, is not in the document until the grid is scrolled to its end.
 export async function waitForMainScreen(page) {
   await page.locator('#main-app:not(.hidden)').waitFor();
-  await page.locator('#cards-container .card.add-new').waitFor();
+  await page.locator('#cards-container .card').first().waitFor();
 }
 
 export async function cardNames(page) {
@@ -28,7 +30,26 @@ export function cardByName(page, name) {
   });
 }
 
+// Only the cards near the view exist in the document: the grid is scrolled
+// screen by screen from its top until the card is there.
+export async function revealCard(page, name) {
+  await page.locator('main.main').evaluate(async (main, wanted) => {
+    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const find = () => Array.from(document.querySelectorAll('#cards-container .card')).find((card) => card.dataset.name === wanted);
+    if (!find()) {
+      main.scrollTop = 0;
+      await nextFrame();
+    }
+    while (!find() && main.scrollTop + main.clientHeight < main.scrollHeight) {
+      main.scrollTop += main.clientHeight;
+      await nextFrame();
+    }
+    find()?.scrollIntoView({ block: 'nearest' });
+  }, name);
+}
+
 export async function openCard(page, name, view = '#detail-view') {
+  await revealCard(page, name);
   await cardByName(page, name).click();
   await page.locator(`${view}:not(.hidden)`).waitFor();
 }

@@ -45,12 +45,39 @@ private:
 };
 
 struct ProcessResult {
-    int exit_code = -1;
+    int exit_code = -1;   // -1 when the process did not exit normally
+    int signal = 0;       // the signal that ended it, if one did
+    bool timed_out = false;
     std::string out;
     std::string err;
 };
 
+// Runs program (argv[0], no shell), feeding input on stdin. A process still running after
+// timeout_seconds is killed and reported as timed out, so a hang fails a test, not the suite.
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = "",
+                          int timeout_seconds = 120);
+
 // Runs build/figurarium with arguments (no shell), feeding input on stdin.
-ProcessResult run_figurarium(const std::vector<std::string>& arguments, const std::string& input = "");
+ProcessResult run_figurarium(const std::vector<std::string>& arguments, const std::string& input = "",
+                             int timeout_seconds = 120);
+
+// One moment at which a kill can land: just before the occurrence-th call (from 1) of a
+// system call that changes the file system (or flushes it).
+struct KillPoint {
+    std::string system_call;
+    int occurrence = 0;
+};
+
+// The kill points of one run of build/figurarium with arguments, traced with strace. A few
+// moments cannot be told apart from start-up (a file created with as low a count of opens as
+// the main thread reached loading libraries); the kill before the next call of the command
+// (the write into that file) stands for them, with the new empty file as the only difference.
+std::vector<KillPoint> file_system_kill_points(const std::vector<std::string>& arguments);
+
+// Runs build/figurarium with arguments under strace, which kills it with SIGKILL on entry to
+// the kill point's call: the call and everything after it never happen.
+ProcessResult run_figurarium_killed_at(const std::vector<std::string>& arguments, const KillPoint& point);
+
+bool strace_available();
 
 }  // namespace fig::testing

@@ -35,7 +35,7 @@ describe('panel markup', () => {
     const ids = [
       'cpg-avatar-preview', 'cpg-randomize-btn', 'cpg-face-controls', 'cpg-body-controls', 'cpg-fantasy-controls',
       'cpg-style-controls', 'cpg-custom-text', 'cpg-copy-btn', 'cpg-apply-btn', 'cpg-prompt-text',
-      'cpg-negative-prompt-text',
+      'cpg-negative-prompt-text', 'cpg-preview-unavailable',
     ];
     for (const id of ids) {
       assert.equal(countOf(markup, new RegExp(`id="${id}"`, 'g')), 1, id);
@@ -43,7 +43,9 @@ describe('panel markup', () => {
     assert.equal(countOf(markup, /<select /g), 29);
     assert.equal(countOf(markup, /class="cpg-field-toggle"/g), 29);
     assert.equal(countOf(markup, /class="cpg-tab( active)?"/g), 4);
-    assert.equal(countOf(markup, /class="cpg-tab active" data-tab="face"/g), 1);
+    assert.equal(countOf(markup, /class="cpg-tab active"[^>]* aria-selected="true"[^>]* data-tab="face"/g), 1);
+    assert.equal(countOf(markup, /role="tab" aria-selected="false"/g), 3);
+    assert.equal(countOf(markup, /role="tabpanel"/g), 4);
     assert.equal(countOf(markup, /class="cpg-tab-content active" id="cpg-face-controls"/g), 1);
     assert.equal(countOf(markup, /class="cpg-tab-content active"/g), 1);
   });
@@ -62,7 +64,7 @@ describe('panel markup', () => {
   test('the placeholder keeps its whole text in both languages', () => {
     const cases = [
       ['en', "Add any additional details... e.g., 'mysterious smile, battle scars on arms, holding a sword'"],
-      ['de', 'Zusaetzliche Details... z.B. "geheimnisvolles Laecheln, Kampfnarben an Armen"'],
+      ['de', 'Zusätzliche Details... z.B. "geheimnisvolles Lächeln, Kampfnarben an Armen"'],
     ];
     for (const [language, placeholder] of cases) {
       assert.equal(attribute(tagWithId(markupFor(language), 'cpg-custom-text'), 'placeholder'), placeholder, language);
@@ -83,7 +85,7 @@ describe('panel markup', () => {
       return decode(markup.match(new RegExp(`id="${id}"[^>]*>([^<]*)<`))[1]);
     });
     assert.deepEqual(labels('en'), ['🎲 Randomize', '📋 Copy', '✓ Apply to Character']);
-    assert.deepEqual(labels('de'), ['🎲 Zufaellig', '📋 Kopieren', '✓ Auf Charakter anwenden']);
+    assert.deepEqual(labels('de'), ['🎲 Zufällig', '📋 Kopieren', '✓ Auf Person anwenden']);
   });
 });
 
@@ -107,14 +109,14 @@ describe('one control', () => {
       + '<span class="cpg-label">Hair &lt;Color&gt;</span></label></div>'
       + '<div class="cpg-control-content"><div class="cpg-color-select-wrapper">'
       + '<span class="cpg-color-preview" style="background-color: #e5d7a3"></span>'
-      + '<select class="cpg-select cpg-color-select" data-field="hairColor" data-style="false">'
+      + '<select class="cpg-select cpg-color-select" data-field="hairColor" data-style="false" aria-label="Hair &lt;Color&gt;">'
       + '<option value="#0e0e0e">Black</option><option value="#e5d7a3" selected>Blonde</option></select></div></div></div>');
   });
 
   test('switched off: unticked, dimmed and disabled, value kept', () => {
     const markup = renderControlWithCheckbox({ ...base, enabled: false, isColor: false, swatch: null, isStyle: true });
     assert.match(markup, /<input type="checkbox" class="cpg-field-toggle" data-field="hairColor">/);
-    assert.match(markup, /<div class="cpg-control-content cpg-disabled"><select class="cpg-select cpg-disabled" data-field="hairColor" data-style="true" disabled>/);
+    assert.match(markup, /<div class="cpg-control-content cpg-disabled"><select class="cpg-select cpg-disabled" data-field="hairColor" data-style="true" disabled aria-label="Hair &lt;Color&gt;">/);
     assert.match(markup, /<option value="#e5d7a3" selected>/);
     assert.doesNotMatch(markup, /cpg-color/);
   });

@@ -151,7 +151,7 @@ describe('what the panel shows for a state', () => {
   });
 
   const languageCases = [
-    { language: 'de', tabs: ['Gesicht', 'Koerper', 'Fantasy', 'Stil'], label: 'Augenausdruck' },
+    { language: 'de', tabs: ['Gesicht', 'Körper', 'Fantasy', 'Stil'], label: 'Augenausdruck' },
     { language: 'en', tabs: ['Face', 'Body', 'Fantasy', 'Style'], label: 'Eye Expression' },
     { language: 'DE', tabs: ['Face', 'Body', 'Fantasy', 'Style'], label: 'Eye Expression' },
     { language: undefined, tabs: ['Face', 'Body', 'Fantasy', 'Style'], label: 'Eye Expression' },
@@ -223,6 +223,6 @@ describe('what the panel shows for a state', () => {
       ],
       style: [],
     });
-    assert.deepEqual(notes('de').body, ['💡 Koerper-Optionen erscheinen nur bei Halbkoerper oder Ganzkoerper.']);
+    assert.deepEqual(notes('de').body, ['💡 Körper-Optionen erscheinen nur bei Halbkörper oder Ganzkörper.']);
   });
 });

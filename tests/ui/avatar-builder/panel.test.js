@@ -7,7 +7,6 @@ import assert from 'node:assert/strict';
 import {
   AvatarRenderer, CharacterPromptGeneratorUI, FantasyFeatures, Headwear, NoseType, Species,
 } from '../../../ui/lib/avatar-builder/index.js';
-import { setLanguage, setLanguageStorage } from '../../../ui/i18n.js';
 
 const FRESH_PROMPT = 'photorealistic, ultra realistic, photograph, portrait, adult, in their 30s person, light skin, '
   + 'brown short neat hair, brown eyes, studio lighting, professional lighting, neutral gray background, '
@@ -77,26 +76,24 @@ describe('the panel without a page', () => {
     assert.equal(panel.getAvatarConfig().eyeColor, 'sea-glass');
     const template = panel.getTemplate('en');
     assert.match(template, /<option value="longWavy" selected>/);
-    const eyeColorList = template.match(/data-field="eyeColor" data-style="false">(.*?)<\/select>/)[1];
+    const eyeColorList = template.match(/data-field="eyeColor" data-style="false"[^>]*>(.*?)<\/select>/)[1];
     assert.doesNotMatch(eyeColorList, /selected/);
     assert.equal(panel.getPrompt().prompt, FRESH_PROMPT.replace('brown short neat hair, brown eyes', 'brown long wavy hair'));
   });
 });
 
-describe('the panel reads the page language at each drawing', () => {
-  afterEach(() => {
-    setLanguage('en');
-    setLanguageStorage(null);
+describe('the panel reads the language it is given at each drawing', () => {
+  test('German after the language source switched, English again after switching back', () => {
+    let language = 'en';
+    const panel = new CharacterPromptGeneratorUI('c', { getLanguage: () => language });
+    language = 'de';
+    assert.match(panel.getTemplate(), /data-tab="face">Gesicht</);
+    language = 'en';
+    assert.match(panel.getTemplate(), /data-tab="face">Face</);
   });
 
-  test('German after the page switched, English again after switching back', () => {
-    const stored = new Map();
-    setLanguageStorage({ getItem: (key) => stored.get(key) ?? null, setItem: (key, value) => stored.set(key, value) });
-    const panel = new CharacterPromptGeneratorUI('c');
-    setLanguage('de');
-    assert.match(panel.getTemplate(), /data-tab="face">Gesicht</);
-    setLanguage('en');
-    assert.match(panel.getTemplate(), /data-tab="face">Face</);
+  test('without a language source the panel speaks English', () => {
+    assert.match(new CharacterPromptGeneratorUI('c').getTemplate(), /data-tab="face">Face</);
   });
 });
 

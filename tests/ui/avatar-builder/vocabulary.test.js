@@ -153,7 +153,7 @@ describe('German option labels', () => {
     const cases = [
       ['SOFT', 'Weich'],
       ['SHORT', 'Klein'],
-      ['TALL', 'Gross'],
+      ['TALL', 'Groß'],
       ['STRAIGHT', 'Glatt'],
       ['THICK', 'Dick'],
       ['THREE_D_RENDER', '3D Render'],

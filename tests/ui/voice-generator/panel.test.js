@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { VoiceDesignPromptGenerator } from '../../../ui/lib/voice-generator/index.js';
-import { setLanguage, setLanguageStorage } from '../../../ui/i18n.js';
 
 const START_PROMPT = 'A warm, mid-range female voice of a young adult clear tone. Calm energy with medium pacing. clear articulation. Perfect audio quality.';
 const HERO_PROMPT = 'A warm, mid-range male voice of a adult with a American accent warm tone. Confident presence with steady pacing. confident, inspiring, clear articulation. Perfect audio quality.';
@@ -17,6 +16,7 @@ class FakeElement {
     this.textContent = textContent;
     this.parent = parent;
     this.listeners = new Map();
+    this.attributes = new Map();
     const names = new Set(classes);
     this.classList = {
       contains: (name) => names.has(name),
@@ -30,6 +30,10 @@ class FakeElement {
         return on;
       },
     };
+  }
+
+  setAttribute(name, value) {
+    this.attributes.set(name, String(value));
   }
 
   addEventListener(type, listener) {
@@ -63,7 +67,7 @@ class FakeContainer {
   set innerHTML(html) {
     this.html = html;
     this.writes += 1;
-    this.archetypeButtons = [...html.matchAll(/<button type="button" class="archetype-btn( active)?" data-archetype="([^"]+)">/g)]
+    this.archetypeButtons = [...html.matchAll(/<button type="button" class="archetype-btn( active)?" data-archetype="([^"]+)"[^>]*>/g)]
       .map(([, active, key]) => new FakeElement({ dataset: { archetype: key }, classes: active ? ['active'] : [] }));
     this.selects = [...html.matchAll(/<select [^>]*data-key="([^"]+)">(.*?)<\/select>/g)]
       .map(([, key, options]) => new FakeElement({ dataset: { key }, value: options.match(/value="([^"]+)" selected/)[1] }));
@@ -202,6 +206,9 @@ describe('voice design panel', () => {
     rough.checked = true;
     rough.fire('change');
     assert.deepEqual(container.activeArchetypes(), ['custom']);
+    // A screen reader hears the same choice the highlight shows.
+    assert.equal(container.archetypeButton('custom').attributes.get('aria-pressed'), 'true');
+    assert.equal(container.archetypeButton('elf').attributes.get('aria-pressed'), 'false');
   });
 
   test('the settings carry over to the next render', () => {
@@ -246,17 +253,11 @@ describe('voice design panel', () => {
     assert.equal(container.prompt(), START_PROMPT);
   });
 
-  test('without a language source of its own the panel follows the page language', () => {
-    setLanguageStorage({ getItem: () => null, setItem: () => {} });
-    try {
-      setLanguage('de');
-      const panel = new VoiceDesignPromptGenerator('voice-generator-container');
-      panel.render();
-      assert.match(container.innerHTML, /Ork \/ Oger/);
-    } finally {
-      setLanguage('en');
-      setLanguageStorage(null);
-    }
+  test('without a language source of its own the panel speaks English', () => {
+    const panel = new VoiceDesignPromptGenerator('voice-generator-container');
+    panel.render();
+    assert.match(container.innerHTML, /Apply to Voice Sheet/);
+    assert.doesNotMatch(container.innerHTML, /Übernehmen/);
   });
 
   test('getArchetypeIcon answers from the archetype table', () => {
@@ -292,7 +293,7 @@ describe('copying the prompt', () => {
     panel.render();
     const copyButton = container.ids['voice-gen-copy-btn'];
     copyButton.fire('click');
-    assert.equal(copyButton.textContent, '✓ Copied!');
+    assert.equal(copyButton.textContent, '✓ Kopiert!');
     context.mock.timers.tick(2000);
     assert.equal(copyButton.textContent, '📋 Kopieren');
   });

@@ -3,11 +3,10 @@
 // callbacks. `document` and `navigator` are only touched inside methods, so
 // the module loads under node.
 
-import { currentLanguage } from '../../i18n.js';
 import { Avatar } from './avatar.js';
 import { AvatarRenderer } from './avatar-renderer.js';
 import {
-  APPLY_BUTTON_ID, COPY_BUTTON_ID, CUSTOM_TEXT_ID, NEGATIVE_PROMPT_TEXT_ID, PREVIEW_IMAGE_ID, PROMPT_TEXT_ID,
+  APPLY_BUTTON_ID, COPY_BUTTON_ID, CUSTOM_TEXT_ID, NEGATIVE_PROMPT_TEXT_ID, PREVIEW_IMAGE_ID, PREVIEW_UNAVAILABLE_ID, PROMPT_TEXT_ID,
   RANDOMIZE_BUTTON_ID, renderControlWithCheckbox, renderPanel, renderSelect, tabPageId,
 } from './panel-markup.js';
 import {
@@ -37,8 +36,11 @@ function writeToClipboard(text) {
 }
 
 export class CharacterPromptGeneratorUI {
-  // `options.diceBearApiHost` aims the preview at the configured service.
+  // `options.diceBearApiHost` aims the preview at the configured service;
+  // `options.getLanguage` tells the language ("en" or "de") at each drawing,
+  // English without it.
   constructor(containerId, options = {}) {
+    this.getLanguage = options.getLanguage ?? (() => 'en');
     this.container = globalThis.document?.getElementById(containerId) ?? null;
     const state = createPanelState();
     this.avatar = state.avatar;
@@ -54,7 +56,7 @@ export class CharacterPromptGeneratorUI {
   }
 
   getLangUI() {
-    return currentLanguage || 'en';
+    return this.getLanguage() || 'en';
   }
 
   translateOption(key, language = this.renderedLanguage) {
@@ -151,14 +153,21 @@ export class CharacterPromptGeneratorUI {
     this.element(COPY_BUTTON_ID)?.addEventListener('click', () => this.copyPrompt());
     this.element(APPLY_BUTTON_ID)?.addEventListener('click', () => this.applyPrompt());
 
-    // A portrait that cannot load leaves the frame empty rather than showing
-    // a broken image; the next one that loads shows again.
+    // A portrait that cannot load is replaced by a line saying why rather
+    // than a broken image; the next one that loads shows again.
     const preview = this.element(PREVIEW_IMAGE_ID);
+    const unavailable = this.element(PREVIEW_UNAVAILABLE_ID);
     preview?.addEventListener('error', () => {
       preview.style.visibility = 'hidden';
+      if (unavailable) {
+        unavailable.hidden = false;
+      }
     });
     preview?.addEventListener('load', () => {
       preview.style.visibility = '';
+      if (unavailable) {
+        unavailable.hidden = true;
+      }
     });
   }
 
@@ -168,6 +177,7 @@ export class CharacterPromptGeneratorUI {
     }
     for (const tab of this.container.querySelectorAll('.cpg-tab')) {
       tab.classList.toggle('active', tab.dataset.tab === tabName);
+      tab.setAttribute?.('aria-selected', String(tab.dataset.tab === tabName));
     }
     for (const page of this.container.querySelectorAll('.cpg-tab-content')) {
       page.classList.toggle('active', page.id === tabPageId(tabName));

@@ -81,9 +81,9 @@ export const PANEL_TABS = Object.freeze([
     name: 'body',
     labelKey: 'tabBody',
     sections: Object.freeze([
-      section('Body Type', 'Koerpertyp', [
+      section('Body Type', 'Körpertyp', [
         control('bodyType', 'Build', 'Statur', BodyType, false),
-        control('height', 'Height', 'Groesse', Height, false),
+        control('height', 'Height', 'Größe', Height, false),
       ]),
       section('Pose', 'Pose', [
         control('pose', 'Pose', 'Pose', Pose, false),
@@ -109,7 +109,7 @@ export const PANEL_TABS = Object.freeze([
     sections: Object.freeze([
       section('Image Style', 'Bildstil', [
         control('imageStyle', 'Image Style', 'Bildstil', ImageStyle, true),
-        control('quality', 'Quality', 'Qualitaet', QualityPreset, true),
+        control('quality', 'Quality', 'Qualität', QualityPreset, true),
       ]),
       section('Camera', 'Kamera', [
         control('cameraAngle', 'Camera Angle', 'Kamerawinkel', CameraAngle, true),

@@ -4,7 +4,7 @@
 
 import { escapeHtml } from '../voice-generator/escape-html.js';
 import {
-  PREVIEW_ALT_TEXT, applyLabel, copyLabel, panelText, randomizeLabel,
+  applyLabel, copyLabel, panelText, randomizeLabel,
 } from './panel-texts.js';
 
 export const PREVIEW_IMAGE_ID = 'cpg-avatar-preview';
@@ -14,9 +14,14 @@ export const COPY_BUTTON_ID = 'cpg-copy-btn';
 export const APPLY_BUTTON_ID = 'cpg-apply-btn';
 export const PROMPT_TEXT_ID = 'cpg-prompt-text';
 export const NEGATIVE_PROMPT_TEXT_ID = 'cpg-negative-prompt-text';
+export const PREVIEW_UNAVAILABLE_ID = 'cpg-preview-unavailable';
 
 export function tabPageId(tabName) {
   return `cpg-${tabName}-controls`;
+}
+
+export function tabButtonId(tabName) {
+  return `cpg-${tabName}-tab`;
 }
 
 export function renderSelect(control) {
@@ -30,8 +35,10 @@ export function renderSelect(control) {
   }
   const options = control.options.map((option) => `<option value="${escapeHtml(option.value)}"`
     + `${option.selected ? ' selected' : ''}>${escapeHtml(option.text)}</option>`).join('');
+  // The visible label sits beside the switch, so the list carries its own name.
+  const name = control.label ? ` aria-label="${escapeHtml(control.label)}"` : '';
   return `<select class="${classes.join(' ')}" data-field="${escapeHtml(control.field)}"`
-    + ` data-style="${control.isStyle ? 'true' : 'false'}"${disabled ? ' disabled' : ''}>${options}</select>`;
+    + ` data-style="${control.isStyle ? 'true' : 'false'}"${disabled ? ' disabled' : ''}${name}>${options}</select>`;
 }
 
 function renderSwatch(swatch) {
@@ -68,21 +75,26 @@ function renderNotes(notes) {
 }
 
 function renderTabPage(tab) {
-  return `<div class="cpg-tab-content${tab.active ? ' active' : ''}" id="${escapeHtml(tabPageId(tab.name))}">`
+  return `<div class="cpg-tab-content${tab.active ? ' active' : ''}" id="${escapeHtml(tabPageId(tab.name))}"`
+    + ` role="tabpanel" aria-labelledby="${escapeHtml(tabButtonId(tab.name))}">`
     + tab.sections.map(renderSection).join('')
     + renderNotes(tab.notes)
     + '</div>';
 }
 
 function renderTabButton(tab) {
-  return `<button type="button" class="cpg-tab${tab.active ? ' active' : ''}" data-tab="${escapeHtml(tab.name)}">`
+  return `<button type="button" class="cpg-tab${tab.active ? ' active' : ''}" id="${escapeHtml(tabButtonId(tab.name))}"`
+    + ` role="tab" aria-selected="${tab.active ? 'true' : 'false'}" aria-controls="${escapeHtml(tabPageId(tab.name))}"`
+    + ` data-tab="${escapeHtml(tab.name)}">`
     + `${escapeHtml(tab.label)}</button>`;
 }
 
 function renderPreviewSection(lang) {
   return '<div class="cpg-preview-section">'
     + `<div class="cpg-preview-container"><img id="${PREVIEW_IMAGE_ID}" class="cpg-avatar-image"`
-    + ` alt="${escapeHtml(PREVIEW_ALT_TEXT)}"></div>`
+    + ` alt="${escapeHtml(panelText(lang, 'previewAlt'))}">`
+    + `<p id="${PREVIEW_UNAVAILABLE_ID}" class="cpg-preview-unavailable" hidden>`
+    + `${escapeHtml(panelText(lang, 'previewUnavailable'))}</p></div>`
     + `<p class="cpg-preview-note">${escapeHtml(panelText(lang, 'previewNote'))}</p>`
     + `<button type="button" id="${RANDOMIZE_BUTTON_ID}" class="btn btn-secondary cpg-randomize-btn">`
     + `${escapeHtml(randomizeLabel(lang))}</button>`
@@ -91,7 +103,7 @@ function renderPreviewSection(lang) {
 
 function renderControlsSection(tabs) {
   return '<div class="cpg-controls-section">'
-    + `<div class="cpg-tabs">${tabs.map(renderTabButton).join('')}</div>`
+    + `<div class="cpg-tabs" role="tablist">${tabs.map(renderTabButton).join('')}</div>`
     + tabs.map(renderTabPage).join('')
     + '</div>';
 }

@@ -3,8 +3,6 @@
 
 export const COPY_CONFIRMATION_MS = 2000;
 
-export const PREVIEW_ALT_TEXT = 'Avatar Preview';
-
 const TEXTS = Object.freeze({
   en: Object.freeze({
     tabFace: 'Face',
@@ -23,24 +21,28 @@ const TEXTS = Object.freeze({
     bodyNote: 'Body options only appear in prompt for Medium Shot or Full Body camera angles.',
     fantasyNote: 'Fantasy features include: elf ears, horns, wings, tails, scales, glowing eyes, and more!',
     fantasyTip: 'Combine with fantasy skin colors (blue, green, purple) in the Face tab.',
+    previewUnavailable: 'Preview unavailable: the avatar service cannot be reached. The prompt still works.',
+    previewAlt: 'Avatar Preview',
   }),
   de: Object.freeze({
     tabFace: 'Gesicht',
-    tabBody: 'Koerper',
+    tabBody: 'Körper',
     tabFantasy: 'Fantasy',
     tabStyle: 'Stil',
-    previewNote: 'Vorschau ist ungefaehr - Prompt ist detaillierter',
-    randomize: 'Zufaellig',
-    customLabel: 'Eigene Beschreibung (zum Prompt hinzugefuegt):',
-    customPlaceholder: 'Zusaetzliche Details... z.B. "geheimnisvolles Laecheln, Kampfnarben an Armen"',
+    previewNote: 'Vorschau ist ungefähr - Prompt ist detaillierter',
+    randomize: 'Zufällig',
+    customLabel: 'Eigene Beschreibung (zum Prompt hinzugefügt):',
+    customPlaceholder: 'Zusätzliche Details... z.B. "geheimnisvolles Lächeln, Kampfnarben an Armen"',
     promptHeading: 'Generierter Prompt',
     negativeLabel: 'Negativer Prompt:',
     copy: 'Kopieren',
-    copied: '✓ Copied!',
-    apply: 'Auf Charakter anwenden',
-    bodyNote: 'Koerper-Optionen erscheinen nur bei Halbkoerper oder Ganzkoerper.',
-    fantasyNote: 'Fantasy-Features: Elfenohren, Hoerner, Fluegel, Schwaenze, Schuppen, leuchtende Augen und mehr!',
-    fantasyTip: 'Kombiniere mit Fantasy-Hautfarben (blau, gruen, lila) im Gesicht-Tab.',
+    copied: '✓ Kopiert!',
+    apply: 'Auf Person anwenden',
+    bodyNote: 'Körper-Optionen erscheinen nur bei Halbkörper oder Ganzkörper.',
+    fantasyNote: 'Fantasy-Merkmale: Elfenohren, Hörner, Flügel, Schwänze, Schuppen, leuchtende Augen und mehr!',
+    fantasyTip: 'Kombiniere mit Fantasy-Hautfarben (blau, grün, lila) im Reiter „Gesicht“.',
+    previewUnavailable: 'Keine Vorschau: Der Avatar-Dienst ist nicht erreichbar. Der Prompt funktioniert trotzdem.',
+    previewAlt: 'Avatar-Vorschau',
   }),
 });
 

@@ -18,15 +18,16 @@ const ELEVENLABS_ICON = '<svg width="20" height="20" viewBox="0 0 20 20" fill="c
 
 function renderArchetypeButton(archetype, config, lang) {
   const active = archetype.key === config.archetype ? ' active' : '';
-  return `<button type="button" class="archetype-btn${active}" data-archetype="${escapeHtml(archetype.key)}">`
-    + `<span class="archetype-icon">${escapeHtml(archetype.icon)}</span>`
+  return `<button type="button" class="archetype-btn${active}" data-archetype="${escapeHtml(archetype.key)}"`
+    + ` aria-pressed="${active ? 'true' : 'false'}">`
+    + `<span class="archetype-icon" aria-hidden="true">${escapeHtml(archetype.icon)}</span>`
     + `<span class="archetype-label">${escapeHtml(archetype[lang])}</span></button>`;
 }
 
 function renderArchetypeSection(config, lang) {
   const buttons = ARCHETYPES.map((archetype) => renderArchetypeButton(archetype, config, lang)).join('');
   return '<div class="archetype-section">'
-    + `<label class="form-label form-label-large">🎭 ${escapeHtml(panelText(lang, 'archetypeHeading'))}</label>`
+    + `<h3 class="form-label form-label-large">🎭 ${escapeHtml(panelText(lang, 'archetypeHeading'))}</h3>`
     + `<div class="archetype-grid">${buttons}</div></div>`;
 }
 
@@ -64,7 +65,7 @@ function renderSettingsSection(config, lang) {
     + `<div class="generator-grid">${renderSelects(GRID_SELECTS, config, lang)}</div>`
     + `<div class="accent-row">${renderSelects(ACCENT_SELECTS, config, lang)}</div>`
     + '<div class="qualities-section">'
-    + `<label class="form-label">${escapeHtml(panelText(lang, 'qualitiesHeading'))}</label>`
+    + `<h4 class="form-label">${escapeHtml(panelText(lang, 'qualitiesHeading'))}</h4>`
     + `<div class="qualities-checkboxes">${pills}</div></div>`
     + '</details>';
 }

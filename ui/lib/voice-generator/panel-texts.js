@@ -25,7 +25,7 @@ export const PANEL_TEXTS = Object.freeze({
     qualitiesHeading: 'Spezielle Qualitäten',
     promptHeading: 'Generierter ElevenLabs Prompt',
     copy: 'Kopieren',
-    copied: '✓ Copied!',
+    copied: '✓ Kopiert!',
     apply: 'Übernehmen',
     elevenLabsLink: 'Stimme bei ElevenLabs erstellen',
     elevenLabsHint: 'Kopiere den Prompt und erstelle deine Stimme',

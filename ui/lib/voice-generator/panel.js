@@ -3,7 +3,6 @@
 // `document` and `navigator` are only touched inside methods, so the module
 // loads under node.
 
-import { currentLanguage } from '../../i18n.js';
 import { applyArchetype, changeSetting, createStartConfig, setQuality } from './voice-config.js';
 import { getArchetypeIcon } from './voice-options.js';
 import { generatePrompt } from './voice-prompt.js';
@@ -11,10 +10,6 @@ import {
   APPLY_BUTTON_ID, COPY_BUTTON_ID, PROMPT_TEXTAREA_ID, renderPanelMarkup, renderSelect,
 } from './panel-markup.js';
 import { COPY_CONFIRMATION_MS, ELEVENLABS_SIGNUP_URL, copyLabel, panelText } from './panel-texts.js';
-
-function pageLanguage() {
-  return currentLanguage || 'en';
-}
 
 // Fire and forget: a refused or unavailable clipboard is not reported.
 function writeToClipboard(text) {
@@ -27,13 +22,14 @@ function writeToClipboard(text) {
 }
 
 export class VoiceDesignPromptGenerator {
-  // `options` exists for tests and for a host that wants another sign-up
-  // address; the page passes only the container id.
+  // `options.getLanguage` tells the language ("en" or "de") at each drawing;
+  // without it the panel speaks English. `options` also lets tests and a host
+  // set the clipboard and another sign-up address.
   constructor(containerId, options = {}) {
     this.container = document.getElementById(containerId);
     this.config = createStartConfig();
     this.applyCallback = null;
-    this.getLanguage = options.getLanguage ?? pageLanguage;
+    this.getLanguage = options.getLanguage ?? (() => 'en');
     this.writeClipboard = options.writeClipboard ?? writeToClipboard;
     this.elevenLabsUrl = options.elevenLabsUrl ?? ELEVENLABS_SIGNUP_URL;
     this.copyResetTimer = null;
@@ -120,7 +116,9 @@ export class VoiceDesignPromptGenerator {
 
   updateArchetypeButtons() {
     for (const button of this.container.querySelectorAll('.archetype-btn')) {
-      button.classList.toggle('active', button.dataset.archetype === this.config.archetype);
+      const chosen = button.dataset.archetype === this.config.archetype;
+      button.classList.toggle('active', chosen);
+      button.setAttribute('aria-pressed', String(chosen));
     }
   }
 

@@ -1,0 +1,102 @@
+#include "host/thumbnail_route.h"
+
+#include "thumbs/thumbnail_cache.h"
+
+namespace fig {
+namespace {
+
+constexpr std::string_view size_parameter = "thumb";
+
+ThumbnailReply text_reply(int status, std::string text) {
+    return {status, "text/plain; charset=utf-8", std::move(text) + "\n", nullptr, {}};
+}
+
+ThumbnailReply reply_for(const ThumbnailOutcome& outcome, const ThumbnailRequest& request) {
+    switch (outcome.kind) {
+    case ThumbnailKind::Thumbnail:
+        return {200, "image/png", outcome.png, nullptr, request.entity_tag};
+    case ThumbnailKind::Original:
+        return {200, std::string(request.original->content_type()), {}, request.original, request.entity_tag};
+    case ThumbnailKind::Unreadable:
+        break;
+    }
+    return text_reply(415, "This file cannot be shown as a thumbnail");
+}
+
+}  // namespace
+
+Result<std::optional<int>> requested_thumbnail_size(std::string_view query) {
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string_view::npos)
+            end = query.size();
+        const std::string_view parameter = query.substr(start, end - start);
+        const size_t equals = parameter.find('=');
+        if (parameter.substr(0, equals) == size_parameter) {
+            const std::string_view value = equals == std::string_view::npos ? "" : parameter.substr(equals + 1);
+            for (const int size : thumbnail_sizes)
+                if (value == std::to_string(size))
+                    return std::optional<int>(size);
+            return make_error("Thumbnail size must be 128, 256, 512 or 1024");
+        }
+        start = end + 1;
+    }
+    return std::optional<int>();
+}
+
+std::string thumbnail_entity_tag(const AssetFile& original, int size) {
+    std::string tag = original.entity_tag();  // quoted
+    tag.insert(tag.size() - 1, "-t" + std::to_string(size));
+    return tag;
+}
+
+bool entity_tag_held(std::string_view if_none_match, std::string_view tag) {
+    return !if_none_match.empty() && if_none_match.find(tag) != std::string_view::npos;
+}
+
+ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size,
+                                         const std::optional<std::string>& root, std::string_view if_none_match) {
+    ThumbnailRequest request;
+    request.size = size;
+    const auto path = decode_asset_path(encoded_path);
+    if (!path.ok()) {
+        request.reply = text_reply(403, "Forbidden: " + path.error());
+        return request;
+    }
+    AssetOpening opening = open_asset_below_root(path.value(), root);
+    if (opening.status == AssetStatus::Forbidden) {
+        request.reply = text_reply(403, "Forbidden: only files below the library root are served");
+        return request;
+    }
+    if (opening.status == AssetStatus::NotFound) {
+        request.reply = text_reply(404, "Not found");
+        return request;
+    }
+    request.entity_tag = thumbnail_entity_tag(*opening.file, size);
+    if (entity_tag_held(if_none_match, request.entity_tag)) {
+        request.reply = ThumbnailReply{304, {}, {}, nullptr, request.entity_tag};
+        return request;
+    }
+    request.original = std::move(opening.file);
+    return request;
+}
+
+void finish_thumbnail_request(ThumbnailRequest request, std::function<void(ThumbnailReply)> done) {
+    Thumbnails& thumbnails = process_thumbnails();
+    thumbnails.pool.submit_waiting([&thumbnails, request = std::move(request), done = std::move(done)] {
+        const AssetFile& file = *request.original;
+        const OriginalFile original{file.descriptor(), file.path(), file.size(),
+                                    static_cast<int64_t>(file.modified_ns() / 1000000000u)};
+        ThumbnailReply reply;
+        try {
+            reply = reply_for(find_or_make_thumbnail(thumbnails.cache, original, request.size), request);
+        } catch (...) {
+            // The requester waits for exactly one answer.
+            reply = text_reply(500, "The thumbnail could not be made");
+        }
+        done(std::move(reply));
+    });
+}
+
+}  // namespace fig

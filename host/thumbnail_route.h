@@ -1,0 +1,54 @@
+#pragma once
+// Thumbnails of library images, one rule for both hosts: an asset address with the query
+// "?thumb=N" (N one of the cache's four sizes) answers a PNG no larger than N x N, made on
+// the thumbnail pool ahead of prepared work, or the original itself when it is no larger.
+// The refusals are the asset route's: 403 outside the root or without one, for traversal
+// and for links out; 404 for what is missing; and 415 for what cannot be thumbnailed.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "host/asset_files.h"
+#include "thumbs/thumbnailer.h"
+
+namespace fig {
+
+// The size the query of an asset address asks for: nullopt without a "thumb" parameter, an
+// error text (answered with 400) for any other value than the four sizes.
+Result<std::optional<int>> requested_thumbnail_size(std::string_view query);
+
+struct ThumbnailReply {
+    int status = 200;
+    std::string content_type;             // of body, or of the original
+    std::string body;                     // the thumbnail, or a short text with an error status
+    std::shared_ptr<AssetFile> original;  // with 200: answer the original's own bytes instead
+    std::string entity_tag;               // with 200 and 304
+};
+
+// A thumbnail request after the checks: either answered already (a refusal, or 304 for a
+// thumbnail the browser holds) or an opened original to make the thumbnail of.
+struct ThumbnailRequest {
+    std::optional<ThumbnailReply> reply;
+    std::shared_ptr<AssetFile> original;
+    int size = 0;
+    std::string entity_tag;
+};
+
+// Quick: a few system calls, no image work.
+ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size,
+                                         const std::optional<std::string>& root, std::string_view if_none_match);
+
+// Makes (or finds) the thumbnail on the process's pool, before prepared work; done runs
+// once, on a pool thread.
+void finish_thumbnail_request(ThumbnailRequest request, std::function<void(ThumbnailReply)> done);
+
+// Changes with the original's size and modification time and with the size asked for.
+std::string thumbnail_entity_tag(const AssetFile& original, int size);
+
+// Whether an If-None-Match header names tag.
+bool entity_tag_held(std::string_view if_none_match, std::string_view tag);
+
+}  // namespace fig

@@ -1,0 +1,26 @@
+#pragma once
+// JSON from image metadata, read within bounds: too deep a nesting is refused before the
+// parser sees it, and objects are kept in sorted maps so a file with a huge object cannot
+// make reading it quadratic.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fig {
+
+using MetadataJson = nlohmann::json;
+
+inline constexpr size_t deepest_metadata_json = 64;
+
+// Nothing for text that is not JSON or nests deeper than max_depth.
+std::optional<MetadataJson> parse_metadata_json(std::string_view text, size_t max_depth = deepest_metadata_json);
+
+// Strings as they are, numbers and booleans as written in JSON; nothing for null, arrays
+// and objects.
+std::optional<std::string> scalar_text(const MetadataJson& value);
+
+// The value under key of an object, as scalar_text; nothing when value is no object.
+std::optional<std::string> scalar_member(const MetadataJson& object, const char* key);
+
+}  // namespace fig

@@ -1,0 +1,147 @@
+// The image viewer's information panel in the real page against `figurarium
+// serve`: the generation data read natively from the shown image, the image's
+// sizes, copying, and "use as short prompt" written to disk with the replaced
+// prompt kept in the history.
+
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { crc32 } from 'node:zlib';
+
+import { eventually, itemFolder, openApp, openItem, readMeta, shoot, startLibraryServer, waitForToast } from './support/actions-support.mjs';
+import { launchBrowser } from './support/browser.mjs';
+import { pngBytes } from './support/library.mjs';
+
+const PROMPT = 'Vicki, rotes Haar, „Mondlicht“, 東京\nzweite Zeile';
+const PARAMETERS =
+  `${PROMPT}\nNegative prompt: blurry, lowres\n` +
+  'Steps: 28, Sampler: DPM++ 2M, Schedule type: Karras, CFG scale: 6, Seed: 1234567890123, Size: 64x48, ' +
+  'Model hash: 31e35c80fc, Model: sdxl_base, Lora hashes: "ink: 1a2b, wash: 3c4d"';
+
+function pngChunk(type, data) {
+  const typeAndData = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(typeAndData));
+  return Buffer.concat([length, typeAndData, crc]);
+}
+
+// The web UI's layout: an iTXt "parameters" entry (UTF-8, as written for text
+// beyond Latin-1) between the header and the image data.
+function pngWithParameters(text) {
+  const plain = pngBytes({ width: 64, height: 48 });
+  const afterHeader = 8 + 25;
+  const entry = Buffer.concat([Buffer.from('parameters\0\0\0\0\0', 'latin1'), Buffer.from(text, 'utf8')]);
+  return Buffer.concat([plain.subarray(0, afterHeader), pngChunk('iTXt', entry), plain.subarray(afterHeader)]);
+}
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startLibraryServer({
+    characters: [{ name: 'Vicki', shortPrompt: 'red hair', angles: ['a1.png', 'a2.png'] }],
+  });
+  await writeFile(path.join(itemFolder(server, 'personen', 'Vicki'), 'Angles', 'a1.png'), pngWithParameters(PARAMETERS));
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function openAngle(page, index) {
+  await openItem(page, 'personen', 'Vicki');
+  await page.locator('.pane-nav-btn[data-section="angles"]').click();
+  await page.locator('#section-angles.active').waitFor();
+  await page.locator(`#angles-gallery .gallery-item[data-index="${index}"]`).click();
+  await page.locator('#lightbox.active').waitFor();
+}
+
+function infoValue(page, label) {
+  return page
+    .locator('#lightbox-info .info-row')
+    .filter({ has: page.locator('.info-label > span', { hasText: new RegExp(`^${label}$`) }) })
+    .locator('.info-value')
+    .first()
+    .textContent();
+}
+
+describe('image information panel', () => {
+  test('"i" shows the prompt and settings found in the image, its sizes, and follows the viewer', async () => {
+    const { page, alerts } = await openApp(browser, server);
+    try {
+      await openAngle(page, 0);
+      await page.keyboard.press('i');
+      await page.locator('#lightbox-info:not(.hidden) .info-value', { hasText: '東京' }).waitFor();
+      assert.equal(await infoValue(page, 'Negative prompt'), 'blurry, lowres');
+      assert.equal(await infoValue(page, 'Prompt'), PROMPT);
+      assert.equal(await infoValue(page, 'Seed'), '1234567890123');
+      assert.equal(await infoValue(page, 'Scheduler'), 'Karras');
+      assert.equal(await infoValue(page, 'Generator'), 'Stable Diffusion web UI');
+      assert.equal(await infoValue(page, 'Lora hashes'), 'ink: 1a2b, wash: 3c4d');
+      await eventually(async () => assert.equal(await infoValue(page, 'Pixel size'), '64 × 48'));
+      assert.equal(await infoValue(page, 'Size'), '64 × 48');
+      assert.match(await infoValue(page, 'File size'), /^\d+ B$/);
+      await shoot(page, 'image-info-panel', '#lightbox');
+
+      // The next image has none; the panel stays open and says so.
+      await page.keyboard.press('ArrowRight');
+      await page.locator('#lightbox-info', { hasText: 'No generation data in this image' }).waitFor();
+      await page.keyboard.press('ArrowLeft');
+      await page.locator('#lightbox-info .info-value', { hasText: '東京' }).waitFor();
+
+      await page
+        .locator('#lightbox-info .info-row')
+        .filter({ has: page.locator('.info-label > span', { hasText: /^Seed$/ }) })
+        .locator('.info-copy')
+        .click();
+      await waitForToast(page, 'Copied!');
+
+      await page.keyboard.press('i');
+      await page.locator('#lightbox-info.hidden').waitFor({ state: 'attached' });
+      assert.deepEqual(alerts, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('"Use as short prompt" replaces the prompt on disk and keeps the old one in the history', async () => {
+    const { page, alerts } = await openApp(browser, server);
+    try {
+      await openAngle(page, 0);
+      await page.locator('#lightbox-info-btn').click();
+      await page.locator('#info-use-prompt').click();
+      await waitForToast(page, 'Short prompt replaced');
+      const meta = await eventually(async () => {
+        const record = await readMeta(server, 'personen', 'Vicki');
+        assert.equal(record.shortPrompt, PROMPT);
+        return record;
+      });
+      assert.deepEqual(
+        meta.promptHistory.map((entry) => entry.prompt),
+        ['red hair'],
+      );
+      await page.keyboard.press('Escape');
+      assert.equal(await page.locator('#foundation-prompt-display').textContent(), PROMPT);
+      assert.deepEqual(alerts, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the German panel', async () => {
+    const { page } = await openApp(browser, server, { language: 'de' });
+    try {
+      await openAngle(page, 1);
+      await page.keyboard.press('i');
+      await page.locator('#lightbox-info', { hasText: 'Keine Generierungsdaten in diesem Bild' }).waitFor();
+      await page.locator('#lightbox-info', { hasText: 'Pixelgröße' }).waitFor();
+    } finally {
+      await page.close();
+    }
+  });
+});

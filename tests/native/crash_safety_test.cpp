@@ -1,0 +1,240 @@
+// Every writer killed at every moment it changes the disk: the real binary under strace,
+// killed on entry to each file-system call of its run. After each kill the library must
+// hold the old or the new state, the item must be found and editable, and what the killed
+// run left behind must be hidden and gone once it is stale and the folder is next written.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+#include "common/json.h"
+#include "library/item_commands.h"
+#include "library/meta_record.h"
+#include "library/scanner.h"
+#include "support/temp_library.h"
+#include "voice/voice_store.h"
+
+using namespace fig;
+using namespace fig::testing;
+
+namespace {
+
+std::vector<std::string> hidden_names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : folder_names(folder))
+        if (name.front() == '.')
+            names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> visible_names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : folder_names(folder))
+        if (name.front() != '.')
+            names.push_back(name);
+    return names;
+}
+
+// Makes every leftover of ours in folder (and one level below) an hour old.
+void age_leftovers(const std::string& folder) {
+    const timespec hour_ago{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hour_ago, hour_ago};
+    for (const std::string& name : folder_names(folder)) {
+        const std::string path = folder + "/" + name;
+        if (name.rfind(".figurarium-", 0) == 0)
+            ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+void expect_only_our_leftovers(const std::string& folder) {
+    for (const std::string& name : hidden_names(folder))
+        EXPECT_EQ(name.rfind(".figurarium-", 0), 0u) << folder << "/" << name;
+}
+
+Json structure() { return parse_json_strict(scan_structure().value()).value(); }
+
+class CrashSafety : public LibraryTest {
+protected:
+    // prepare() sets the library up before the traced run and before every killed run;
+    // check() looks at what each killed run left.
+    void kill_at_every_change(const std::vector<std::string>& arguments, const std::function<void()>& prepare,
+                              const std::function<void()>& check) {
+        ASSERT_TRUE(strace_available()) << "the kill tests need strace (./dev installs it)";
+        prepare();
+        const std::vector<KillPoint> points = file_system_kill_points(arguments);
+        ASSERT_GT(points.size(), 2u) << "the traced run changed almost nothing";
+        size_t killed = 0;
+        std::string missed;
+        for (const KillPoint& point : points) {
+            SCOPED_TRACE("killed before " + point.system_call + " #" + std::to_string(point.occurrence));
+            prepare();
+            const ProcessResult run = run_figurarium_killed_at(arguments, point);
+            ASSERT_FALSE(run.timed_out);
+            if (run.signal == SIGKILL || run.exit_code == 128 + SIGKILL)
+                ++killed;
+            else
+                missed += " " + point.system_call + " #" + std::to_string(point.occurrence);
+            check();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ(killed, points.size()) << "kill points not reached:" << missed;
+    }
+
+    std::string path(const std::string& relative) const { return root() + "/" + relative; }
+    void reset(const std::string& relative) { std::filesystem::remove_all(path(relative)); }
+};
+
+}  // namespace
+
+TEST_F(CrashSafety, UpdateProjectLeavesAProjectTheCardFindsAndCanEdit) {
+    const std::string record =
+        "{\"name\": \"Old\", \"personen\": [\"A\"], \"promptHistory\": [{\"prompt\": \"p\", \"timestamp\": \"t\"}], "
+        "\"tags\": [\"kept\"]}";
+    const auto prepare = [&] {
+        reset("Projects");
+        write_text(path("Projects/Old/_meta.json"), record);
+        write_text(path("Projects/Old/Shots/s.png"), "png");
+    };
+    const auto check = [&] {
+        const Json projects = structure()["projekte"];
+        ASSERT_EQ(projects.size(), 1u) << projects.dump();
+        const std::string shown = projects[0]["name"];
+        EXPECT_TRUE(shown == "Old" || shown == "New") << shown;
+        EXPECT_EQ(projects[0]["shots"].size(), 1u);
+
+        ASSERT_TRUE(update_project(shown, "Again", {"C"}, {}).ok());
+        EXPECT_EQ(visible_names(path("Projects")), std::vector<std::string>{"Again"});
+        const MetaRecord again = load_meta(path("Projects/Again")).value();
+        EXPECT_EQ(again.personen, std::vector<std::string>{"C"});
+        EXPECT_EQ(again.prompt_history.size(), 1u);
+        EXPECT_EQ(again.unknown_keys.dump(), "{\"tags\":[\"kept\"]}");
+        EXPECT_TRUE(exists(path("Projects/Again/Shots/s.png")));
+
+        expect_only_our_leftovers(path("Projects/Again"));
+        age_leftovers(path("Projects/Again"));
+        ASSERT_TRUE(update_project("Again", "Again", {}, {}).ok());
+        EXPECT_TRUE(hidden_names(path("Projects/Again")).empty());
+    };
+    kill_at_every_change({"invoke", "update_project", R"({"oldName":"Old","name":"New","personen":["B"],"orte":[]})"},
+                         prepare, check);
+}
+
+TEST_F(CrashSafety, UpdatePromptLeavesTheOldOrTheNewRecord) {
+    const std::string record =
+        "{\"name\": \"A\", \"shortPrompt\": \"old\", \"promptHistory\": [{\"prompt\": \"older\", \"timestamp\": \"t\", "
+        "\"rating\": 5}], \"seed\": 42}";
+    const auto prepare = [&] {
+        reset("Characters");
+        write_text(path("Characters/A/_meta.json"), record);
+    };
+    const auto check = [&] {
+        const MetaRecord stored = load_meta(path("Characters/A")).value();
+        if (stored.short_prompt == "new") {
+            ASSERT_EQ(stored.prompt_history.size(), 2u);
+            EXPECT_EQ(stored.prompt_history[0].prompt, "old");
+        } else {
+            EXPECT_EQ(stored.short_prompt, "old");
+            EXPECT_EQ(stored.prompt_history.size(), 1u);
+        }
+        EXPECT_EQ(stored.unknown_keys.dump(), "{\"seed\":42}");
+        EXPECT_EQ(stored.prompt_history.back().unknown_keys.dump(), "{\"rating\":5}");
+
+        expect_only_our_leftovers(path("Characters/A"));
+        age_leftovers(path("Characters/A"));
+        ASSERT_TRUE(update_prompt("personen", "A", "again").ok());
+        EXPECT_TRUE(hidden_names(path("Characters/A")).empty());
+    };
+    kill_at_every_change({"invoke", "update_prompt", R"({"itemType":"personen","itemName":"A","shortPrompt":"new"})"},
+                         prepare, check);
+}
+
+TEST_F(CrashSafety, SavingAVoiceSheetLeavesTheOldOrTheNewSheet) {
+    const auto prepare = [&] {
+        reset("Characters");
+        write_text(path("Characters/A/_voice.json"), "{\"promptSnippet\": \"old\", \"mine\": true}");
+    };
+    const auto check = [&] {
+        const auto sheet = get_voice_data("A");
+        ASSERT_TRUE(sheet.ok()) << sheet.error();
+        EXPECT_TRUE(sheet.value().prompt_snippet == "old" || sheet.value().prompt_snippet == "new");
+        EXPECT_NE(read_text(path("Characters/A/_voice.json")).find("\"mine\": true"), std::string::npos);
+        expect_only_our_leftovers(path("Characters/A"));
+        age_leftovers(path("Characters/A"));
+        ASSERT_TRUE(save_voice_data("A", VoiceSheet{}).ok());
+        EXPECT_TRUE(hidden_names(path("Characters/A")).empty());
+    };
+    kill_at_every_change({"invoke", "save_voice_data", R"({"characterName":"A","data":{"promptSnippet":"new"}})"},
+                         prepare, check);
+}
+
+TEST_F(CrashSafety, AnUnreadableVoiceSheetSurvivesEveryKillOfTheSaveReplacingIt) {
+    const std::string unreadable = "{\"promptSnippet\": \"caf\xE9\"}";
+    const auto prepare = [&] {
+        reset("Characters");
+        write_text(path("Characters/A/_voice.json"), unreadable);
+    };
+    const auto check = [&] {
+        bool kept = read_text(path("Characters/A/_voice.json")) == unreadable;
+        for (const std::string& name : folder_names(path("Characters/A")))
+            if (name.rfind("_voice.unreadable-", 0) == 0)
+                kept = kept || read_text(path("Characters/A/" + name)) == unreadable;
+        EXPECT_TRUE(kept);
+    };
+    kill_at_every_change({"invoke", "save_voice_data", R"({"characterName":"A","data":{"promptSnippet":"new"}})"},
+                         prepare, check);
+}
+
+TEST_F(CrashSafety, ACreateIsVisibleOnlyWithItsRecord) {
+    const auto prepare = [&] { reset("Characters"); };
+    const auto check = [&] {
+        const Json characters = structure()["personen"];
+        if (!characters.empty()) {
+            ASSERT_EQ(characters.size(), 1u);
+            EXPECT_EQ(characters[0]["shortPrompt"], "tall");
+            EXPECT_EQ(folder_names(path("Characters/N")),
+                      (std::vector<std::string>{"Angles", "Foundation", "Shots", "Voice", "_meta.json"}));
+        }
+        EXPECT_LE(visible_names(path("Characters")).size(), 1u);
+        expect_only_our_leftovers(path("Characters"));
+
+        const auto again = create_person("N", "tall");
+        EXPECT_TRUE(again.ok() || again.error().find("already exists") != std::string::npos) << again.error();
+        EXPECT_EQ(structure()["personen"].size(), 1u);
+        age_leftovers(path("Characters"));
+        (void)scan_structure();
+        EXPECT_TRUE(hidden_names(path("Characters")).empty());
+    };
+    kill_at_every_change({"invoke", "create_person", R"({"name":"N","shortPrompt":"tall"})"}, prepare, check);
+}
+
+TEST_F(CrashSafety, ChoosingAnUploadedHeroLeavesImageAndRecordConsistent) {
+    const std::string image = "new hero image bytes";
+    const auto prepare = [&] {
+        reset("Characters");
+        write_text(path("Characters/A/_meta.json"), "{\"name\": \"A\", \"shortPrompt\": \"p\", \"tags\": 1}");
+        write_text(path("Characters/A/Foundation/old.png"), "old");
+    };
+    const auto check = [&] {
+        const MetaRecord stored = load_meta(path("Characters/A")).value();
+        EXPECT_EQ(stored.unknown_keys.dump(), "{\"tags\":1}");
+        if (stored.hero_image) {
+            EXPECT_EQ(*stored.hero_image, "hero.png");
+            EXPECT_EQ(read_text(path("Characters/A/Foundation/hero.png")), image);
+        }
+        if (exists(path("Characters/A/Foundation/hero.png"))) {
+            EXPECT_EQ(read_text(path("Characters/A/Foundation/hero.png")), image);
+        }
+        expect_only_our_leftovers(path("Characters/A/Foundation"));
+        age_leftovers(path("Characters/A/Foundation"));
+        (void)scan_structure();
+        EXPECT_TRUE(hidden_names(path("Characters/A/Foundation")).empty());
+    };
+    const std::string arguments = R"({"itemType":"personen","name":"A","imageData":"bmV3IGhlcm8gaW1hZ2UgYnl0ZXM=",)"
+                                  R"("filename":"hero.png","setAsHero":true})";
+    kill_at_every_change({"invoke", "add_foundation_image", arguments}, prepare, check);
+}

@@ -1,0 +1,116 @@
+// The read_generation_data command: only images below the library root, answered from a
+// cache that holds only while the file is unchanged.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/json.h"
+#include "imagedata/answer_cache.h"
+#include "imagedata/generation_command.h"
+#include "support/image_fixtures.h"
+#include "support/temp_library.h"
+
+namespace fig {
+namespace {
+
+using namespace fig::testing;
+
+std::string parameters_png(const std::string& prompt) {
+    return png_file({png_text_chunk("parameters", prompt + "\nSteps: 20, Sampler: Euler, Seed: 1")});
+}
+
+void set_modification_time(const std::string& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class GenerationCommand : public LibraryTest {};
+
+TEST_F(GenerationCommand, AnswersTheRecordAndTheFileSizeThroughTheProgram) {
+    const std::string image = root() + "/Characters/Ann/Foundation/ann.png";
+    const std::string file = parameters_png("Ann, Porträt");
+    write_text(image, file);
+    const auto result = run_figurarium({"invoke", "read_generation_data", "{\"path\":" + quote_json_string(image) + "}"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Json answer = Json::parse(result.out);
+    EXPECT_EQ(answer["fileSize"], file.size());
+    EXPECT_EQ(answer["generation"]["prompt"], "Ann, Porträt");
+    EXPECT_EQ(answer["generation"]["generator"], "Stable Diffusion web UI");
+
+    const std::string plain = root() + "/Characters/Ann/Foundation/plain.png";
+    write_text(plain, png_file({}));
+    const auto nothing = run_figurarium({"invoke", "read_generation_data", "{\"path\":" + quote_json_string(plain) + "}"});
+    ASSERT_EQ(nothing.exit_code, 0) << nothing.err;
+    EXPECT_TRUE(Json::parse(nothing.out)["generation"].is_null());
+}
+
+TEST_F(GenerationCommand, ReadsOnlyRegularFilesBelowTheLibraryRoot) {
+    TempFolder outside;
+    write_text(outside / "secret.png", parameters_png("secret"));
+    make_folders(root() + "/Characters/Ann");
+    ASSERT_EQ(::symlink((outside / "secret.png").c_str(), (root() + "/Characters/Ann/link.png").c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {outside / "secret.png", "is not inside the library folder"},
+        {root() + "/Characters/Ann/link.png", "is not inside the library folder"},
+        {root() + "/Characters/../../" + outside.path().substr(outside.path().rfind('/') + 1) + "/secret.png",
+         "is not inside the library folder"},
+        {root() + "/Characters/Ann/missing.png", "does not exist or is not a readable file"},
+        {root() + "/Characters/Ann", "does not exist or is not a readable file"},
+        {"Characters/Ann/x.png", "a path must be absolute"},
+    };
+    for (const Case& test : cases) {
+        const auto answer = read_generation_data_command(test.path);
+        ASSERT_FALSE(answer.ok()) << test.path;
+        EXPECT_NE(answer.error().find(test.error), std::string::npos) << test.path << ": " << answer.error();
+    }
+    forget_root();
+    EXPECT_EQ(read_generation_data_command(root() + "/Characters/Ann/x.png").error(), "No root folder set");
+}
+
+TEST_F(GenerationCommand, AnAnswerHoldsOnlyWhileTheFileKeepsItsSizeAndTime) {
+    const std::string image = root() + "/Locations/Harbour/Shots/one.png";
+    write_text(image, parameters_png("harbour at dawn"));
+    set_modification_time(image, 1700000000);
+    ASSERT_NE(read_generation_data_command(image).value().find("harbour at dawn"), std::string::npos);
+
+    // Same length and time: the kept answer, without reading the file.
+    write_text(image, parameters_png("harbour at DAWN"));
+    set_modification_time(image, 1700000000);
+    EXPECT_NE(read_generation_data_command(image).value().find("harbour at dawn"), std::string::npos);
+
+    // Same length, new time: read again.
+    write_text(image, parameters_png("harbour at dusk"));
+    set_modification_time(image, 1700000100);
+    EXPECT_NE(read_generation_data_command(image).value().find("harbour at dusk"), std::string::npos);
+
+    // New length, time set back to the first: read again.
+    write_text(image, parameters_png("harbour at night, rain"));
+    set_modification_time(image, 1700000000);
+    EXPECT_NE(read_generation_data_command(image).value().find("harbour at night, rain"), std::string::npos);
+}
+
+TEST(AnswerCacheBounds, DropsTheLeastRecentlyUsedAnswersBeyondItsCapacity) {
+    AnswerCache cache(4 * (1000 + 128 + 6));
+    const std::string answer(1000, 'x');
+    for (int index = 0; index < 4; ++index)
+        cache.store("/p" + std::to_string(index), {1, 1}, answer);
+    ASSERT_TRUE(cache.find("/p0", {1, 1}));  // now the most recently used
+    cache.store("/p4", {1, 1}, answer);
+    EXPECT_TRUE(cache.find("/p0", {1, 1}));
+    EXPECT_FALSE(cache.find("/p1", {1, 1}));
+    EXPECT_EQ(cache.entry_count(), 4u);
+    EXPECT_LE(cache.size_in_bytes(), 4u * (1000 + 128 + 6));
+    EXPECT_FALSE(cache.find("/p4", {2, 1}));  // another version of the file
+    EXPECT_EQ(cache.entry_count(), 3u);
+    cache.store("/huge", {1, 1}, std::string(100000, 'x'));
+    EXPECT_FALSE(cache.find("/huge", {1, 1}));
+}
+
+}  // namespace
+}  // namespace fig

@@ -1,0 +1,138 @@
+// The thumbnail pool: what a page waits for goes before prepared work, and the prepared
+// work is counted for the progress display.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "thumbs/thumbnail_pool.h"
+
+namespace fig {
+namespace {
+
+// Holds the pool's one thread until opened, so what is queued meanwhile runs in the
+// pool's order afterwards.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+class Record {
+public:
+    void add(std::string entry) {
+        std::lock_guard lock(mutex_);
+        entries_.push_back(std::move(entry));
+        changed_.notify_all();
+    }
+    std::vector<std::string> wait_for(size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return entries_.size() >= count; });
+        return entries_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> entries_;
+};
+
+// A task's record is written inside it; the pool counts it right after it returns.
+void wait_until_through(const ThumbnailPool& pool) {
+    for (;;) {
+        const PreparedProgress progress = pool.progress();
+        if (progress.done + progress.failed == progress.total)
+            return;
+        std::this_thread::yield();
+    }
+}
+
+TEST(ThumbnailPool, WorkThePageWaitsForOvertakesQueuedPreparedWork) {
+    ThumbnailPool pool(1);
+    Gate gate;
+    Record record;
+    pool.submit_waiting([&] {
+        gate.wait();
+        record.add("blocker");
+    });
+    std::vector<std::function<bool()>> prepared;
+    for (const char* name : {"prepared-1", "prepared-2"})
+        prepared.push_back([&record, name] {
+            record.add(name);
+            return true;
+        });
+    pool.submit_prepared(std::move(prepared));
+    pool.submit_waiting([&] { record.add("waited-for"); });
+    gate.open();
+    EXPECT_EQ(record.wait_for(4), (std::vector<std::string>{"blocker", "waited-for", "prepared-1", "prepared-2"}));
+}
+
+TEST(ThumbnailPool, ProgressCountsWhatWasQueuedSinceTheQueueWasLastEmpty) {
+    ThumbnailPool pool(1);
+    Gate gate;
+    Record record;
+    pool.submit_waiting([&] { gate.wait(); });
+    auto tasks = [&record](std::vector<bool> outcomes) {
+        std::vector<std::function<bool()>> made;
+        for (const bool outcome : outcomes)
+            made.push_back([&record, outcome] {
+                record.add(outcome ? "ok" : "failed");
+                return outcome;
+            });
+        return made;
+    };
+    pool.submit_prepared(tasks({true, false, true}));
+    pool.submit_prepared(tasks({true}));  // joins the running count
+    const PreparedProgress queued = pool.progress();
+    EXPECT_EQ(queued.total, 4u);
+    EXPECT_EQ(queued.done + queued.failed, 0u);
+
+    gate.open();
+    record.wait_for(4);
+    wait_until_through(pool);
+    const PreparedProgress through = pool.progress();
+    EXPECT_EQ(through.done, 3u);
+    EXPECT_EQ(through.failed, 1u);
+    EXPECT_EQ(through.total, 4u);
+
+    pool.submit_prepared(tasks({true, true}));  // the queue was empty: counting starts again
+    record.wait_for(6);
+    wait_until_through(pool);
+    const PreparedProgress again = pool.progress();
+    EXPECT_EQ(again.total, 2u);
+    EXPECT_EQ(again.done, 2u);
+    EXPECT_EQ(again.failed, 0u);
+}
+
+TEST(ThumbnailPool, ATaskThatThrowsCountsAsFailedAndThePoolGoesOn) {
+    ThumbnailPool pool(2);
+    Record record;
+    pool.submit_prepared({[]() -> bool { throw std::runtime_error("decoder gave up"); },
+                          [&record] {
+                              record.add("next");
+                              return true;
+                          }});
+    record.wait_for(1);
+    wait_until_through(pool);
+    EXPECT_EQ(pool.progress().failed, 1u);
+    EXPECT_EQ(pool.progress().done, 1u);
+}
+
+}  // namespace
+}  // namespace fig

@@ -1,0 +1,74 @@
+// Prepared thumbnails: the size a box asks for on screens of any density, and
+// what the page says while the host is still making them.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { heroImages, isPreparing, progressText } from '../../../ui/thumbnail-jobs.js';
+import { THUMBNAIL_SIZES, thumbnailSize } from '../../../ui/thumbnail-size.js';
+import { translate } from '../../../ui/i18n.js';
+
+describe('the thumbnail size a box asks for', () => {
+  test('the smallest prepared size that covers the box at the screen density', () => {
+    const cases = [
+      // box in CSS pixels, device pixel ratio, size
+      [50, 1, 128],
+      [50, 2, 128],
+      [50, 3, 256],
+      [128, 1, 128],
+      [128.2, 1, 256],
+      [266, 1, 512],
+      [256, 1, 256],
+      [266, 2, 1024],
+      [200, 1.25, 256],
+      [600, 2, 1024],
+      [5000, 1, 1024],
+      [0, 1, 128],
+      [Number.NaN, 1, 128],
+      [300, 0, 512],
+      [300, undefined, 512],
+    ];
+    for (const [box, ratio, size] of cases) {
+      assert.equal(thumbnailSize(box, ratio), size, `${box}px at ${ratio}`);
+    }
+    assert.deepEqual(THUMBNAIL_SIZES, [128, 256, 512, 1024]);
+  });
+});
+
+describe('thumbnail progress', () => {
+  const english = (key) => translate('en', key);
+  const german = (key) => translate('de', key);
+
+  test('a line while some are still to be made, counting failures as finished', () => {
+    assert.equal(progressText({ done: 10, total: 1000, failed: 2 }, english), 'Preparing thumbnails… 12 of 1000');
+    assert.equal(progressText({ done: 0, total: 3, failed: 0 }, german), 'Vorschaubilder werden vorbereitet… 0 von 3');
+  });
+
+  test('nothing once all are made or given up on, or when the answer makes no sense', () => {
+    const answers = [
+      { done: 1000, total: 1000, failed: 0 },
+      { done: 990, total: 1000, failed: 10 },
+      { done: 0, total: 0, failed: 0 },
+      { done: '1', total: 3, failed: 0 },
+      { done: -1, total: 3, failed: 0 },
+      { total: 3 },
+      null,
+      'busy',
+    ];
+    for (const answer of answers) {
+      assert.equal(isPreparing(answer), false, JSON.stringify(answer));
+      assert.equal(progressText(answer, english), null);
+    }
+  });
+
+  test('the heroes of a tab are asked for once each, in list order', () => {
+    const items = [
+      { name: 'a', heroImage: 'asset://localhost/%2Fa.png' },
+      { name: 'b', heroImage: null },
+      { name: 'c', heroImage: 'asset://localhost/%2Fc.png' },
+      { name: 'd', heroImage: 'asset://localhost/%2Fa.png' },
+      { name: 'e' },
+    ];
+    assert.deepEqual(heroImages(items), ['asset://localhost/%2Fa.png', 'asset://localhost/%2Fc.png']);
+    assert.deepEqual(heroImages(undefined), []);
+  });
+});

@@ -1,0 +1,48 @@
+#pragma once
+// A fixed set of threads making thumbnails, taking what a page is waiting for before any
+// prepared (background) work, and counting the prepared work for a progress display.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace fig {
+
+struct PreparedProgress {
+    size_t done = 0;
+    size_t total = 0;
+    size_t failed = 0;
+};
+
+class ThumbnailPool {
+public:
+    explicit ThumbnailPool(size_t thread_count);
+    // Prepared work not yet started is dropped; waited-for work is finished.
+    ~ThumbnailPool();
+    ThumbnailPool(const ThumbnailPool&) = delete;
+    ThumbnailPool& operator=(const ThumbnailPool&) = delete;
+
+    void submit_waiting(std::function<void()> task);
+    // Each task answers whether it succeeded. The counts start again from zero when work
+    // is queued while none is pending, so total is what was queued since the queue was last
+    // empty, and done + failed reaches total when all of it is through.
+    void submit_prepared(std::vector<std::function<bool()>> tasks);
+    PreparedProgress progress() const;
+
+private:
+    void work();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> waiting_;
+    std::deque<std::function<bool()>> prepared_;
+    size_t prepared_running_ = 0;
+    PreparedProgress progress_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace fig
