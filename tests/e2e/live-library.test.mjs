@@ -12,8 +12,9 @@ import { promisify } from 'node:util';
 import {
   eventually, itemFolder, openApp, openItem, readMeta, startLibraryServer, switchTab, waitForToast,
 } from './support/actions-support.mjs';
-import { launchBrowser } from './support/browser.mjs';
+import { launchBrowser, newPage } from './support/browser.mjs';
 import { pngBytes } from './support/library.mjs';
+import { waitForMainScreen } from './support/page-helpers.mjs';
 
 const run = promisify(execFile);
 
@@ -125,28 +126,40 @@ describe('a long list of cards while the disk changes', () => {
   });
 
   test('a changed card is redrawn in place: the scroll position and the focused card stay', async () => {
-    const { page } = await openApp(browser, bigServer);
+    // Only the cards near the view exist, so the page counts as open once the first one shows.
+    const page = await newPage(browser, null, { width: 1280, height: 900 });
     try {
-      await page.waitForFunction(() => document.body.dataset.libraryWatch === 'connected');
+      await page.goto(bigServer.url);
+      await waitForMainScreen(page);
+      await page.waitForFunction(() => document.body.dataset.started === 'true'
+        && document.body.dataset.libraryWatch === 'connected');
       await page.locator('main.main').evaluate((main) => { main.scrollTop = 2000; });
-      const focused = page.locator('#cards-container .card[data-name="Figur 040"]');
-      await focused.waitFor();
+      // A card wholly in view takes the focus.
+      const name = await page.waitForFunction(() => {
+        const view = document.querySelector('main.main').getBoundingClientRect();
+        const card = Array.from(document.querySelectorAll('#cards-container .card:not(.add-new)')).find((element) => {
+          const box = element.getBoundingClientRect();
+          return box.top >= view.top && box.bottom <= view.bottom && box.height > 0;
+        });
+        return card?.dataset.name;
+      }).then((handle) => handle.jsonValue());
+      const focused = page.locator(`#cards-container .card[data-name="${name}"]`);
       await focused.focus();
       const scrolled = await page.locator('main.main').evaluate((main) => main.scrollTop);
       const gridHeight = () => page.locator('#cards-container').evaluate((grid) => grid.offsetHeight);
       const heightBefore = await gridHeight();
 
-      const meta = path.join(itemFolder(bigServer, 'personen', 'Figur 040'), '_meta.json');
+      const meta = path.join(itemFolder(bigServer, 'personen', name), '_meta.json');
       const record = JSON.parse(await readFile(meta, 'utf8'));
       await writeFile(meta, JSON.stringify({ ...record, shortPrompt: 'changed elsewhere' }));
-      await page.locator('#cards-container .card[data-name="Figur 040"] .card-subtitle', { hasText: 'changed elsewhere' })
+      await page.locator(`#cards-container .card[data-name="${name}"] .card-subtitle`, { hasText: 'changed elsewhere' })
         .waitFor();
       // A new character joins at the end, far below the view.
       await mkdir(path.join(bigServer.root, 'Characters', 'Zuletzt'));
       await eventually(async () => assert.ok((await gridHeight()) > heightBefore));
 
       assert.equal(await page.locator('main.main').evaluate((main) => main.scrollTop), scrolled);
-      assert.equal(await page.evaluate(() => document.activeElement?.dataset?.name), 'Figur 040');
+      assert.equal(await page.evaluate(() => document.activeElement?.dataset?.name), name);
       await page.locator('main.main').evaluate((main) => { main.scrollTop = main.scrollHeight; });
       await page.locator('#cards-container .card[data-name="Zuletzt"]').waitFor();
     } finally {
