@@ -6,7 +6,7 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { mkdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
@@ -153,7 +153,7 @@ try {
     `| CPU of the idle server over ${idleSeconds} s (watching, page connected) | ${idlePercent.toFixed(3)}% | < 0.1% |`,
     `| inotify watches | ${watches} (${(watches / (items / 1000)).toFixed(0)} per 1,000 items) | recorded |`,
     '',
-    `Runs, in ms: ${latencies.map((value) => value.toFixed(0)).join(', ')}. Measured on the shared 2-core machine while other builds ran, which the occasional slow run shows; the idle figure counts clock ticks of the server process (${ticksPerSecond} per second, so one tick in ${idleSeconds} s would read ${(100 / ticksPerSecond / idleSeconds).toFixed(3)}%). The 500 files are written as fast as node can, within one batching window.`,
+    `Runs, in ms: ${latencies.map((value) => value.toFixed(0)).join(', ')}. Measured ${new Date().toISOString().slice(0, 10)} on the shared 2-core machine (load average ${loadavg()[0].toFixed(1)} at the end) while other builds ran, which the occasional slow run shows; the page is the windowed cards grid's, the item the first card of the scan's order; the idle figure counts clock ticks of the server process (${ticksPerSecond} per second, so one tick in ${idleSeconds} s would read ${(100 / ticksPerSecond / idleSeconds).toFixed(3)}%). The 500 files are written as fast as node can, within one batching window.`,
     '',
     'Each item costs one watch for its folder and one for each media folder it has (Foundation, Angles, Shots, Voice, Videos), plus one for the root, one per category folder and one for the settings folder. Reproduce: `bench/run live` (FIGURARIUM_BENCH_RUNS, FIGURARIUM_BENCH_IDLE_SECONDS, FIGURARIUM_BENCH_DIR). Needs the library `bench/run big` generates.',
   ].join('\n'));

@@ -339,6 +339,7 @@ export const translations = {
     trashFileQuestion: 'Move the file "{name}" to the Trash?',
     movedToTrash: '"{name}" was moved to the Trash',
     restoredFromTrash: '"{name}" is back',
+    libraryTooLargeToWatch: 'The library is too large to watch (inotify limit reached); use Refresh',
   },
   de: {
     refresh: 'Aktualisieren',
@@ -666,6 +667,8 @@ export const translations = {
     trashFileQuestion: 'Die Datei „{name}“ in den Papierkorb verschieben?',
     movedToTrash: '„{name}“ liegt im Papierkorb',
     restoredFromTrash: '„{name}“ ist zurück',
+    libraryTooLargeToWatch:
+      'Die Bibliothek ist zu groß, um sie zu beobachten (inotify-Grenze erreicht); bitte „Aktualisieren“ verwenden',
   },
 };
 

@@ -4,6 +4,7 @@
 
 import { runAction } from './actions.js';
 import { invoke, onLibraryChanged } from './bridge.js';
+import { t } from './i18n.js';
 import { showToast } from './toast.js';
 import { applyLibraryChanges } from './library-changes.js';
 import { state } from './state.js';
@@ -31,7 +32,8 @@ export function handleLibraryEvent(event) {
     return;
   }
   if (event?.type === 'watchLimit') {
-    showToast(String(event.message ?? ''));
+    // The hosts' English text is for logs; the page says it in the language in force.
+    showToast(t('libraryTooLargeToWatch'));
     return;
   }
   // Changes arriving before the first scan would be replaced by it anyway.
