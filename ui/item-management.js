@@ -106,13 +106,9 @@ function openTrash() {
   });
 }
 
-// The image shown in the viewer; the viewer closes so the question is in view. The
-// galleries follow the disk by themselves.
-async function openTrashForShownImage() {
-  const assetUrl = state.lightbox.images[state.lightbox.currentIndex];
-  if (assetUrl === undefined) {
-    return;
-  }
+// A file the page knows by its asset URL (an image, a recording); afterChange runs once it
+// went to the Trash and again once Undo brought it back.
+export async function askToTrashAsset(assetUrl, afterChange = () => {}) {
   let path;
   try {
     path = await invoke('get_file_path', { assetUrl });
@@ -120,16 +116,26 @@ async function openTrashForShownImage() {
     alert(errorText(error));
     return;
   }
-  runAction('closeLightbox');
   const name = path.split('/').pop();
   askToTrash({
     question: withName('trashFileQuestion', name),
     command: 'trash_file',
     args: { path },
     name,
-    afterTrash: () => {},
-    afterRestore: async () => {},
+    afterTrash: afterChange,
+    afterRestore: async () => afterChange(),
   });
+}
+
+// The image shown in the viewer; the viewer closes so the question is in view. The
+// galleries follow the disk by themselves.
+function openTrashForShownImage() {
+  const assetUrl = state.lightbox.images[state.lightbox.currentIndex];
+  if (assetUrl === undefined) {
+    return;
+  }
+  runAction('closeLightbox');
+  askToTrashAsset(assetUrl);
 }
 
 async function restore(trashed, request) {

@@ -221,6 +221,33 @@ describe('renaming and trashing from the page', () => {
     }
   });
 
+  test('a recording goes to the Trash from the voice section and comes back with Undo', async () => {
+    const { page } = await openLive();
+    const recording = path.join(itemFolder(server, 'personen', 'Vicki'), 'Voice', 'take 1.wav');
+    await writeFile(recording, pngBytes());
+    try {
+      await openItem(page, 'personen', 'Vicki');
+      await page.locator('#nav-voice').click();
+      const rows = page.locator('#voice-recordings-list .recording-row');
+      await rows.first().waitFor();
+      await rows.first().locator('.recording-trash-btn').click();
+      await page.locator('#trash-modal.active').waitFor();
+      assert.equal(await page.locator('#trash-question').textContent(), 'Move the file "take 1.wav" to the Trash?');
+      await page.locator('#trash-confirm-btn').click();
+      await waitForToast(page, '"take 1.wav" was moved to the Trash Undo');
+      await assert.rejects(readFile(recording));
+      await page.locator('#voice-recordings-list .empty-state').waitFor();
+
+      await page.locator('.toast-action').click();
+      await waitForToast(page, '"take 1.wav" is back');
+      assert.ok((await readFile(recording)).length > 0);
+      await page.locator('#voice-recordings-list .recording-row .recording-name', { hasText: 'take 1.wav' }).waitFor();
+    } finally {
+      await page.close();
+      await rm(recording, { force: true });
+    }
+  });
+
   test('the image in the viewer goes to the Trash and comes back with Undo, the gallery following', async () => {
     const { page } = await openLive();
     try {
