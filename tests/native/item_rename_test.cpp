@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "common/json.h"
+#include "common/files.h"
 #include "library/item_rename.h"
+#include "library/trash_commands.h"
 #include "support/temp_library.h"
 
 using namespace fig;
@@ -40,6 +48,29 @@ protected:
         struct stat status {};
         ::stat((root() + "/" + relative + "/_meta.json").c_str(), &status);
         return status.st_mode & 07777;
+    }
+    // Another process (another `invoke`, the other host) holding a folder's record lock.
+    pid_t hold_lock_elsewhere(const std::string& folder) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const bool locked = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0;
+            (void)!::write(ready[1], locked ? "1" : "0", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char answer = 0;
+        EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+        EXPECT_EQ(answer, '1');
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return child;
+    }
+    static void release(pid_t child) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
     }
     Json meta(const std::string& relative) { return Json::parse(read_text(root() + "/" + relative + "/_meta.json")); }
 };
@@ -108,4 +139,35 @@ TEST_F(Rename, ReportsEachRecordItCouldNotRewriteAndKeepsTheRename) {
     EXPECT_EQ(read_text(root() + "/Projects/Broken/_meta.json"), "{not json");
     EXPECT_EQ(meta("Characters/Bob")["name"], "Bob");
     EXPECT_EQ(meta("Projects/Quiet")["personen"], Json({"Bob"}));
+}
+
+template <typename T>
+std::string error_of(const Result<T>& result) {
+    return result.ok() ? std::string("(done without waiting)") : result.error();
+}
+
+// While another process holds the lock the record writers take, a rename or a move to the
+// trash waits for it, then gives up with the lock's message and leaves everything in place.
+TEST_F(Rename, RenameAndTrashWaitForTheRecordLockOfAnotherProcess) {
+    const struct {
+        const char* what;
+        const char* locked;  // below the root
+        const char* kept;    // still there afterwards
+        std::function<std::string()> run;
+    } cases[] = {
+        {"character rename", "Characters/Bo", "Characters/Bo",
+         [] { return error_of(rename_item("personen", "Bo", "Bob")); }},
+        {"project rename", "Projects", "Projects/Quiet",
+         [] { return error_of(rename_item("projekte", "Quiet", "Loud")); }},
+        {"character trash", "Characters/Bo", "Characters/Bo",
+         [] { return error_of(trash_item("personen", "Bo")); }},
+    };
+    for (const auto& row : cases) {
+        const pid_t holder = hold_lock_elsewhere(root() + "/" + row.locked);
+        const std::string error = row.run();
+        release(holder);
+        EXPECT_EQ(error, "Another change to this item is still running; try again") << row.what;
+        EXPECT_EQ(meta(row.kept)["name"], file_name_of(root() + "/" + row.kept)) << row.what;
+    }
+    EXPECT_EQ(meta("Projects/Heist")["personen"], Json({"Ann Lee", "Bo"}));
 }
