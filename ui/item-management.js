@@ -46,6 +46,18 @@ function openRename() {
   input.select();
 }
 
+async function folderMoved(kind, name, newName) {
+  try {
+    const [before, after] = await Promise.all([
+      invoke('scan_item', { itemType: kind, name }),
+      invoke('scan_item', { itemType: kind, name: newName }),
+    ]);
+    return before === null && after !== null;
+  } catch {
+    return false;
+  }
+}
+
 async function confirmRename() {
   const target = openItem();
   const newName = byId('rename-name').value.trim();
@@ -56,9 +68,14 @@ async function confirmRename() {
   try {
     await invoke('rename_item', { itemType: target.kind, name: target.name, newName });
   } catch (error) {
-    // The dialog stays open with the typed name, so it can be corrected.
-    showRenameMessage(errorText(error));
-    return;
+    if (!(await folderMoved(target.kind, target.name, newName))) {
+      // Nothing changed: the dialog stays open with the typed name, so it can be corrected.
+      showRenameMessage(errorText(error));
+      return;
+    }
+    // The folder has its new name but some record could not follow: the message names
+    // them, and the page follows the folder.
+    alert(errorText(error));
   }
   closeModal(byId('rename-modal'));
   renameInLibrary(state.data, target.kind, target.name, newName);

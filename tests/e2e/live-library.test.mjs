@@ -10,7 +10,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 
 import {
-  eventually, itemFolder, openApp, openItem, readMeta, startLibraryServer, switchTab, waitForToast,
+  eventually, itemFolder, nthAlert, openApp, openItem, readMeta, startLibraryServer, switchTab, waitForToast,
 } from './support/actions-support.mjs';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { pngBytes } from './support/library.mjs';
@@ -189,6 +189,29 @@ describe('renaming and trashing from the page', () => {
       await eventually(async () => assert.deepEqual((await cardNames(page)).sort(), ['Arkó Zweite', 'Vicki']));
     } finally {
       await page.close();
+    }
+  });
+
+  test('a rename cut short by a record it cannot rewrite is reported, and the view follows the folder', async () => {
+    const broken = path.join(server.root, 'Projects', 'Kaputt');
+    await mkdir(broken, { recursive: true });
+    await writeFile(path.join(broken, '_meta.json'), '{not json');
+    await mkdir(path.join(server.root, 'Characters', 'Umzug'), { recursive: true });
+    const { page, alerts } = await openLive();
+    try {
+      await openItem(page, 'personen', 'Umzug');
+      await page.locator('#rename-item-btn').click();
+      await page.locator('#rename-name').fill('Umgezogen');
+      await page.locator('#rename-confirm-btn').click();
+      const message = await nthAlert(alerts, 1);
+      assert.match(message, /^The folder "Umzug" was renamed to "Umgezogen", but these records still name "Umzug": project "Kaputt" \(/);
+      await page.locator('#rename-modal:not(.active)').waitFor({ state: 'attached' });
+      await eventually(async () => assert.equal(await page.locator('#detail-title').textContent(), 'Umgezogen'));
+      assert.equal(await readFile(path.join(broken, '_meta.json'), 'utf8'), '{not json');
+    } finally {
+      await page.close();
+      await rm(broken, { recursive: true, force: true });
+      await rm(path.join(server.root, 'Characters', 'Umgezogen'), { recursive: true, force: true });
     }
   });
 
