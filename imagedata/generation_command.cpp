@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "common/file_below_root.h"
 #include "common/json.h"
 #include "common/utf8.h"
+#include "fileactions/asset_path.h"
 #include "fileactions/path_argument.h"
 #include "imagedata/answer_cache.h"
 #include "imagedata/generation_data.h"
@@ -18,6 +21,14 @@ constexpr size_t cache_capacity_bytes = 64 * 1024 * 1024;
 
 AnswerCache& answer_cache() {
     static AnswerCache cache(cache_capacity_bytes);
+    return cache;
+}
+
+// Only the prompts, a few hundred bytes an image: a whole library's fit.
+constexpr size_t prompt_cache_capacity_bytes = 32 * 1024 * 1024;
+
+AnswerCache& prompt_cache() {
+    static AnswerCache cache(prompt_cache_capacity_bytes);
     return cache;
 }
 
@@ -39,6 +50,42 @@ std::string answer_text(uint64_t file_size, const std::optional<GenerationRecord
     return to_compact_json(answer);
 }
 
+// Negative prompts stay out: most are the same list of flaws on every image, so their words
+// would find nearly every item.
+std::string prompts_for_search(const std::optional<GenerationRecord>& record) {
+    std::vector<std::string> prompts;
+    const auto add = [&prompts](const std::optional<std::string>& prompt) {
+        if (prompt && !prompt->empty() && std::find(prompts.begin(), prompts.end(), *prompt) == prompts.end())
+            prompts.push_back(*prompt);
+    };
+    if (record) {
+        add(record->main.prompt);
+        for (const SamplingSettings& sampler : record->other_samplers)
+            add(sampler.prompt);
+    }
+    std::string text;
+    for (const std::string& prompt : prompts)
+        text += (text.empty() ? "" : "\n") + prompt;
+    return text;
+}
+
+// The prompts of one image, or nothing when it is not a regular file below the root.
+std::optional<std::string> image_prompts(const std::string& image, const std::string& root) {
+    const auto path = get_file_path(image);
+    if (!path.ok() || !check_absolute_path(path.value()).ok())
+        return std::nullopt;
+    const FileBelowRoot opened = open_regular_file_below_root(path.value(), root);
+    if (opened.status != BelowRootStatus::Found)
+        return std::nullopt;
+    const DescriptorCloser closer(opened.descriptor);
+    if (auto cached = prompt_cache().find(path.value(), opened.identity))
+        return cached;
+    const DescriptorBytes bytes(opened.descriptor, opened.identity.size);
+    std::string prompts = prompts_for_search(read_generation_data(bytes));
+    prompt_cache().store(path.value(), opened.identity, prompts);
+    return prompts;
+}
+
 }  // namespace
 
 Result<std::string> read_generation_data_command(const std::string& path) {
@@ -57,6 +104,17 @@ Result<std::string> read_generation_data_command(const std::string& path) {
     std::string answer = answer_text(opened.identity.size, read_generation_data(bytes));
     answer_cache().store(path, opened.identity, answer);
     return answer;
+}
+
+Result<std::string> read_image_prompts_command(const std::vector<std::string>& images) {
+    const std::string root = TRY(require_root_folder());
+    Json prompts = Json::object();
+    for (const std::string& image : images) {
+        auto text = image_prompts(image, root);
+        if (text && !text->empty())
+            prompts[image] = std::move(*text);
+    }
+    return to_compact_json(Json{{"prompts", std::move(prompts)}});
 }
 
 }  // namespace fig

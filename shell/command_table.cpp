@@ -124,6 +124,8 @@ std::vector<Command> command_table() {
          [](const Arguments& args, const HostServices&) { return as_json(get_file_path(args.string("assetUrl"))); }},
         {"read_generation_data", {{"path", String}},
          [](const Arguments& args, const HostServices&) { return read_generation_data_command(args.string("path")); }},
+        {"read_image_prompts", {{"images", StringArray}},
+         [](const Arguments& args, const HostServices&) { return read_image_prompts_command(args.strings("images")); }},
         {"get_voice_data", {{"characterName", String}},
          [](const Arguments& args, const HostServices&) -> CommandResult {
              auto sheet = get_voice_data(args.string("characterName"));

@@ -10,6 +10,11 @@ export const ACTION_NAMES = Object.freeze([
   'showDetailView',
   'showProjectDetailView',
   'restoreCardFocus',
+  'goBack',
+  'switchPaneSection',
+  'noteView',
+  // search: draw the matches again once prompts read from images have arrived
+  'refreshSearchResults',
   // the library in state.data changed (on disk, or by a rename or trash): one redraw in place
   'libraryChanged',
   // item dialogs
@@ -26,6 +31,7 @@ export const ACTION_NAMES = Object.freeze([
   'navigateLightbox',
   'revealCurrentImage',
   'toggleImageInfo',
+  'zoomLightbox',
   'openRootFolder',
   'openCategoryFolder',
   'openProjectFolder',

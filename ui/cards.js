@@ -8,7 +8,8 @@ import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
 import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
 import { t } from './i18n.js';
-import { findItemByName, itemsOfKind, newItemLabelKey } from './library-model.js';
+import { readImagePrompts } from './image-prompts.js';
+import { findItemByName, heroesByName, itemsOfKind, newItemLabelKey, projectCardImage } from './library-model.js';
 import { cardMarkup, newItemCardMarkup } from './markup.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
@@ -23,10 +24,14 @@ const CARD_IMAGE_ASPECT = 3 / 4;
 const ESTIMATED_BODY_HEIGHT = 90;
 
 let grid = null;
-let shown = { tab: null, items: [], newItemLabel: '' };
+let shown = { tab: null, items: [], newItemLabel: '', cardImage: (item) => item.heroImage };
 let bodyHeight = ESTIMATED_BODY_HEIGHT;
 let imageSize = null;
 let lastOpenedName = null;
+// The grid is one stop of the Tab key: only the card last focused (or, while
+// it is scrolled away, the first card near the view) takes part in the order.
+let tabStopIndex = 0;
+let tabStopElement = null;
 
 function cardGap(container) {
   const gap = Number.parseFloat(getComputedStyle(container).rowGap);
@@ -57,12 +62,14 @@ function elementFromMarkup(markup) {
 }
 
 function createCard(index, geometry) {
-  const { items, newItemLabel } = shown;
+  const { items, newItemLabel, cardImage, placeholder } = shown;
   const card =
     index < items.length
-      ? elementFromMarkup(cardMarkup(items[index], (url) => thumbSrc(url, geometry.itemWidth)))
+      ? elementFromMarkup(
+          cardMarkup(items[index], (url) => thumbSrc(url, geometry.itemWidth), cardImage(items[index]), placeholder),
+        )
       : elementFromMarkup(newItemCardMarkup(newItemLabel));
-  card.tabIndex = 0;
+  card.tabIndex = -1;
   card.setAttribute('role', 'button');
   return card;
 }
@@ -86,7 +93,7 @@ function openCard(card) {
 
 function onGridKeydown(event) {
   const card = event.target.closest?.('.card');
-  if (!card || !grid) {
+  if (!card || !grid || event.altKey || event.ctrlKey || event.metaKey) {
     return;
   }
   if (event.key === 'Enter' || event.key === ' ') {
@@ -94,12 +101,31 @@ function onGridKeydown(event) {
     openCard(card);
     return;
   }
-  const target = neighbourIndex(Number(card.dataset.index), event.key, grid.layout.columns, grid.count);
+  const target = neighbourIndex(Number(card.dataset.index), event.key, grid.layout.columns, grid.count, screenfulOfLines());
   if (target === null) {
     return;
   }
   event.preventDefault();
   grid.reveal(target)?.focus({ preventScroll: true });
+}
+
+function screenfulOfLines() {
+  const { itemHeight, gap } = grid.layout;
+  return Math.max(1, Math.floor((grid.scroller.clientHeight + gap) / (itemHeight + gap)));
+}
+
+function syncTabStop() {
+  const element = grid.element(tabStopIndex) ?? grid.element(grid.range.first);
+  if (element === tabStopElement) {
+    return;
+  }
+  if (tabStopElement) {
+    tabStopElement.tabIndex = -1;
+  }
+  tabStopElement = element;
+  if (element) {
+    element.tabIndex = 0;
+  }
 }
 
 // A card's body has a fixed height in the style sheet; it is measured once
@@ -136,6 +162,16 @@ class WindowedListForCards extends WindowedList {
       followImageSize();
     }
   }
+
+  update() {
+    super.update();
+    syncTabStop();
+  }
+
+  clear() {
+    super.clear();
+    tabStopElement = null;
+  }
 }
 
 function ensureGrid(container) {
@@ -151,6 +187,13 @@ function ensureGrid(container) {
     }
   });
   container.addEventListener('keydown', onGridKeydown);
+  container.addEventListener('focusin', (event) => {
+    const card = event.target.closest?.('.card');
+    if (card && container.contains(card)) {
+      tabStopIndex = Number(card.dataset.index);
+      syncTabStop();
+    }
+  });
   return grid;
 }
 
@@ -165,16 +208,33 @@ export function renderCards() {
   const focusedName = document.activeElement?.closest?.('#cards-container .card')?.dataset.name ?? null;
   const tab = state.currentTab;
   const items = itemsOfKind(state.data, tab);
-  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)) };
-  ensureGrid(container).reset(items.length + 1);
+  if (tab !== shown.tab) {
+    tabStopIndex = 0;
+  }
+  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)), ...cardImages(tab) };
+  ensureGrid(container);
+  tabStopIndex = Math.min(tabStopIndex, items.length);
+  grid.reset(items.length + 1);
   if (focusedName !== null) {
     focusCardNamed(focusedName);
   }
   if (container.clientWidth > 0) {
-    prepareCardThumbnails(items, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
+    const withImages = tab === 'projekte' ? items.map((item) => ({ heroImage: shown.cardImage(item) })) : items;
+    prepareCardThumbnails(withImages, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
       console.error('renderCards: preparing thumbnails failed', error),
     );
   }
+  readImagePrompts(state.data, tab);
+}
+
+// Project cards show the project's first shot, else the hero of its first
+// member that has one.
+function cardImages(tab) {
+  if (tab !== 'projekte') {
+    return { cardImage: (item) => item.heroImage, placeholder: undefined };
+  }
+  const heroes = { personen: heroesByName(state.data.personen), orte: heroesByName(state.data.orte) };
+  return { cardImage: (project) => projectCardImage(project, heroes), placeholder: '🎬' };
 }
 
 function focusCardNamed(name) {
@@ -184,11 +244,17 @@ function focusCardNamed(name) {
   card?.focus({ preventScroll: true });
 }
 
-// Back from a detail view: the card that was opened takes the focus again,
-// where it was (the scroll position is kept by the views).
-export function restoreCardFocus() {
-  if (lastOpenedName !== null && grid) {
-    grid.refresh();
-    focusCardNamed(lastOpenedName);
+// Back from a detail view: the card of the item left (or else the card that
+// was opened) takes the focus again, where it was; the grid scrolls only when
+// that card is out of sight (after moving on to other items in the detail view).
+export function restoreCardFocus(name = lastOpenedName) {
+  if (name === null || name === undefined || !grid) {
+    return;
+  }
+  grid.refresh();
+  const index = shown.items.findIndex((item) => item.name === name);
+  if (index >= 0) {
+    lastOpenedName = name;
+    grid.reveal(index)?.focus({ preventScroll: true });
   }
 }

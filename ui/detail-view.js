@@ -59,6 +59,7 @@ export function showDetailView(item, type) {
   runAction('updateVoiceSectionVisibility');
   refreshVoiceBadge(state.currentItem);
   switchPaneSection('foundation');
+  runAction('noteView');
 }
 
 // The open detail view after its item changed on disk: media, badges and strip anew, while
@@ -96,6 +97,7 @@ function renderDetailContent(item, type, { strip = true } = {}) {
 }
 
 export function switchPaneSection(section) {
+  state.currentSection = section;
   for (const button of elements.paneNavBtns) {
     button.classList.toggle('active', button.dataset.section === section);
   }
@@ -110,6 +112,7 @@ export function switchPaneSection(section) {
     folderButton.dataset.folder = section;
     folderButton.style.display = sectionHasFolder(section) ? 'block' : 'none';
   }
+  runAction('noteView');
 }
 
 // The strip holds a thumbnail for every item of the kind; only those near its

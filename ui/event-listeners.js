@@ -3,9 +3,11 @@
 // the action registry.
 
 import { runAction } from './actions.js';
+import { hostKind } from './bridge.js';
 import { switchPaneSection } from './detail-view.js';
+import { stepItem } from './detail-steps.js';
 import { elements } from './elements.js';
-import { keyboardAction } from './keyboard.js';
+import { isTextEntry, keyboardAction, viewKeyAction } from './keyboard.js';
 import { changeLanguage } from './language.js';
 import { changeFolder, refreshData, selectFolder } from './library-loading.js';
 import { closeAllModals } from './modals.js';
@@ -30,9 +32,36 @@ function onBackdropClick(target, handler) {
   });
 }
 
+function anyDialogOpen() {
+  return document.querySelector('.modal-overlay.active, .host-picker') !== null;
+}
+
+function handleViewKeys(event) {
+  const context = { view: state.currentView, typing: isTextEntry(event.target), desktop: hostKind() === 'desktop' };
+  const action = viewKeyAction(event, context);
+  if (action === null || event.defaultPrevented) {
+    return false;
+  }
+  event.preventDefault();
+  if (action === 'back') {
+    goBack();
+  } else if (action === 'historyBack') {
+    history.back();
+  } else if (action === 'historyForward') {
+    history.forward();
+  } else {
+    stepItem(action === 'nextItem' ? 1 : -1);
+  }
+  return true;
+}
+
 function handleKeydown(event) {
   const viewerOpen = state.lightbox.images.length > 0;
-  switch (keyboardAction(event.key, viewerOpen)) {
+  if (!viewerOpen && !anyDialogOpen() && handleViewKeys(event)) {
+    return;
+  }
+  const action = keyboardAction(event.key, viewerOpen);
+  switch (action) {
     case 'closeLightbox':
       runAction('closeLightbox');
       break;
@@ -45,6 +74,14 @@ function handleKeydown(event) {
     case 'toggleImageInfo':
       if (!event.ctrlKey && !event.metaKey && !event.altKey) {
         runAction('toggleImageInfo');
+      }
+      break;
+    case 'zoomIn':
+    case 'zoomOut':
+    case 'zoomFit':
+      if (!event.ctrlKey && !event.metaKey && !event.altKey) {
+        event.preventDefault();
+        runAction('zoomLightbox', action === 'zoomFit' ? 'fit' : action === 'zoomIn' ? 'in' : 'out');
       }
       break;
     case 'closeAllModals':

@@ -6,7 +6,7 @@ import { provideAction, runAction } from './actions.js';
 import { assetSrc, hasBridge, invoke, openUrl, thumbSrc } from './bridge.js';
 import { renderThumbnailBar } from './detail-view.js';
 import { errorText } from './error-text.js';
-import { galleryTileWidth, imageNumberText, renderGalleryWithDrag } from './galleries.js';
+import { galleryTileWidth, imageNumberText, openOnKeys, renderGalleryWithDrag } from './galleries.js';
 import { currentLanguage, kindKey, t } from './i18n.js';
 import { loadData } from './library-loading.js';
 import { findItemByName, foundationImages, itemsOfKind } from './library-model.js';
@@ -93,7 +93,9 @@ function renderFoundationGallery(container, item) {
   }, imageNumberText);
   for (const tile of container.querySelectorAll('.foundation-tile')) {
     const index = Number(tile.dataset.index);
-    tile.addEventListener('click', () => runAction('openLightbox', images, index));
+    const open = () => runAction('openLightbox', images, index);
+    tile.addEventListener('click', open);
+    openOnKeys(tile, open);
   }
   for (const button of container.querySelectorAll('.set-hero-btn')) {
     button.addEventListener('click', (event) => {

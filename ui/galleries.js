@@ -23,6 +23,17 @@ export function imageNumberText(position) {
   return t('imageNumber').replace('{number}', String(position));
 }
 
+// A tile takes the keyboard focus and opens by Enter or Space as by a click.
+export function openOnKeys(tile, open) {
+  tile.tabIndex = 0;
+  tile.addEventListener('keydown', (event) => {
+    if ((event.key === 'Enter' || event.key === ' ') && event.target === tile) {
+      event.preventDefault();
+      open();
+    }
+  });
+}
+
 // Tiles show prepared thumbnails; the viewer they open shows the originals.
 export function renderGallery(container, images) {
   if (!container) {
@@ -33,7 +44,10 @@ export function renderGallery(container, images) {
   container.innerHTML = galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'), imageNumberText);
   for (const tile of container.querySelectorAll('.gallery-item')) {
     const index = Number(tile.dataset.index);
-    tile.addEventListener('click', () => runAction('openLightbox', list, index));
+    const open = () => runAction('openLightbox', list, index);
+    tile.addEventListener('click', open);
+    tile.setAttribute('role', 'button');
+    openOnKeys(tile, open);
   }
 }
 

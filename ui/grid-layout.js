@@ -60,10 +60,15 @@ export function overscanLinesFor(extent, itemLength, gap) {
 }
 
 // The index keyboard navigation moves to from `index`, or null for keys it
-// leaves alone. Arrows move by one item or one line and stop at the ends.
-export function neighbourIndex(index, key, columns, count) {
+// leaves alone. Arrows move by one item or one line and stop at the ends;
+// Page Up and Page Down move by `pageLines` lines (a screenful), keeping the
+// column as far as the list reaches.
+export function neighbourIndex(index, key, columns, count, pageLines = 1) {
   if (count <= 0) {
     return null;
+  }
+  if (key === 'PageUp' || key === 'PageDown') {
+    return pageIndex(index, key === 'PageDown' ? 1 : -1, columns, count, Math.max(1, Math.floor(pageLines)));
   }
   const moves = {
     ArrowLeft: -1,
@@ -89,6 +94,15 @@ export function neighbourIndex(index, key, columns, count) {
     return key === 'ArrowDown' && lineCount(count, columns) - 1 > Math.floor(index / columns) ? count - 1 : index;
   }
   return target;
+}
+
+function pageIndex(index, direction, columns, count, lines) {
+  const line = Math.floor(index / columns);
+  const column = index % columns;
+  const lastLine = lineCount(count, columns) - 1;
+  const targetLine = Math.max(0, Math.min(lastLine, line + direction * lines));
+  // The last line may be too short for this column: then its last item.
+  return Math.min(targetLine * columns + column, count - 1);
 }
 
 // Browsers cannot lay out an element much taller than 33 million pixels, so a

@@ -13,6 +13,7 @@ export const translations = {
     refresh: 'Refresh',
     loadingLibrary: 'Loading library…',
     preparingThumbnails: 'Preparing thumbnails… {done} of {total}',
+    readingImagePrompts: 'Reading image prompts… {done} of {total}',
     filterNames: 'Filter names',
     changeFolder: 'Change Folder',
     characters: 'Characters',
@@ -331,6 +332,17 @@ export const translations = {
     promptReplaced: 'The generated prompt replaced your text.',
     undo: 'Undo',
 
+    // Image viewer: zoom, and the file manager's name on Linux.
+    zoom: 'Zoom',
+    zoomIn: 'Zoom in',
+    zoomOut: 'Zoom out',
+    zoomInKey: 'Zoom in (+)',
+    zoomOutKey: 'Zoom out (-)',
+    zoomFit: 'Fit',
+    zoomFitKey: 'Fit to window (0)',
+    zoomActual: 'Actual size (100%)',
+    showInFiles: 'Show in Files',
+
     // Renaming and trashing items.
     renameItem: 'Rename',
     renameItemTitle: 'Rename',
@@ -345,6 +357,7 @@ export const translations = {
     refresh: 'Aktualisieren',
     loadingLibrary: 'Bibliothek wird geladen…',
     preparingThumbnails: 'Vorschaubilder werden vorbereitet… {done} von {total}',
+    readingImagePrompts: 'Bild-Prompts werden gelesen… {done} von {total}',
     filterNames: 'Namen filtern',
     changeFolder: 'Ordner wechseln',
     characters: 'Personen',
@@ -658,6 +671,16 @@ export const translations = {
     showHideKey: 'Anzeigen/Verbergen',
     promptReplaced: 'Der erzeugte Prompt hat deinen Text ersetzt.',
     undo: 'Rückgängig',
+
+    zoom: 'Zoom',
+    zoomIn: 'Vergrößern',
+    zoomOut: 'Verkleinern',
+    zoomInKey: 'Vergrößern (+)',
+    zoomOutKey: 'Verkleinern (-)',
+    zoomFit: 'Einpassen',
+    zoomFitKey: 'In das Fenster einpassen (0)',
+    zoomActual: 'Originalgröße (100 %)',
+    showInFiles: 'In Dateien zeigen',
 
     // Umbenennen und Papierkorb.
     renameItem: 'Umbenennen',

@@ -1,12 +1,16 @@
 // The full-window image viewer: the gallery it was opened from, paging
-// without wrap-around, showing the shown image's file in the file manager, and
-// the information panel about the shown image.
+// without wrap-around, the shown file's name, place in the gallery and pixel
+// size, zoom, showing the file in the file manager, and the information panel
+// about the shown image.
 
 import { provideAction } from './actions.js';
 import { assetSrc, hasBridge, invoke } from './bridge.js';
+import { fileNameFromAssetUrl } from './library-paths.js';
 import { errorText } from './error-text.js';
 import { refreshImageInfo, setupImageInfoPanel, toggleImageInfo } from './image-info-panel.js';
 import { t } from './i18n.js';
+import { resetZoom, setupImageZoom, zoomLightbox } from './image-zoom.js';
+import { getOS } from './platform.js';
 import { state } from './state.js';
 
 function viewer() {
@@ -17,11 +21,35 @@ export function isLightboxOpen() {
   return state.lightbox.images.length > 0;
 }
 
+function setText(id, text) {
+  const element = document.getElementById(id);
+  if (element) {
+    element.textContent = text;
+  }
+}
+
+// The pixel size is known once the image has loaded.
+function showPixelSize() {
+  const image = document.getElementById('lightbox-image');
+  const known = image?.complete && image.naturalWidth > 0;
+  setText('lightbox-pixels', known ? `${image.naturalWidth} × ${image.naturalHeight}` : '');
+}
+
+function showCaption(url) {
+  const { images, currentIndex } = state.lightbox;
+  setText('lightbox-name', fileNameFromAssetUrl(url) || String(url).split('/').pop());
+  setText('lightbox-position', `${currentIndex + 1} / ${images.length}`);
+  setText('lightbox-pixels', '');
+}
+
 export function updateLightboxImage() {
   const url = state.lightbox.images[state.lightbox.currentIndex];
   const image = document.getElementById('lightbox-image');
   if (url !== undefined && image) {
+    resetZoom();
+    showCaption(url);
     image.src = assetSrc(url);
+    showPixelSize();
     refreshImageInfo();
   }
 }
@@ -69,5 +97,19 @@ export function setupImageViewer() {
   provideAction('navigateLightbox', navigateLightbox);
   provideAction('revealCurrentImage', revealCurrentImage);
   provideAction('toggleImageInfo', toggleImageInfo);
+  provideAction('zoomLightbox', zoomLightbox);
   setupImageInfoPanel();
+  setupImageZoom();
+  document.getElementById('lightbox-image')?.addEventListener('load', showPixelSize);
+  useFileManagerWording();
+}
+
+// The button names the file manager of the system the page runs on.
+function useFileManagerWording() {
+  if (getOS() !== 'linux') {
+    return;
+  }
+  const button = document.getElementById('lightbox-reveal');
+  button?.setAttribute('data-i18n-title', 'showInFiles');
+  button?.querySelector('[data-i18n="revealInFinder"]')?.setAttribute('data-i18n', 'showInFiles');
 }

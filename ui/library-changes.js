@@ -47,12 +47,29 @@ export function applyLibraryChanges(data, event) {
   return result;
 }
 
-// Whether the applied changes of one kind alter what its cards show: an item came, went, or
-// changed its name, hero or prompt. New shots or angles of an item leave its card as it was.
-export function cardsChanged(applied, kind) {
-  return applied.some(({ kind: changedKind, item, previous }) => changedKind === kind
-    && (!item || !previous || item.name !== previous.name || item.heroImage !== previous.heroImage
-      || item.shortPrompt !== previous.shortPrompt));
+function sameList(a, b) {
+  const left = Array.isArray(a) ? a : [];
+  const right = Array.isArray(b) ? b : [];
+  return left.length === right.length && left.every((entry, index) => entry === right[index]);
+}
+
+// Whether one changed item looks different on its card: it came, went, or changed its name,
+// hero or prompt; a project's card also shows its first shot, else a member's hero.
+function cardOfItemChanged(kind, item, previous) {
+  if (!item || !previous || item.name !== previous.name || item.heroImage !== previous.heroImage
+    || item.shortPrompt !== previous.shortPrompt) {
+    return true;
+  }
+  return kind === 'projekte' && (item.shots?.[0] !== previous.shots?.[0]
+    || !sameList(item.personen, previous.personen) || !sameList(item.orte, previous.orte));
+}
+
+// Whether the applied changes alter what the cards of one tab show. New shots or angles of a
+// character leave its card as it was. The project cards show members' heroes, so a
+// character's or location's card change may alter them too.
+export function cardsChanged(applied, tab) {
+  return applied.some(({ kind, item, previous }) => (kind === tab || (tab === 'projekte' && kind !== tab))
+    && cardOfItemChanged(kind, item, previous));
 }
 
 // After a rename the page follows at once, before the disk's own news arrives: the item

@@ -68,6 +68,36 @@ export function foundationImages(item) {
   return images;
 }
 
+// Name -> hero image of the items that have one, for looking up many members.
+export function heroesByName(items) {
+  const heroes = new Map();
+  for (const item of Array.isArray(items) ? items : []) {
+    if (item?.heroImage && !heroes.has(item.name)) {
+      heroes.set(item.name, item.heroImage);
+    }
+  }
+  return heroes;
+}
+
+// A project's picture: its first shot, else the hero of its first member
+// (characters before locations) that has one, else null. `heroes` holds the
+// maps of heroesByName for `personen` and `orte`.
+export function projectCardImage(project, heroes) {
+  const shot = listOrEmpty(project?.shots).find((url) => typeof url === 'string' && url !== '');
+  if (shot) {
+    return shot;
+  }
+  for (const kind of ['personen', 'orte']) {
+    for (const name of listOrEmpty(project?.[kind])) {
+      const hero = heroes?.[kind]?.get(name);
+      if (hero) {
+        return hero;
+      }
+    }
+  }
+  return null;
+}
+
 export function listOrEmpty(value) {
   return Array.isArray(value) ? value : [];
 }

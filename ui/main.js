@@ -4,7 +4,8 @@
 
 import { provideAction } from './actions.js';
 import { restoreCardFocus } from './cards.js';
-import { showDetailView } from './detail-view.js';
+import { showDetailView, switchPaneSection } from './detail-view.js';
+import { setupDialogFocus } from './dialog-focus.js';
 import { setupDragOut } from './drag-out.js';
 import { setupDropZoneActions } from './drop-zones.js';
 import { setupFolderButtons } from './folder-buttons.js';
@@ -23,16 +24,22 @@ import { start } from './startup.js';
 import { switchTab } from './tabs.js';
 import { setupUpdateCheck } from './update-check.js';
 import { setupVideoPlayer } from './video-player.js';
+import { noteView } from './view-history.js';
+import { goBack } from './views.js';
 import { setupVoicePanel } from './voice-panel.js';
 
 provideAction('switchTab', switchTab);
 provideAction('showDetailView', showDetailView);
 provideAction('showProjectDetailView', showProjectDetailView);
 provideAction('restoreCardFocus', restoreCardFocus);
+provideAction('goBack', goBack);
+provideAction('switchPaneSection', switchPaneSection);
+provideAction('noteView', noteView);
 provideAction('libraryChanged', redrawChangedLibrary);
 
 // The page's actions: dialogs, viewer, folders, drops, foundation, settings.
 setupImageFallback();
+setupDialogFocus();
 setupItemDialogs();
 setupImageViewer();
 setupFolderButtons();

@@ -12,13 +12,15 @@ function lazyImage(src, alt, className = '') {
   return `<img${classAttribute} src="${escapeAttribute(src)}" alt="${escapeAttribute(alt)}" loading="lazy" decoding="async">`;
 }
 
-export function cardMarkup(item, imageSrc) {
-  const image = item.heroImage
-    ? lazyImage(imageSrc(item.heroImage), item.name, 'card-image')
-    : '<div class="card-image placeholder">👤</div>';
+// `image`: the asset URL the card shows (the item's hero unless given);
+// `placeholder`: the sign shown without one.
+export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤') {
+  const picture = image
+    ? lazyImage(imageSrc(image), item.name, 'card-image')
+    : `<div class="card-image placeholder">${escapeHtml(placeholder)}</div>`;
   return (
     `<div class="card" data-name="${escapeAttribute(item.name)}">` +
-    image +
+    picture +
     '<div class="card-body">' +
     `<h3 class="card-title">${escapeHtml(item.name)}</h3>` +
     `<p class="card-subtitle">${escapeHtml(promptPreview(item.shortPrompt))}</p>` +

@@ -30,4 +30,5 @@ function renderProjectContent(project) {
   renderVideosList(listOrEmpty(project.videos));
   renderTagsClickable(elements.projectPersonsTags, listOrEmpty(project.personen), 'personen');
   renderTagsClickable(elements.projectLocationsTags, listOrEmpty(project.orte), 'orte');
+  runAction('noteView');
 }

@@ -1,58 +1,17 @@
 // Finding items as the user types. The text of every item is folded once,
 // when the library arrives, so a keystroke only runs substring tests over
-// ready strings, also for ten thousand items. Pure: no DOM, runs under node.
+// ready strings, also for ten thousand items. The prompts inside an item's
+// images arrive later, read in the background, and are kept beside the index
+// (ImageTexts). Pure: no DOM, runs under node.
 
+import { foldText } from './fold-text.js';
+import { imagePromptTexts } from './image-texts.js';
 import { itemsOfKind } from './library-model.js';
 
+export { foldText } from './fold-text.js';
+export { ImageTexts, imagePromptTexts } from './image-texts.js';
+
 const KINDS = Object.freeze(['personen', 'orte', 'projekte']);
-
-// Letters that carry their difference in the letter itself, not in a
-// combining mark, so NFD alone would keep them apart from their plain form.
-const LETTER_FOLDS = Object.freeze({
-  ß: 'ss',
-  æ: 'ae',
-  œ: 'oe',
-  ø: 'o',
-  ł: 'l',
-  đ: 'd',
-  ð: 'd',
-  þ: 'th',
-  ı: 'i',
-});
-const FOLDED_LETTERS = new RegExp(`[${Object.keys(LETTER_FOLDS).join('')}]`, 'gu');
-const COMBINING_MARKS = /\p{M}/gu;
-const NON_ASCII_RUN = /[^\x00-\x7f]+/g;
-
-// Library texts are mostly ASCII with a few accented letters, and the same
-// few runs of other characters come back again and again: each run is folded
-// once. Normalising whole texts instead made the index of a large library
-// many times slower to build.
-const foldedRuns = new Map();
-const FOLDED_RUNS_KEPT = 50000;
-
-function foldRun(run) {
-  let folded = foldedRuns.get(run);
-  if (folded === undefined) {
-    folded = run
-      .normalize('NFD')
-      .replace(COMBINING_MARKS, '')
-      .replace(FOLDED_LETTERS, (letter) => LETTER_FOLDS[letter]);
-    if (foldedRuns.size >= FOLDED_RUNS_KEPT) {
-      foldedRuns.clear();
-    }
-    foldedRuns.set(run, folded);
-  }
-  return folded;
-}
-
-// Lower case, accents dropped: "Éclair", "eclair" and "ECLAIR" fold alike,
-// "Straße" like "strasse".
-export function foldText(text) {
-  if (text === null || text === undefined) {
-    return '';
-  }
-  return String(text).toLowerCase().replace(NON_ASCII_RUN, foldRun);
-}
 
 function queryTerms(query) {
   return foldText(query).split(/\s+/u).filter((term) => term !== '');
@@ -82,17 +41,20 @@ function haystack(fields) {
   return foldText(fields.filter((field) => field !== null && field !== undefined).join('\n'));
 }
 
-function kindIndex(items, related) {
+function kindIndex(kind, items, related, imageTexts) {
   return Object.freeze({
+    kind,
     items,
     haystacks: items.map((item) => haystack([item?.name, item?.shortPrompt, ...related(item)])),
+    imageTexts,
   });
 }
 
 // Per kind, the items in their given order and beside each its folded text:
 // name and short prompt, plus the names of the projects a character or
-// location belongs to, or a project's members.
-export function buildSearchIndex(data) {
+// location belongs to, or a project's members; and the prompts found in the
+// items' images, from imageTexts as they arrive.
+export function buildSearchIndex(data, { imageTexts = imagePromptTexts } = {}) {
   const projects = itemsOfKind(data, 'projekte');
   const projectsOf = {
     personen: projectsByMember(projects, 'personen'),
@@ -104,23 +66,57 @@ export function buildSearchIndex(data) {
       kind === 'projekte'
         ? (project) => [...namesOf(project?.personen), ...namesOf(project?.orte)]
         : (item) => projectsOf[kind].get(item?.name) ?? [];
-    index[kind] = kindIndex(itemsOfKind(data, kind), related);
+    index[kind] = kindIndex(kind, itemsOfKind(data, kind), related, imageTexts);
   }
   return Object.freeze(index);
 }
 
-// The items of one kind's index that hold every word of the query, in the
-// index's order; an empty query keeps them all.
+// The word numbers of an index's items by position, looked up again only when
+// the image texts have changed since.
+const imageWordsByIndex = new WeakMap();
+
+function imageWordsOf(kindIndex) {
+  const imageTexts = kindIndex?.imageTexts;
+  if (!imageTexts) {
+    return null;
+  }
+  const kept = imageWordsByIndex.get(kindIndex);
+  if (kept?.version === imageTexts.version) {
+    return kept.wordIds;
+  }
+  const wordIds = kindIndex.items.map((item) => imageTexts.wordIds(kindIndex.kind, item?.name));
+  imageWordsByIndex.set(kindIndex, { version: imageTexts.version, wordIds });
+  return wordIds;
+}
+
+function holdsMarkedWord(wordIds, marks) {
+  for (let index = 0; index < wordIds.length; index += 1) {
+    if (marks[wordIds[index]] === 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The items of one kind's index that hold every word of the query, each word
+// in its own texts or in the prompts of its images, in the index's order; an
+// empty query keeps them all.
 export function matchItems(kindIndex, query) {
   const items = kindIndex?.items ?? [];
   const terms = queryTerms(query);
   if (terms.length === 0) {
     return [...items];
   }
+  const imageWords = imageWordsOf(kindIndex);
+  const marks = imageWords ? terms.map((term) => kindIndex.imageTexts.wordsHolding(term)) : null;
   const found = [];
   for (let position = 0; position < items.length; position += 1) {
     const text = kindIndex.haystacks[position];
-    if (terms.every((term) => text.includes(term))) {
+    let holdsAll = true;
+    for (let term = 0; holdsAll && term < terms.length; term += 1) {
+      holdsAll = text.includes(terms[term]) || (marks !== null && holdsMarkedWord(imageWords[position], marks[term]));
+    }
+    if (holdsAll) {
       found.push(items[position]);
     }
   }

@@ -20,6 +20,8 @@ export function createInitialState() {
     currentTab: 'personen',
     currentView: 'home',
     currentItem: null,
+    // The detail view's section ('foundation', 'angles', ...).
+    currentSection: null,
     editingProject: null,
     rootFolder: null,
     latestVersion: null,

@@ -1,5 +1,6 @@
 // The tab bar: switching always lands on the cards of the chosen kind.
 
+import { runAction } from './actions.js';
 import { renderCards } from './cards.js';
 import { elements } from './elements.js';
 import { state } from './state.js';
@@ -24,4 +25,5 @@ export function switchTab(tab) {
   if (changed) {
     scrollCardsToTop();
   }
+  runAction('noteView');
 }

@@ -11,6 +11,31 @@ const POLL_INTERVAL_MS = 500;
 
 let lastRequest = { items: null, size: null };
 let polling = false;
+let requests = 0;
+let idleWaiters = [];
+
+function isIdle() {
+  return requests === 0 && !polling;
+}
+
+function wakeIdleWaiters() {
+  if (isIdle()) {
+    const waiters = idleWaiters;
+    idleWaiters = [];
+    waiters.forEach((wake) => wake());
+  }
+}
+
+// Resolves once no thumbnails are being asked for or followed, so that other
+// background work over the library's images leaves the disk to them first.
+export function whenThumbnailsIdle() {
+  if (isIdle()) {
+    return Promise.resolve();
+  }
+  return new Promise((resolve) => {
+    idleWaiters.push(resolve);
+  });
+}
 
 function statusLine() {
   return document.getElementById('thumbnail-progress');
@@ -52,6 +77,7 @@ async function followProgress() {
     showProgress(null);
   } finally {
     polling = false;
+    wakeIdleWaiters();
   }
 }
 
@@ -66,11 +92,19 @@ export async function prepareCardThumbnails(items, size) {
   if (assetUrls.length === 0) {
     return;
   }
+  requests += 1;
+  let prepared = false;
   try {
     await prepareThumbnails(assetUrls, size);
+    prepared = true;
   } catch (error) {
     console.debug('prepareCardThumbnails: the host makes no thumbnails ahead', error);
-    return;
+  } finally {
+    requests -= 1;
   }
-  await followProgress();
+  if (prepared) {
+    await followProgress();
+  } else {
+    wakeIdleWaiters();
+  }
 }

@@ -74,8 +74,10 @@ export function showMainScreen() {
 // Back shows the cards as they were last drawn, at the same place, with the
 // focus on the card that was opened.
 export function goBack() {
+  const left = state.currentItem?.name;
   state.currentView = 'home';
   state.currentItem = null;
   showHomeView();
-  runAction('restoreCardFocus');
+  runAction('restoreCardFocus', left);
+  runAction('noteView', { back: true });
 }

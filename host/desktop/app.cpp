@@ -9,6 +9,7 @@
 #include "host/desktop/dialogs.h"
 #include "host/desktop/drops.h"
 #include "host/desktop/editing_keys.h"
+#include "host/desktop/history_buttons.h"
 #include "host/desktop/gobject_ptr.h"
 #include "host/desktop/library_events.h"
 #include "host/desktop/media_server.h"
@@ -113,6 +114,7 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
         guard_navigation(main_window.view, page_prefix);
         deliver_file_drops(main_window.view);
         bind_undo_keys(main_window.view);
+        bind_history_buttons(main_window.view);
         const auto library_watcher = deliver_library_changes(main_window.view);
 
         webkit_web_view_load_uri(main_window.view, page_start_address);

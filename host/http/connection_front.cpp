@@ -139,6 +139,8 @@ struct ConnectionFront::State {
         int socket;
         size_t requests_served;
         Clock::time_point deadline;
+        // Draining only: the bytes read and dropped so far.
+        size_t drained = 0;
     };
     struct Ready {
         int socket;
@@ -236,10 +238,22 @@ struct ConnectionFront::State {
     }
 
     void drain(int socket) {
+        const auto found = draining_by_socket.find(socket);
+        if (found == draining_by_socket.end())
+            return;
+        size_t& drained = found->second->drained;
         while (true) {
             const ssize_t count = ::recv(socket, peek_buffer.data(), peek_buffer.size(), 0);
-            if (count > 0)
+            if (count > 0) {
+                drained += static_cast<size_t>(count);
+                // Past the bound the rest stays unread: the client's sending stalls while
+                // it still has until the deadline to read the answer.
+                if (drained > limits.drain_bytes) {
+                    ::epoll_ctl(events, EPOLL_CTL_DEL, socket, nullptr);
+                    return;
+                }
                 continue;
+            }
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0 && errno == EAGAIN)

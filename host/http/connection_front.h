@@ -27,6 +27,10 @@ struct ConnectionLimits {
     // How long the rest of a refused request is read and dropped before its connection
     // closes, so that the client reads the refusal rather than a reset.
     std::chrono::milliseconds drain_time{2000};
+    // ...and at most this much of it; the rest is left unread until the time is up. A
+    // client that goes on sending a refused body at loopback speed would otherwise push
+    // hundreds of megabytes through in that time.
+    size_t drain_bytes = 4 * 1024 * 1024;
     // Connections waiting for their headers, new or idle between requests. Every client is
     // 127.0.0.1, so this is the cap for all of them together; past it the connection that
     // has waited longest is closed, so a flood cannot lock out the page.

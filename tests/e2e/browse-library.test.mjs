@@ -94,7 +94,13 @@ describe('the three tabs', () => {
 
     await switchToTab(page, 'projekte');
     assert.deepEqual(sorted(await cardNames(page)), ['Quiet Project', 'Vickis Erwachen']);
-    assert.equal(await page.locator('.card[data-name="Vickis Erwachen"] .card-image.placeholder').textContent(), '👤');
+    // A project shows its first shot; without shots, a member name that matches nobody
+    // (names are exact) leaves the sign.
+    assert.match(
+      await page.locator('.card[data-name="Vickis Erwachen"] img.card-image').getAttribute('src'),
+      /^\/asset\/%2F.*%2FProjects%2FVickis%20Erwachen%2FShots%2Ftake1\.png\?thumb=512$/,
+    );
+    assert.equal(await page.locator('.card[data-name="Quiet Project"] .card-image.placeholder').textContent(), '🎬');
     assert.deepEqual(pageErrors(page), []);
     await page.close();
   });

@@ -7,35 +7,16 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { crc32 } from 'node:zlib';
 
 import { eventually, itemFolder, openApp, openItem, readMeta, shoot, startLibraryServer, waitForToast } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
-import { pngBytes } from './support/library.mjs';
+import { pngWithParameters } from './support/library.mjs';
 
 const PROMPT = 'Vicki, rotes Haar, „Mondlicht“, 東京\nzweite Zeile';
 const PARAMETERS =
   `${PROMPT}\nNegative prompt: blurry, lowres\n` +
   'Steps: 28, Sampler: DPM++ 2M, Schedule type: Karras, CFG scale: 6, Seed: 1234567890123, Size: 64x48, ' +
   'Model hash: 31e35c80fc, Model: sdxl_base, Lora hashes: "ink: 1a2b, wash: 3c4d"';
-
-function pngChunk(type, data) {
-  const typeAndData = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(typeAndData));
-  return Buffer.concat([length, typeAndData, crc]);
-}
-
-// The web UI's layout: an iTXt "parameters" entry (UTF-8, as written for text
-// beyond Latin-1) between the header and the image data.
-function pngWithParameters(text) {
-  const plain = pngBytes({ width: 64, height: 48 });
-  const afterHeader = 8 + 25;
-  const entry = Buffer.concat([Buffer.from('parameters\0\0\0\0\0', 'latin1'), Buffer.from(text, 'utf8')]);
-  return Buffer.concat([plain.subarray(0, afterHeader), pngChunk('iTXt', entry), plain.subarray(afterHeader)]);
-}
 
 let server;
 let browser;

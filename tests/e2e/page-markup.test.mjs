@@ -243,6 +243,8 @@ describe('page markup', () => {
       ['voice-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
     ]);
     assert.deepEqual(facts.lightbox, [
+      ['', 'lightbox-caption'],
+      ['', 'lightbox-zoom'],
       ['', 'lightbox-close'],
       ['', 'lightbox-nav lightbox-prev'],
       ['lightbox-image', 'lightbox-image'],

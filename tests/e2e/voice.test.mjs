@@ -274,9 +274,11 @@ describe('speech preview checks before any request', () => {
         assert.equal(await ttsError(page), `${TEXTS[language].noApiKey} ${TEXTS[language].openSettings}`);
         assert.equal(await page.locator('#tts-error a#open-settings-link.error-link').textContent(), TEXTS[language].openSettings);
         assert.equal(await page.locator('#tts-status').evaluate((element) => element.classList.contains('hidden')), true);
+        // The address names the voice section; the link leaves it as it is.
+        const before = page.url();
         await page.locator('#open-settings-link').click();
         await page.locator('#settings-modal.active').waitFor();
-        assert.equal(new URL(page.url()).hash, '', 'the link does not navigate');
+        assert.equal(page.url(), before, 'the link does not navigate');
         assert.equal(fake.requests.length, 0);
       } finally {
         await page.close();

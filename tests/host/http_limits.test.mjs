@@ -229,7 +229,7 @@ describe('bodies', () => {
       pump();
     });
     assert.equal(outcome.status, 413);
-    assert.ok(outcome.sent < 4 * LARGEST_COMMAND_CALL, `${outcome.sent} bytes went out before the answer`);
+    assert.ok(outcome.sent < 2 * LARGEST_COMMAND_CALL, `${outcome.sent} bytes went out before the answer`);
   });
 
   test('the same connection never takes the unread rest of a refused body for a request', async () => {

@@ -1,11 +1,12 @@
-// The read_generation_data command: only images below the library root, answered from a
-// cache that holds only while the file is unchanged.
+// The read_generation_data and read_image_prompts commands: only images below the library
+// root, answered from caches that hold only while the file is unchanged.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/asset_url.h"
 #include "common/json.h"
 #include "imagedata/answer_cache.h"
 #include "imagedata/generation_command.h"
@@ -93,6 +94,90 @@ TEST_F(GenerationCommand, AnAnswerHoldsOnlyWhileTheFileKeepsItsSizeAndTime) {
     write_text(image, parameters_png("harbour at night, rain"));
     set_modification_time(image, 1700000000);
     EXPECT_NE(read_generation_data_command(image).value().find("harbour at night, rain"), std::string::npos);
+}
+
+// Two passes, the second refining the first with a longer prompt; both share the negative.
+constexpr const char* two_sampler_graph = R"({
+  "4": {"class_type": "CheckpointLoaderSimple", "inputs": {"ckpt_name": "model.safetensors"}},
+  "5": {"class_type": "EmptyLatentImage", "inputs": {"width": 512, "height": 512, "batch_size": 1}},
+  "6": {"class_type": "CLIPTextEncode", "inputs": {"text": "a lighthouse, dusk", "clip": ["4", 1]}},
+  "7": {"class_type": "CLIPTextEncode", "inputs": {"text": "fog, people", "clip": ["4", 1]}},
+  "3": {"class_type": "KSampler", "inputs": {"seed": 1, "steps": 20, "cfg": 5, "sampler_name": "euler", "scheduler": "normal",
+        "denoise": 1.0, "model": ["4", 0], "positive": ["6", 0], "negative": ["7", 0], "latent_image": ["5", 0]}},
+  "13": {"class_type": "CLIPTextEncode", "inputs": {"text": "a lighthouse, dusk, sharp details", "clip": ["4", 1]}},
+  "11": {"class_type": "KSampler", "inputs": {"seed": 2, "steps": 12, "cfg": 4, "sampler_name": "euler", "scheduler": "normal",
+        "denoise": 0.45, "model": ["4", 0], "positive": ["13", 0], "negative": ["7", 0], "latent_image": ["3", 0]}},
+  "8": {"class_type": "VAEDecode", "inputs": {"samples": ["11", 0], "vae": ["4", 2]}},
+  "9": {"class_type": "SaveImage", "inputs": {"filename_prefix": "ComfyUI", "images": ["8", 0]}}
+})";
+
+std::string prompts_answer(const std::vector<std::string>& images) {
+    const auto answer = read_image_prompts_command(images);
+    EXPECT_TRUE(answer.ok()) << answer.error();
+    return answer.ok() ? answer.value() : std::string();
+}
+
+TEST_F(GenerationCommand, AnswersThePromptsOfManyImagesLeavingOutThoseItCannotOrNeedNotRead) {
+    const std::string folder = root() + "/Characters/Zoë/Shots/";
+    write_text(folder + "webui.png", png_file({png_itxt_chunk("parameters",
+                                                              "Zoë, \"red coat\", snow\nline two\n"
+                                                              "Negative prompt: blurry, lowres\nSteps: 20, Seed: 1",
+                                                              false)}));
+    write_text(folder + "comfy.png", png_file({png_itxt_chunk("prompt", two_sampler_graph, true)}));
+    write_text(folder + "plain.png", png_file({}));
+    write_text(folder + "negative only.png",
+               png_file({png_text_chunk("parameters", "\nNegative prompt: blurry\nSteps: 20")}));
+    TempFolder outside;
+    write_text(outside / "secret.png", parameters_png("secret words"));
+    ASSERT_EQ(::symlink((outside / "secret.png").c_str(), (folder + "link.png").c_str()), 0);
+
+    const std::string webui_url = asset_url_for_path(folder + "webui.png");
+    const std::vector<std::string> images = {
+        webui_url,
+        folder + "comfy.png",  // a plain path is taken too
+        asset_url_for_path(folder + "plain.png"),
+        asset_url_for_path(folder + "negative only.png"),
+        asset_url_for_path(folder + "missing.png"),
+        asset_url_for_path(folder + "link.png"),
+        asset_url_for_path(outside / "secret.png"),
+        "Characters/Zoë/Shots/webui.png",
+        "asset://localhost/%2",
+        "https://example.com/a.png",
+    };
+    const Json expected = {{"prompts",
+                            {{webui_url, "Zoë, \"red coat\", snow\nline two"},
+                             {folder + "comfy.png", "a lighthouse, dusk, sharp details\na lighthouse, dusk"}}}};
+    EXPECT_EQ(Json::parse(prompts_answer(images)), expected);
+
+    // The program takes the same list, and an empty one.
+    const auto result = run_figurarium(
+        {"invoke", "read_image_prompts", to_compact_json(Json{{"images", Json(images)}})});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(Json::parse(result.out), expected);
+    EXPECT_EQ(Json::parse(prompts_answer({})), (Json{{"prompts", Json::object()}}));
+
+    forget_root();
+    EXPECT_EQ(read_image_prompts_command({webui_url}).error(), "No root folder set");
+}
+
+TEST_F(GenerationCommand, KeptPromptsHoldOnlyWhileTheFileKeepsItsSizeAndTime) {
+    const std::string image = root() + "/Locations/Harbour/Shots/one.png";
+    const std::vector<std::string> images = {asset_url_for_path(image)};
+    write_text(image, parameters_png("harbour at dawn"));
+    set_modification_time(image, 1700000000);
+    ASSERT_NE(prompts_answer(images).find("harbour at dawn"), std::string::npos);
+
+    write_text(image, parameters_png("harbour at DAWN"));
+    set_modification_time(image, 1700000000);
+    EXPECT_NE(prompts_answer(images).find("harbour at dawn"), std::string::npos);
+
+    write_text(image, parameters_png("harbour at dusk"));
+    set_modification_time(image, 1700000100);
+    EXPECT_NE(prompts_answer(images).find("harbour at dusk"), std::string::npos);
+
+    write_text(image, png_file({}));
+    set_modification_time(image, 1700000200);
+    EXPECT_EQ(prompts_answer(images), "{\"prompts\":{}}");
 }
 
 TEST(AnswerCacheBounds, DropsTheLeastRecentlyUsedAnswersBeyondItsCapacity) {

@@ -62,7 +62,7 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text, {name} in the profile template and the trash texts, and the thumbnail counts', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template and the trash texts, and the progress counts', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
@@ -70,6 +70,7 @@ describe('translation tables', () => {
           newVersionAvailable: ['{version}'],
           profileTemplate: ['{name}', '{name}'],
           preparingThumbnails: ['{done}', '{total}'],
+          readingImagePrompts: ['{done}', '{total}'],
           imageNumber: ['{number}'],
           trashItemQuestion: ['{name}'],
           trashFileQuestion: ['{name}'],

@@ -94,4 +94,21 @@ describe('which changes alter the cards', () => {
     const { applied } = applyLibraryChanges(library(), changed({ kind: 'personen', name: 'New', item: { name: 'New' } }));
     assert.equal(cardsChanged(applied, 'personen'), true);
   });
+
+  it('a project card follows its first shot, its members and the members\' heroes', () => {
+    const project = { name: 'Heist', shots: ['s1'], personen: ['Ann'], orte: [] };
+    const cases = [
+      ['projekte', project, { ...project, shots: ['s1', 's2'] }, false],
+      ['projekte', project, { ...project, shots: ['s0', 's1'] }, true],
+      ['projekte', project, { ...project, personen: ['Ann', 'Bo'] }, true],
+      ['projekte', project, { ...project, orte: ['Mill'] }, true],
+      ['personen', { name: 'Ann', heroImage: 'h' }, { name: 'Ann', heroImage: 'g' }, true],
+      ['personen', { name: 'Ann', heroImage: 'h', shots: [] }, { name: 'Ann', heroImage: 'h', shots: ['x'] }, false],
+    ];
+    for (const [kind, before, after, expected] of cases) {
+      const data = { personen: [], orte: [], projekte: [], [kind]: [before] };
+      const { applied } = applyLibraryChanges(data, changed({ kind, name: before.name, item: after }));
+      assert.equal(cardsChanged(applied, 'projekte'), expected, JSON.stringify(after));
+    }
+  });
 });

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { buildSearchIndex, foldText, matchItems } from '../../ui/search-index.js';
+import { ImageTexts, buildSearchIndex, foldText, imagePromptTexts, matchItems } from '../../ui/search-index.js';
 
 describe('folding text for search', () => {
   const cases = [
@@ -100,5 +100,81 @@ describe('matching items', () => {
     const index10k = buildSearchIndex({ personen });
     assert.equal(index10k.personen.haystacks.length, 10000);
     assert.deepEqual(names(matchItems(index10k.personen, 'buste')), ['Item 7777']);
+  });
+});
+
+describe('matching the prompts inside images', () => {
+  const data = {
+    personen: [
+      { name: 'Zoë', shortPrompt: 'red hair' },
+      { name: 'Arko', shortPrompt: 'tall man' },
+      { name: 'Vicki', shortPrompt: '' },
+    ],
+    orte: [{ name: 'Zoë', shortPrompt: '' }],
+    projekte: [],
+  };
+  const imageTexts = new ImageTexts();
+  imageTexts.set('personen', 'Zoë', ['Zoë on a Schneefeld, (masterpiece:1.2),\nÉTOILE cape', 'Zoë in the harbour']);
+  imageTexts.set('personen', 'Arko', ['harbour at night', 'harbour at night']);
+  imageTexts.set('orte', 'Zoë', ['lighthouse']);
+  const index = buildSearchIndex(data, { imageTexts });
+  const cases = [
+    // [kind, query, expected names, why]
+    ['personen', 'schneefeld', ['Zoë'], 'a word of an image prompt, letter case folded'],
+    ['personen', 'etoile', ['Zoë'], 'accents folded, on a later line of the prompt'],
+    ['personen', 'harbour', ['Zoë', 'Arko'], 'any image of the item counts'],
+    ['personen', 'red harbour', ['Zoë'], 'one word in the item, the other in its images'],
+    ['personen', 'tall night', ['Arko'], 'in either order of fields'],
+    ['personen', '(masterpiece:1.2),', ['Zoë'], 'punctuation inside a prompt word is kept'],
+    ['personen', 'master', ['Zoë'], 'part of a word, as for the item texts'],
+    ['personen', 'capezoe', [], 'a word never spans two words of a prompt'],
+    ['personen', 'harbourharbour', [], 'nor two images'],
+    ['personen', 'lighthouse', [], 'a location of the same name keeps its prompts to itself'],
+    ['orte', 'lighthouse', ['Zoë'], 'and finds them in its own kind'],
+    ['personen', '', ['Zoë', 'Arko', 'Vicki'], 'an empty query still keeps every item'],
+  ];
+  for (const [kind, query, expected, why] of cases) {
+    test(`${kind} ${JSON.stringify(query)}: ${why}`, () => {
+      assert.deepEqual(names(matchItems(index[kind], query)), expected);
+    });
+  }
+
+  test('prompts that arrive after the index was built are found, and replaced ones forgotten', () => {
+    const texts = new ImageTexts();
+    const built = buildSearchIndex(data, { imageTexts: texts });
+    assert.deepEqual(names(matchItems(built.personen, 'dragon')), []);
+    texts.set('personen', 'Vicki', ['a dragon']);
+    assert.deepEqual(names(matchItems(built.personen, 'dragon')), ['Vicki']);
+    texts.set('personen', 'Vicki', []);
+    assert.deepEqual(names(matchItems(built.personen, 'dragon')), []);
+    texts.set('personen', 'Vicki', ['a dragon']);
+    texts.clear();
+    assert.deepEqual(names(matchItems(built.personen, 'dragon')), []);
+  });
+
+  test("a rescan's new index finds the prompts already read by the item's name", () => {
+    const texts = new ImageTexts();
+    texts.set('personen', 'Arko', ['a dragon']);
+    const rescanned = { personen: data.personen.map((item) => ({ ...item })) };
+    assert.deepEqual(names(matchItems(buildSearchIndex(rescanned, { imageTexts: texts }).personen, 'dragon')), ['Arko']);
+  });
+
+  test('an index without its own image texts consults the page\'s shared ones', () => {
+    const before = buildSearchIndex(data);
+    imagePromptTexts.set('personen', 'Vicki', ['Glühwürmchen']);
+    try {
+      assert.deepEqual(names(matchItems(before.personen, 'gluhwurm')), ['Vicki']);
+      assert.deepEqual(names(matchItems(buildSearchIndex(data).personen, 'gluhwurm')), ['Vicki']);
+      assert.deepEqual(names(matchItems(index.personen, 'gluhwurm')), [], 'an index given its own texts');
+    } finally {
+      imagePromptTexts.clear();
+    }
+  });
+
+  test('the prompts of many similar images keep each word once', () => {
+    const texts = new ImageTexts();
+    const prompt = 'portrait of Zoë, red coat, snow, soft light, 85mm';
+    texts.set('personen', 'Zoë', Array.from({ length: 50 }, (_, n) => `${prompt} seed${n % 2}`));
+    assert.deepEqual(texts.wordsOf('personen', 'Zoë'), [...foldText(prompt).split(' '), 'seed0', 'seed1']);
   });
 });

@@ -251,6 +251,16 @@ export function dragFiles(screenX, screenY, files) {
   });
 }
 
+// Presses a mouse button where the pointer is (8: back, 9: forward).
+export function realClick(button) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['click', String(button)], { stdio: 'inherit' });
+}
+
+// Puts the pointer on a screen point, so the window under it gets the keys.
+export function pointAt(screenX, screenY) {
+  execFileSync(process.env.FIGURARIUM_X_INPUT, ['move', String(Math.round(screenX)), String(Math.round(screenY))], { stdio: 'inherit' });
+}
+
 export function realType(text) {
   execFileSync(process.env.FIGURARIUM_X_INPUT, ['type', text], { stdio: 'inherit' });
 }

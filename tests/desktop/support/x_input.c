@@ -1,7 +1,7 @@
 /* Real input for the desktop tests, through the X server's XTest extension: WebDriver's
  * synthetic keys bypass GTK's key signals, and WebDriver cannot drag files at all.
  *
- *   x_input key [ctrl+][shift+]KEYSYM     press and release one key (e.g. ctrl+z)
+ *   x_input key [ctrl+][shift+][alt+]KEYSYM  press and release one key (e.g. ctrl+z, alt+Left)
  *   x_input type TEXT                     type printable ASCII text
  *   x_input paste TEXT                    put TEXT on the clipboard and press Ctrl+V (a file
  *                                         dialog completes typed paths as they go, which
@@ -11,6 +11,8 @@
  *   x_input screenshot FILE.png           the whole screen, native dialogs included
  *   x_input move X Y                      put the pointer at screen point X,Y (without a
  *                                         window manager, keys go to the window under it)
+ *   x_input click BUTTON                  press and release a mouse button where the pointer
+ *                                         is (8 and 9: a mouse's back and forward buttons)
  *   x_input drag-files X Y FILE...        drag FILE... from a small window of this program
  *                                         and drop them at screen point X,Y
  */
@@ -36,7 +38,7 @@ static int press_key(const char *key_name) {
         fprintf(stderr, "x_input: cannot open the display\n");
         return 1;
     }
-    int control = 0, shift = 0;
+    int control = 0, shift = 0, alt = 0;
     for (;;) {
         if (strncmp(key_name, "ctrl+", 5) == 0) {
             control = 1;
@@ -44,6 +46,9 @@ static int press_key(const char *key_name) {
         } else if (strncmp(key_name, "shift+", 6) == 0) {
             shift = 1;
             key_name += 6;
+        } else if (strncmp(key_name, "alt+", 4) == 0) {
+            alt = 1;
+            key_name += 4;
         } else {
             break;
         }
@@ -56,12 +61,17 @@ static int press_key(const char *key_name) {
     KeyCode key = XKeysymToKeycode(display, symbol);
     KeyCode control_key = XKeysymToKeycode(display, XK_Control_L);
     KeyCode shift_key = XKeysymToKeycode(display, XK_Shift_L);
+    KeyCode alt_key = XKeysymToKeycode(display, XK_Alt_L);
     if (control)
         XTestFakeKeyEvent(display, control_key, True, 0);
     if (shift)
         XTestFakeKeyEvent(display, shift_key, True, 0);
+    if (alt)
+        XTestFakeKeyEvent(display, alt_key, True, 0);
     XTestFakeKeyEvent(display, key, True, 0);
     XTestFakeKeyEvent(display, key, False, 0);
+    if (alt)
+        XTestFakeKeyEvent(display, alt_key, False, 0);
     if (shift)
         XTestFakeKeyEvent(display, shift_key, False, 0);
     if (control)
@@ -128,6 +138,19 @@ static int move_to(int x, int y) {
         return 1;
     }
     XTestFakeMotionEvent(display, -1, x, y, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+static int click_button(int button) {
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "x_input: cannot open the display\n");
+        return 1;
+    }
+    XTestFakeButtonEvent(display, button, True, 0);
+    XTestFakeButtonEvent(display, button, False, 0);
     XSync(display, False);
     XCloseDisplay(display);
     return 0;
@@ -299,6 +322,8 @@ int main(int argc, char **argv) {
         return point_at(argv[2]);
     if (argc == 3 && strcmp(argv[1], "type") == 0)
         return type_text(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "click") == 0)
+        return click_button(atoi(argv[2]));
     if (argc == 4 && strcmp(argv[1], "move") == 0)
         return move_to(atoi(argv[2]), atoi(argv[3]));
     if (argc >= 5 && strcmp(argv[1], "drag-files") == 0) {
@@ -308,6 +333,6 @@ int main(int argc, char **argv) {
         }
         return drag_files(atoi(argv[2]), atoi(argv[3]), argc - 4, argv + 4);
     }
-    fprintf(stderr, "usage: x_input key [ctrl+][shift+]KEYSYM | type TEXT | paste TEXT | point-at TITLE | screenshot FILE | move X Y | drag-files X Y FILE...\n");
+    fprintf(stderr, "usage: x_input key [ctrl+][shift+][alt+]KEYSYM | click BUTTON | type TEXT | paste TEXT | point-at TITLE | screenshot FILE | move X Y | drag-files X Y FILE...\n");
     return 2;
 }

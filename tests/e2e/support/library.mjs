@@ -65,6 +65,15 @@ export function pngBytes({ width = 64, height = 48, color = [253, 183, 7, 255] }
   ]);
 }
 
+// The image generators' layout: an iTXt "parameters" entry (UTF-8, as the web
+// UIs write text beyond Latin-1) between the header and the image data.
+export function pngWithParameters(text, options = {}) {
+  const plain = pngBytes(options);
+  const afterHeader = 8 + 25;
+  const entry = Buffer.concat([Buffer.from('parameters\0\0\0\0\0', 'latin1'), Buffer.from(text, 'utf8')]);
+  return Buffer.concat([plain.subarray(0, afterHeader), chunk('iTXt', entry), plain.subarray(afterHeader)]);
+}
+
 const PALETTE = [
   [253, 183, 7, 255],
   [16, 38, 79, 255],

@@ -149,4 +149,24 @@ describe('keyboard moves between cards', () => {
     }
     assert.equal(neighbourIndex(0, 'ArrowDown', 4, 0), null);
   });
+
+  test('Page Up and Page Down move by a screenful of lines in the same column', () => {
+    // 4 columns, 22 cards, 2 lines to a screen: the last line holds 20 and 21.
+    const cases = [
+      [1, 'PageDown', 2, 9],
+      [9, 'PageDown', 2, 17],
+      [17, 'PageDown', 2, 21],
+      [13, 'PageDown', 2, 21],
+      [21, 'PageDown', 2, 21],
+      [17, 'PageUp', 2, 9],
+      [6, 'PageUp', 2, 2],
+      [2, 'PageUp', 2, 2],
+      [5, 'PageDown', 0, 9],
+      [5, 'PageDown', 1.7, 9],
+      [5, 'PageDown', 100, 21],
+    ];
+    for (const [index, key, lines, expected] of cases) {
+      assert.equal(neighbourIndex(index, key, 4, 22, lines), expected, `${key} by ${lines} from ${index}`);
+    }
+  });
 });

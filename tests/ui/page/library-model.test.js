@@ -5,8 +5,10 @@ import {
   findItemByName,
   findRelatedProjects,
   foundationImages,
+  heroesByName,
   itemsOfKind,
   newItemLabelKey,
+  projectCardImage,
   promptPreview,
   sectionBadgeCounts,
   sectionHasFolder,
@@ -124,5 +126,29 @@ describe('badges and sections', () => {
     assert.deepEqual(['personen', 'orte', 'projekte'].map(newItemLabelKey), ['newCharacter', 'newLocation', 'newProject']);
     assert.equal(thumbnailPlaceholderIcon('personen'), '👤');
     assert.equal(thumbnailPlaceholderIcon('orte'), '📍');
+  });
+});
+
+describe('project card pictures', () => {
+  test('the first shot, else the hero of the first member that has one, characters first', () => {
+    const heroes = {
+      personen: heroesByName([
+        { name: 'No Hero', heroImage: null },
+        { name: 'Änne/1', heroImage: 'asset://localhost/C/anne.png' },
+        { name: 'Änne/1', heroImage: 'asset://localhost/C/second-of-that-name.png' },
+      ]),
+      orte: heroesByName([{ name: 'Pier #2', heroImage: 'asset://localhost/L/pier.png' }]),
+    };
+    const cases = [
+      [{ shots: ['asset://localhost/P/s1.png', 'asset://localhost/P/s2.png'], personen: ['Änne/1'] }, 'asset://localhost/P/s1.png'],
+      [{ shots: [''], personen: ['No Hero', 'Änne/1'], orte: ['Pier #2'] }, 'asset://localhost/C/anne.png'],
+      [{ personen: ['No Hero', 'Gone'], orte: ['Pier #2'] }, 'asset://localhost/L/pier.png'],
+      [{ personen: ['No Hero'], orte: [] }, null],
+      [{}, null],
+      [null, null],
+    ];
+    for (const [project, expected] of cases) {
+      assert.equal(projectCardImage(project, heroes), expected, JSON.stringify(project));
+    }
   });
 });

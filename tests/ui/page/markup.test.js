@@ -58,6 +58,15 @@ describe('cards', () => {
     assert.doesNotMatch(markup, /<img/);
   });
 
+  test('a card may show another picture than a hero, or another sign without one', () => {
+    const project = { name: 'Film', heroImage: null };
+    assert.match(
+      cardMarkup(project, imageSrc, 'asset://localhost/%2Fp%2Fs.png', '🎬'),
+      /<img class="card-image" src="\/asset\/%2Fp%2Fs.png" alt="Film"/,
+    );
+    assert.match(cardMarkup(project, imageSrc, null, '🎬'), /<div class="card-image placeholder">🎬<\/div>/);
+  });
+
   test('the new-item card comes last with its label', () => {
     const markup = cardsMarkup([{ name: 'A' }, { name: 'B' }], 'New Location', imageSrc);
     assert.ok(markup.endsWith(newItemCardMarkup('New Location')));

@@ -1,0 +1,141 @@
+// The view in the address (see route.js), and the browser's history of views.
+// A navigation the user makes to another tab or item adds an entry; a change
+// of section, stepping to the previous or next item, start-up and rescans
+// only rewrite the current one, so Back leaves a detail view for the cards as
+// Escape does. Back, Forward, a reload and a bookmark show the view the
+// address names; an item that no longer exists shows its tab's cards.
+
+import { runAction } from './actions.js';
+import { findItemByName, itemsOfKind } from './library-model.js';
+import { formatRoute, parseRoute, sameRoute } from './route.js';
+import { state } from './state.js';
+
+let started = false;
+// 'replace' while a view is shown because the address asked for it (or for
+// any other change that must not add an entry).
+let mode = null;
+// What the changes of view in the current task asked for, until it is written.
+let pending = null;
+
+export function currentViewRoute() {
+  const item = state.currentItem;
+  if (state.currentView === 'detail' && item) {
+    return { tab: item.type, item: item.name, section: state.currentSection ?? null };
+  }
+  if (state.currentView === 'project-detail' && item) {
+    return { tab: 'projekte', item: item.name, section: null };
+  }
+  return { tab: state.currentTab, item: null, section: null };
+}
+
+function addressRoute() {
+  return parseRoute(globalThis.location.hash);
+}
+
+// Runs `show` without adding history entries.
+export function withoutHistoryEntry(show) {
+  const before = mode;
+  mode = 'replace';
+  try {
+    return show();
+  } finally {
+    mode = before;
+  }
+}
+
+function writeAddress(route, push) {
+  const hash = formatRoute(route);
+  if (push) {
+    history.pushState({ previous: globalThis.location.hash }, '', hash);
+  } else {
+    history.replaceState({ previous: history.state?.previous ?? null }, '', hash);
+  }
+}
+
+// Called after every change of view. `back`: the view was left for the cards
+// it came from; when the entry before is those cards, the history steps back
+// to it instead of growing. The changes of one task make one entry: a tag
+// that switches the tab and then opens an item is one step, not two.
+export function noteView({ back = false } = {}) {
+  if (!started) {
+    return;
+  }
+  if (pending === null) {
+    pending = { replace: false, back: false };
+    queueMicrotask(writeView);
+  }
+  pending.replace ||= mode === 'replace';
+  pending.back ||= back;
+}
+
+function writeView() {
+  const { replace, back } = pending;
+  pending = null;
+  const route = currentViewRoute();
+  const shown = addressRoute();
+  if (sameRoute(route, shown)) {
+    if (globalThis.location.hash !== formatRoute(route)) {
+      writeAddress(route, false);
+    }
+    return;
+  }
+  if (replace) {
+    writeAddress(route, false);
+    return;
+  }
+  if (back && sameRoute(parseRoute(history.state?.previous), route)) {
+    history.back();
+    return;
+  }
+  const sameItem = route.tab === shown.tab && route.item === shown.item && route.item !== null;
+  writeAddress(route, !sameItem);
+}
+
+function showRoute(route) {
+  const current = currentViewRoute();
+  if (sameRoute(route, current)) {
+    return;
+  }
+  runAction('closeLightbox');
+  if (route.item === null) {
+    if (state.currentView !== 'home' && state.currentTab === route.tab) {
+      runAction('goBack');
+    } else {
+      runAction('switchTab', route.tab);
+    }
+    return;
+  }
+  const item = findItemByName(itemsOfKind(state.data, route.tab), route.item);
+  if (!item) {
+    runAction('switchTab', route.tab);
+    return;
+  }
+  if (state.currentTab !== route.tab) {
+    runAction('switchTab', route.tab);
+  }
+  if (route.tab === 'projekte') {
+    runAction('showProjectDetailView', item);
+  } else {
+    runAction('showDetailView', item, route.tab);
+    runAction('switchPaneSection', route.section);
+  }
+}
+
+// Shows what the address names, and writes the address of what is shown.
+export function showAddressedView() {
+  withoutHistoryEntry(() => {
+    showRoute(addressRoute());
+    noteView();
+  });
+}
+
+// Once the library is shown at start-up: from here on, views are written into
+// the address and the address's changes are followed.
+export function startViewHistory() {
+  if (!started) {
+    started = true;
+    globalThis.addEventListener('popstate', showAddressedView);
+    globalThis.addEventListener('hashchange', showAddressedView);
+  }
+  showAddressedView();
+}
