@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+
 namespace fig {
 
 inline constexpr std::string_view characters_folder = "Characters";
@@ -25,6 +27,17 @@ inline constexpr std::string_view kind_projects = "projekte";
 // update_prompt and get_prompt_history: "personen" means Characters, anything else Locations.
 inline std::string_view category_for_prompt_item(std::string_view item_type) {
     return item_type == kind_characters ? characters_folder : locations_folder;
+}
+
+// Commands that name any item: "personen", "orte" or "projekte", nothing else.
+inline Result<std::string_view> category_for_item_type(std::string_view item_type) {
+    if (item_type == kind_characters)
+        return characters_folder;
+    if (item_type == kind_locations)
+        return locations_folder;
+    if (item_type == kind_projects)
+        return projects_folder;
+    return make_error("Unknown item type \"" + std::string(item_type) + "\": expected personen, orte or projekte");
 }
 
 }  // namespace fig

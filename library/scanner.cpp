@@ -292,4 +292,22 @@ Result<std::string> scan_structure() {
     return scan_structure_json(root);
 }
 
+Result<std::string> scan_item_json(const std::string& root, const std::string& item_type, const std::string& name) {
+    const std::string_view category = TRY(category_for_item_type(item_type));
+    TRY(check_item_name(name));
+    const ItemKind kind = category == characters_folder  ? ItemKind::Character
+                          : category == locations_folder ? ItemKind::Location
+                                                         : ItemKind::Project;
+    // The same rules as list_item_folders: hidden and underscore folders are no items.
+    const std::string folder = join_path(join_path(root, category), name);
+    if (name.front() == '.' || name.front() == '_' || !is_directory(folder))
+        return std::string("null");
+    return item_json(folder, kind);
+}
+
+Result<std::string> scan_item(const std::string& item_type, const std::string& name) {
+    const std::string root = TRY(require_root_folder());
+    return scan_item_json(root, item_type, name);
+}
+
 }  // namespace fig

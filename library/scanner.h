@@ -23,4 +23,11 @@ std::string scan_structure_json(const std::string& root);
 // The scan_structure command.
 Result<std::string> scan_structure();
 
+// The record scan_structure gives for one item folder, or "null" when the folder is gone.
+// item_type is the page's kind: "personen", "orte" or "projekte".
+Result<std::string> scan_item_json(const std::string& root, const std::string& item_type, const std::string& name);
+
+// The scan_item command.
+Result<std::string> scan_item(const std::string& item_type, const std::string& name);
+
 }  // namespace fig

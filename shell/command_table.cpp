@@ -5,7 +5,9 @@
 #include "fileactions/foundation_image.h"
 #include "imagedata/generation_command.h"
 #include "library/item_commands.h"
+#include "library/item_rename.h"
 #include "library/scanner.h"
+#include "library/trash_commands.h"
 #include "shell/root_folder_commands.h"
 #include "voice/voice_export.h"
 #include "voice/voice_store.h"
@@ -46,6 +48,20 @@ std::vector<Command> command_table() {
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
         {"scan_structure", {}, [](const Arguments&, const HostServices&) { return scan_structure(); }},
+        {"scan_item", {{"itemType", String}, {"name", String}},
+         [](const Arguments& args, const HostServices&) { return scan_item(args.string("itemType"), args.string("name")); }},
+        {"rename_item", {{"itemType", String}, {"name", String}, {"newName", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(rename_item(args.string("itemType"), args.string("name"), args.string("newName")));
+         }},
+        {"trash_item", {{"itemType", String}, {"name", String}},
+         [](const Arguments& args, const HostServices&) { return trash_item(args.string("itemType"), args.string("name")); }},
+        {"trash_file", {{"path", String}},
+         [](const Arguments& args, const HostServices&) { return trash_file(args.string("path")); }},
+        {"restore_from_trash", {{"originalPath", String}, {"trashedName", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(restore_from_trash(args.string("originalPath"), args.string("trashedName")));
+         }},
         {"create_person", {{"name", String}, {"shortPrompt", String}},
          [](const Arguments& args, const HostServices&) {
              return as_null(create_person(args.string("name"), args.string("shortPrompt")));

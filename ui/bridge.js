@@ -261,3 +261,46 @@ export async function uploadFiles(targetFolder, fileList) {
   }
   return written;
 }
+
+// --- changes on disk -------------------------------------------------------------------
+
+// The one door for both hosts' news of the library changing on disk. callback receives each
+// event as the hosts send it ({type: "changed", everything, items} or {type: "watchLimit",
+// message}), and {type: "connected"} whenever news flows (again): after a reconnection
+// events may have been missed, so that one comes with `resumed: true`. Returns a function
+// that stops listening.
+export function onLibraryChanged(callback) {
+  const target = globalThis.window;
+  switch (hostKind()) {
+    case 'desktop': {
+      const listener = (event) => callback(event.detail ?? {});
+      target.addEventListener('figurarium-library-changed', listener);
+      queueMicrotask(() => callback({ type: 'connected', resumed: false }));
+      return () => target.removeEventListener('figurarium-library-changed', listener);
+    }
+    case 'http': {
+      if (typeof globalThis.EventSource !== 'function') {
+        return () => {};
+      }
+      const source = new EventSource('/events');
+      let opened = false;
+      source.addEventListener('open', () => {
+        callback({ type: 'connected', resumed: opened });
+        opened = true;
+      });
+      source.addEventListener('message', (message) => {
+        let event;
+        try {
+          event = JSON.parse(message.data);
+        } catch (error) {
+          console.error('onLibraryChanged: unreadable event', error);
+          return;
+        }
+        callback(event);
+      });
+      return () => source.close();
+    }
+    default:
+      return () => {};
+  }
+}

@@ -54,6 +54,24 @@ export function showDetailView(item, type) {
   state.currentItem = withType(item, type);
 
   showView('detail');
+  renderDetailContent(item, type);
+  document.getElementById('nav-voice')?.classList.toggle('hidden', type !== 'personen');
+  runAction('updateVoiceSectionVisibility');
+  refreshVoiceBadge(state.currentItem);
+  switchPaneSection('foundation');
+  runAction('noteView');
+}
+
+// The open detail view after its item changed on disk: media, badges and strip anew, while
+// the chosen section, the voice form and anything typed stay as they are.
+// The strip of all items of the kind is redrawn only when asked (`strip`): on a large
+// library it is the costly part, and most changes touch no card in it.
+export function refreshDetailView(item, type, { strip = true } = {}) {
+  state.currentItem = withType(item, type);
+  renderDetailContent(item, type, { strip });
+}
+
+function renderDetailContent(item, type, { strip = true } = {}) {
   if (elements.detailTitle) {
     elements.detailTitle.textContent = item.name;
   }
@@ -72,14 +90,10 @@ export function showDetailView(item, type) {
   renderTags(elements.projectsTags, relatedProjects, 'projekte');
   toggleEmptyState('projects', relatedProjects.length === 0);
 
-  document.getElementById('nav-voice')?.classList.toggle('hidden', type !== 'personen');
-  runAction('updateVoiceSectionVisibility');
-
   updateSectionBadges(item, relatedProjects);
-  refreshVoiceBadge(state.currentItem);
-  renderThumbnailBar(type);
-  switchPaneSection('foundation');
-  runAction('noteView');
+  if (strip) {
+    renderThumbnailBar(type);
+  }
 }
 
 export function switchPaneSection(section) {

@@ -355,6 +355,16 @@ export const translations = {
     noMatchCharacter: 'No characters match “{query}”',
     noMatchLocation: 'No locations match “{query}”',
     noMatchProject: 'No projects match “{query}”',
+
+    // Renaming and trashing items.
+    renameItem: 'Rename',
+    renameItemTitle: 'Rename',
+    moveToTrash: 'Move to Trash',
+    trashItemQuestion: 'Move "{name}" and everything in its folder to the Trash?',
+    trashFileQuestion: 'Move the file "{name}" to the Trash?',
+    movedToTrash: '"{name}" was moved to the Trash',
+    restoredFromTrash: '"{name}" is back',
+    libraryTooLargeToWatch: 'The library is too large to watch (inotify limit reached); use Refresh',
   },
   de: {
     refresh: 'Aktualisieren',
@@ -696,6 +706,17 @@ export const translations = {
     noMatchCharacter: 'Keine Person passt zu „{query}“',
     noMatchLocation: 'Kein Ort passt zu „{query}“',
     noMatchProject: 'Kein Projekt passt zu „{query}“',
+
+    // Umbenennen und Papierkorb.
+    renameItem: 'Umbenennen',
+    renameItemTitle: 'Umbenennen',
+    moveToTrash: 'In den Papierkorb',
+    trashItemQuestion: '„{name}“ mit allem in seinem Ordner in den Papierkorb verschieben?',
+    trashFileQuestion: 'Die Datei „{name}“ in den Papierkorb verschieben?',
+    movedToTrash: '„{name}“ liegt im Papierkorb',
+    restoredFromTrash: '„{name}“ ist zurück',
+    libraryTooLargeToWatch:
+      'Die Bibliothek ist zu groß, um sie zu beobachten (inotify-Grenze erreicht); bitte „Aktualisieren“ verwenden',
   },
 };
 

@@ -14,6 +14,9 @@ import { setupImageFallback } from './image-fallback.js';
 import { setupImageViewer } from './image-viewer.js';
 import { setupItemDialogs } from './item-dialogs.js';
 import { setupLibrarySearch } from './library-search.js';
+import { setupItemManagement } from './item-management.js';
+import { redrawChangedLibrary } from './library-redraw.js';
+import { startLiveLibrary } from './live-library.js';
 import { showProjectDetailView } from './project-view.js';
 import { setupPromptGeneratorDialog } from './prompt-generator-dialog.js';
 import { setupPromptHistory } from './prompt-history.js';
@@ -33,6 +36,7 @@ provideAction('restoreCardFocus', restoreCardFocus);
 provideAction('goBack', goBack);
 provideAction('switchPaneSection', switchPaneSection);
 provideAction('noteView', noteView);
+provideAction('libraryChanged', redrawChangedLibrary);
 
 // The page's actions: dialogs, viewer, folders, drops, foundation, settings.
 setupImageFallback();
@@ -50,5 +54,7 @@ setupSettingsDialog();
 setupUpdateCheck();
 setupVoicePanel();
 setupVideoPlayer();
+setupItemManagement();
 
 start();
+startLiveLibrary();

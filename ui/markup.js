@@ -140,6 +140,9 @@ export function recordingsMarkup(recordings, texts) {
         '<input type="range" class="recording-progress audio-progress" min="0" max="100" step="0.1" value="0" ' +
         `aria-label="${escapeAttribute(texts.position)}">` +
         '<span class="recording-time">0:00 / 0:00</span>' +
+        (texts.trash
+          ? `<button type="button" class="recording-trash-btn btn btn-secondary btn-small">${escapeHtml(texts.trash)}</button>`
+          : '') +
         `<audio class="recording-audio" preload="metadata" src="${escapeAttribute(src)}"></audio>` +
         '</div>'
       );

@@ -13,6 +13,16 @@ export function showProjectDetailView(project) {
 
   runAction('closeVideoPlayer');
   showView('project-detail');
+  renderProjectContent(project);
+}
+
+// The open project after it changed on disk; a playing video keeps playing.
+export function refreshProjectView(project) {
+  state.currentItem = withType(project, 'projekte');
+  renderProjectContent(project);
+}
+
+function renderProjectContent(project) {
   if (elements.projectTitle) {
     elements.projectTitle.textContent = project.name;
   }

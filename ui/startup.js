@@ -14,6 +14,8 @@ export const UPDATE_CHECK_DELAY_MS = 2000;
 
 function finishStartup() {
   setupEventListeners();
+  // From here on the controls answer; tests wait for this rather than for the first card.
+  document.body.dataset.started = 'true';
   setTimeout(() => runAction('checkForUpdates'), UPDATE_CHECK_DELAY_MS);
 }
 

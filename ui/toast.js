@@ -2,6 +2,7 @@
 // a time, a newer one replacing the shown one at once.
 
 const SHOW_MS = 2000;
+const SHOW_WITH_ACTION_MS = 8000;
 const FADE_MS = 300;
 
 let shown = null;
@@ -16,11 +17,24 @@ function removeShown() {
   shown = null;
 }
 
-export function showToast(message) {
+// With an action ({label, run}) the toast carries a button for it (an Undo) and stays long
+// enough to reach it.
+export function showToast(message, action = null) {
   removeShown();
   const element = document.createElement('div');
   element.className = 'toast';
   element.textContent = message;
+  if (action) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'toast-action';
+    button.textContent = action.label;
+    button.addEventListener('click', () => {
+      removeShown();
+      action.run();
+    }, { once: true });
+    element.append(' ', button);
+  }
   document.body.appendChild(element);
 
   const entry = { element, fadeTimer: 0, removeTimer: 0 };
@@ -32,6 +46,6 @@ export function showToast(message) {
         shown = null;
       }
     }, FADE_MS);
-  }, SHOW_MS);
+  }, action ? SHOW_WITH_ACTION_MS : SHOW_MS);
   shown = entry;
 }

@@ -5,6 +5,7 @@
 import { hasBridge, invoke, mediaSrc } from './bridge.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
+import { askToTrashAsset } from './item-management.js';
 import { listOrEmpty } from './library-model.js';
 import { fileNameFromAssetUrl } from './library-paths.js';
 import { recordingsMarkup } from './markup.js';
@@ -19,7 +20,7 @@ export function recordingEntries(voiceFiles, sheet) {
   const named = recordingFilename(sheet);
   return listOrEmpty(voiceFiles).map((url) => {
     const name = fileNameFromAssetUrl(url);
-    return { name, src: mediaSrc(url), named: named !== null && name === named };
+    return { name, url, src: mediaSrc(url), named: named !== null && name === named };
   });
 }
 
@@ -31,7 +32,8 @@ function pauseOthers(container, playing) {
   }
 }
 
-export function renderVoiceRecordings(container, recordings) {
+// onTrash(entry), when given, is what a recording's Move to Trash button does.
+export function renderVoiceRecordings(container, recordings, onTrash = null) {
   if (!container) {
     return;
   }
@@ -39,8 +41,12 @@ export function renderVoiceRecordings(container, recordings) {
     empty: t('noRecordings'),
     named: t('namedRecording'),
     position: t('playbackPosition'),
+    trash: onTrash ? t('moveToTrash') : '',
   });
   for (const row of container.querySelectorAll('.recording-row')) {
+    row.querySelector('.recording-trash-btn')?.addEventListener('click', () => {
+      onTrash(recordings[Number(row.dataset.index)]);
+    });
     bindMediaControls(row.querySelector('audio'), {
       button: row.querySelector('.recording-play-btn'),
       slider: row.querySelector('.recording-progress'),
@@ -68,6 +74,10 @@ export async function showVoiceRecordings(character, sheet) {
     }
   }
   if (request === latestRequest) {
-    renderVoiceRecordings(container, recordingEntries(voiceFiles, sheet));
+    // The list is read from the folder again once a recording went to the Trash or came back.
+    const trash = hasBridge()
+      ? (entry) => askToTrashAsset(entry.url, () => showVoiceRecordings(character, sheet))
+      : null;
+    renderVoiceRecordings(container, recordingEntries(voiceFiles, sheet), trash);
   }
 }

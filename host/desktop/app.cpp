@@ -11,6 +11,7 @@
 #include "host/desktop/editing_keys.h"
 #include "host/desktop/history_buttons.h"
 #include "host/desktop/gobject_ptr.h"
+#include "host/desktop/library_events.h"
 #include "host/desktop/media_server.h"
 #include "host/desktop/navigation.h"
 #include "host/desktop/page_scheme.h"
@@ -114,6 +115,7 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
         deliver_file_drops(main_window.view);
         bind_undo_keys(main_window.view);
         bind_history_buttons(main_window.view);
+        const auto library_watcher = deliver_library_changes(main_window.view);
 
         webkit_web_view_load_uri(main_window.view, page_start_address);
         gtk_widget_show_all(GTK_WIDGET(main_window.window));

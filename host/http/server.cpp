@@ -16,6 +16,7 @@
 #include "host/http/access.h"
 #include "host/http/connection_front.h"
 #include "host/http/dropped_uploads.h"
+#include "host/http/events.h"
 #include "host/http/page.h"
 #include "host/http/plugins.h"
 #include "host/http/request_bodies.h"
@@ -25,12 +26,15 @@
 #include "shell/command_table.h"
 #include "shell/registry.h"
 #include "settings/settings.h"
+#include "watch/change_event.h"
+#include "watch/library_watcher.h"
 
 namespace fig {
 namespace {
 
 constexpr const char* loopback_address = "127.0.0.1";
 constexpr std::string_view asset_route = "/asset/";
+constexpr std::string_view events_route = "/events";
 // Large enough that a typical image goes out in one read and one send.
 constexpr size_t stream_chunk_size = 256 * 1024;
 
@@ -192,6 +196,8 @@ struct HttpServer::State {
     std::string bridge_script;
     std::string bridge_script_tag;
     RootInForce root_in_force;
+    EventStream events;
+    std::unique_ptr<LibraryWatcher> watcher;
     int port = 0;
     RequestProcessor server;
     ConnectionFront front{connection_limits(config), [this](ConnectionStream& stream, bool last_request) {
@@ -277,6 +283,8 @@ void HttpServer::State::handle_get(const httplib::Request& request, httplib::Res
             return serve_thumbnail(request, response, path.substr(asset_route.size()), *thumbnail_size.value());
         return serve_asset(request, response, path.substr(asset_route.size()));
     }
+    if (path == events_route)
+        return events.attach(response);
     if (path == bridge_script_path) {
         response.set_header("Cache-Control", "no-cache");
         if (answer_not_modified(request, response, bridge_script_tag))
@@ -479,6 +487,9 @@ HttpServer::HttpServer(HttpServerConfig config) : state_(std::make_unique<State>
                                     const httplib::ContentReader& reader) {
         state.handle_upload(request, response, reader);
     });
+    state.watcher = std::make_unique<LibraryWatcher>(LibraryWatcherCallbacks{
+        [&state](const LibraryChanges& changes) { state.events.publish(library_changed_event_json(changes)); },
+        [&state] { state.events.publish(watch_limit_event_json()); }});
     server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         answer_json(response, 500, error_answer("Internal error in the HTTP host"));
     });
@@ -503,6 +514,9 @@ Result<int> HttpServer::bind() {
 
 bool HttpServer::serve() { return state_->front.serve(); }
 
-void HttpServer::stop() { state_->front.stop(); }
+void HttpServer::stop() {
+    state_->events.close();
+    state_->front.stop();
+}
 
 }  // namespace fig

@@ -67,6 +67,8 @@ describe('page markup', () => {
       stylesheets: ['styles.css'],
       bodyChildren: [
         'app',
+        'rename-modal',
+        'trash-modal',
         'person-modal',
         'location-modal',
         'project-modal',
@@ -230,6 +232,8 @@ describe('page markup', () => {
     const parts = ['modal-header', 'modal-body', 'modal-footer'];
     const cancel = 'btn btn-secondary modal-cancel';
     assert.deepEqual(facts.dialogs, [
+      ['rename-modal', false, 'modal', parts, '\u00D7', [cancel, 'rename-confirm-btn']],
+      ['trash-modal', false, 'modal', parts, '\u00D7', [cancel, 'trash-confirm-btn']],
       ['person-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-person-btn']],
       ['location-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-location-btn']],
       ['project-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-project-btn']],
@@ -248,6 +252,7 @@ describe('page markup', () => {
       ['lightbox-reveal', 'lightbox-reveal'],
       ['lightbox-info-btn', 'lightbox-info-btn'],
       ['lightbox-info', 'lightbox-info hidden'],
+      ['lightbox-trash', 'lightbox-trash'],
     ]);
     assert.deepEqual(facts.reveal, ['\u{1F4C1} Reveal in Finder', 'Reveal in Finder']);
     assert.deepEqual(facts.generatorContainers, [true, true]);

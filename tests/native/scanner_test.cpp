@@ -237,3 +237,51 @@ TEST_F(Scanner, ModifiedIsTheNewestTimeOfTheItemFolderItsRecordAndItsMediaFolder
     set_modified(vicki + "/_meta.json", -86'400'000);
     EXPECT_EQ(modified("personen"), 0) << "older times never win";
 }
+
+TEST_F(Scanner, OneItemScanEqualsThatItemsRecordInTheWholeScan) {
+    write_text(root() + "/Characters/Vicki/_meta.json", "{\"name\": \"Vicki\", \"shortPrompt\": \"tall\"}");
+    touch("Characters/Vicki/Foundation/a.png");
+    touch("Characters/Vicki/Voice/take.mp3");
+    touch("Characters/J\xC3\xBCrgen Maier/Shots/s.png");
+    touch("Locations/Old Mill/Angles/b.png");
+    write_text(root() + "/Projects/Heist/_meta.json",
+               "{\"name\":\"Heist\",\"shortPrompt\":\"\",\"personen\":[\"Vicki\"],\"orte\":[]}");
+    touch("Projects/Heist/Videos/v.mp4");
+    const Json structure = scan();
+    const struct {
+        const char* kind;
+        const char* name;
+        Json expected;
+    } cases[] = {
+        {"personen", "Vicki", structure["personen"][0]},
+        {"personen", "J\xC3\xBCrgen Maier", structure["personen"][1]},
+        {"orte", "Old Mill", structure["orte"][0]},
+        {"projekte", "Heist", structure["projekte"][0]},
+    };
+    ASSERT_EQ(structure["personen"].size(), 2u);
+    for (const auto& item : cases) {
+        const auto scanned = scan_item(item.kind, item.name);
+        ASSERT_TRUE(scanned.ok()) << scanned.error();
+        // Listing order is the directory's, so match by name rather than by position.
+        Json expected = item.expected;
+        for (const Json& candidate : structure[item.kind])
+            if (candidate["name"] == item.name)
+                expected = candidate;
+        EXPECT_EQ(Json::parse(scanned.value()), expected) << item.kind << "/" << item.name;
+    }
+}
+
+TEST_F(Scanner, OneItemScanOfAGoneOrHiddenFolderIsNull) {
+    touch("Characters/_drafts/x.png");
+    touch("Characters/.cache/x.png");
+    touch("Characters/file.png");
+    for (const char* name : {"Nobody", "_drafts", ".cache", "file.png"})
+        EXPECT_EQ(scan_item("personen", name).value(), "null") << name;
+}
+
+TEST_F(Scanner, OneItemScanRefusesUnknownKindsAndBadNames) {
+    EXPECT_EQ(scan_item("characters", "Vicki").error(),
+              "Unknown item type \"characters\": expected personen, orte or projekte");
+    EXPECT_EQ(scan_item("personen", "../Locations").error(),
+              "Invalid name \"../Locations\": a name must not contain \"/\"");
+}

@@ -101,6 +101,9 @@ export async function openApp(browser, server, { language = 'en', width = 1280, 
   // take long on a busy machine and no test waits for them here.
   await page.goto(server.url, { waitUntil: 'domcontentloaded' });
   await page.locator('#cards-container .card.add-new').waitFor();
+  // The card for a new item is drawn before the library has loaded and before the tabs
+  // answer clicks; a click that early would go unheard.
+  await page.waitForFunction(() => document.body.dataset.started === 'true');
   return { page, alerts };
 }
 

@@ -120,6 +120,9 @@ describe('galleries, videos, tags and thumbnails', () => {
     assert.match(markup, /<div class="recording-row is-named" data-index="1">.*<span class="recording-name">foundation.mp3<\/span><span class="recording-mark">Voice sheet<\/span>/);
     assert.doesNotMatch(markup, /data-index="0">[^]*recording-mark[^]*data-index="1"/);
     assert.equal(recordingsMarkup([], texts), '<p class="empty-state">No recordings yet</p>');
+    assert.doesNotMatch(markup, /recording-trash-btn/);
+    const withTrash = recordingsMarkup([{ name: 'a.wav', src: '/asset/%2Fa.wav', named: false }], { ...texts, trash: 'Move to Trash' });
+    assert.match(withTrash, /<button type="button" class="recording-trash-btn[^"]*">Move to Trash<\/button>/);
   });
 
   test('tags carry name and kind; an empty list shows its text in a span', () => {
@@ -151,7 +154,7 @@ describe('hostile library texts', () => {
       foundationGalleryMarkup([hostileUrl, hostileUrl], imageSrc, { empty: 'x', hero: HOSTILE_NAMES[3], setAsHero: HOSTILE_NAMES[4] }),
       recordingsMarkup(
         HOSTILE_NAMES.map((name, index) => ({ name, src: hostileUrl, named: index === 0 })),
-        { empty: 'x', named: HOSTILE_NAMES[5], position: HOSTILE_NAMES[1] },
+        { empty: 'x', named: HOSTILE_NAMES[5], position: HOSTILE_NAMES[1], trash: HOSTILE_NAMES[6] ?? HOSTILE_NAMES[0] },
       ),
       tagsMarkup(HOSTILE_NAMES, 'personen', 'x'),
       thumbnailsMarkup(items, 'personen', HOSTILE_NAMES[2], imageSrc),

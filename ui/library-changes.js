@@ -1,0 +1,99 @@
+// Merging what the native side reports as changed on disk into the library the page holds.
+// Each change names an item by kind and folder name and carries its record as the scan gives
+// it, or null when the folder is gone. Items keep their place in their list, so nothing the
+// user looks at moves; new ones join at the end.
+
+import { isItemKind } from './state.js';
+
+function indexOfItem(items, change) {
+  const byFolder = items.findIndex((item) => item?.name === change.name);
+  if (byFolder >= 0 || !change.item) {
+    return byFolder;
+  }
+  return items.findIndex((item) => item?.name === change.item.name);
+}
+
+// Applies event.items to data in place. Answers what moved: the kinds whose lists changed,
+// the changes applied (each {kind, name, item, previous}), and whether only a full scan
+// can be trusted (the event says so, or it was not understood).
+export function applyLibraryChanges(data, event) {
+  const result = { kinds: new Set(), applied: [], needsFullScan: false };
+  if (!event || event.type !== 'changed' || !Array.isArray(event.items)) {
+    result.needsFullScan = true;
+    return result;
+  }
+  result.needsFullScan = event.everything === true;
+  for (const change of event.items) {
+    if (!change || !isItemKind(change.kind) || typeof change.name !== 'string') {
+      continue;
+    }
+    const items = data[change.kind] ?? (data[change.kind] = []);
+    const index = indexOfItem(items, change);
+    const previous = index >= 0 ? items[index] : null;
+    if (change.item && typeof change.item === 'object') {
+      if (index >= 0) {
+        items[index] = change.item;
+      } else {
+        items.push(change.item);
+      }
+    } else if (index >= 0) {
+      items.splice(index, 1);
+    } else {
+      continue;
+    }
+    result.kinds.add(change.kind);
+    result.applied.push({ kind: change.kind, name: change.name, item: change.item ?? null, previous });
+  }
+  return result;
+}
+
+function sameList(a, b) {
+  const left = Array.isArray(a) ? a : [];
+  const right = Array.isArray(b) ? b : [];
+  return left.length === right.length && left.every((entry, index) => entry === right[index]);
+}
+
+// Whether one changed item looks different on its card: it came, went, or changed its name,
+// hero or prompt; a project's card also shows its first shot, else a member's hero.
+function cardOfItemChanged(kind, item, previous) {
+  if (!item || !previous || item.name !== previous.name || item.heroImage !== previous.heroImage
+    || item.shortPrompt !== previous.shortPrompt) {
+    return true;
+  }
+  return kind === 'projekte' && (item.shots?.[0] !== previous.shots?.[0]
+    || !sameList(item.personen, previous.personen) || !sameList(item.orte, previous.orte));
+}
+
+// Whether the applied changes alter what the cards of one tab show. New shots or angles of a
+// character leave its card as it was. The project cards show members' heroes, so a
+// character's or location's card change may alter them too.
+export function cardsChanged(applied, tab) {
+  return applied.some(({ kind, item, previous }) => (kind === tab || (tab === 'projekte' && kind !== tab))
+    && cardOfItemChanged(kind, item, previous));
+}
+
+// After a rename the page follows at once, before the disk's own news arrives: the item
+// takes its new name and the projects that listed it list the new one.
+export function renameInLibrary(data, kind, name, newName) {
+  const item = (data[kind] ?? []).find((entry) => entry?.name === name);
+  if (item) {
+    item.name = newName;
+  }
+  if (kind === 'personen' || kind === 'orte') {
+    for (const project of data.projekte ?? []) {
+      const members = project?.[kind];
+      if (Array.isArray(members) && members.includes(name)) {
+        project[kind] = [...new Set(members.map((member) => (member === name ? newName : member)))];
+      }
+    }
+  }
+  return item ?? null;
+}
+
+export function removeFromLibrary(data, kind, name) {
+  const items = data[kind] ?? [];
+  const index = items.findIndex((entry) => entry?.name === name);
+  if (index >= 0) {
+    items.splice(index, 1);
+  }
+}

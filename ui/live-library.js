@@ -1,0 +1,53 @@
+// Keeps the shown library in step with the disk: the hosts report changed items, the page
+// merges them into state.data and asks for the one redraw of a changed library
+// ('libraryChanged', see library-redraw.js).
+
+import { runAction } from './actions.js';
+import { invoke, onLibraryChanged } from './bridge.js';
+import { t } from './i18n.js';
+import { showToast } from './toast.js';
+import { applyLibraryChanges } from './library-changes.js';
+import { state } from './state.js';
+
+async function rescanEverything() {
+  try {
+    state.data = await invoke('scan_structure');
+  } catch (error) {
+    console.error('rescanEverything: scan failed', error);
+    return;
+  }
+  runAction('libraryChanged', { kinds: new Set(['personen', 'orte', 'projekte']) });
+}
+
+function markConnected() {
+  document.body.dataset.libraryWatch = 'connected';
+}
+
+export function handleLibraryEvent(event) {
+  if (event?.type === 'connected') {
+    markConnected();
+    if (event.resumed) {
+      rescanEverything();
+    }
+    return;
+  }
+  if (event?.type === 'watchLimit') {
+    // The hosts' English text is for logs; the page says it in the language in force.
+    showToast(t('libraryTooLargeToWatch'));
+    return;
+  }
+  // Changes arriving before the first scan would be replaced by it anyway.
+  if (!state.rootFolder) {
+    return;
+  }
+  const { kinds, applied, needsFullScan } = applyLibraryChanges(state.data, event);
+  if (needsFullScan) {
+    rescanEverything();
+    return;
+  }
+  runAction('libraryChanged', { kinds, applied });
+}
+
+export function startLiveLibrary() {
+  return onLibraryChanged(handleLibraryEvent);
+}
