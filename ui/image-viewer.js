@@ -1,6 +1,6 @@
 // The full-window image viewer: the gallery it was opened from, paging
 // without wrap-around, the shown file's name, place in the gallery and pixel
-// size, zoom, showing the file in the file manager, and the information panel
+// and file size, zoom, showing the file in the file manager, and the information panel
 // about the shown image.
 
 import { provideAction } from './actions.js';
@@ -8,7 +8,8 @@ import { assetSrc, hasBridge, invoke } from './bridge.js';
 import { fileNameFromAssetUrl } from './library-paths.js';
 import { errorText } from './error-text.js';
 import { refreshImageInfo, setupImageInfoPanel, toggleImageInfo } from './image-info-panel.js';
-import { t } from './i18n.js';
+import { formatFileSize } from './generation-info.js';
+import { currentLanguage, t } from './i18n.js';
 import { resetZoom, setupImageZoom, zoomLightbox } from './image-zoom.js';
 import { getOS } from './platform.js';
 import { state } from './state.js';
@@ -35,11 +36,32 @@ function showPixelSize() {
   setText('lightbox-pixels', known ? `${image.naturalWidth} × ${image.naturalHeight}` : '');
 }
 
+// The file size comes from the host (the same cached read as the information
+// panel's); an answer for an image the viewer has left is dropped.
+let sizeRequest = 0;
+async function showFileSize(assetUrl) {
+  const request = ++sizeRequest;
+  setText('lightbox-size', '');
+  if (!hasBridge()) {
+    return;
+  }
+  try {
+    const path = await invoke('get_file_path', { assetUrl });
+    const answer = await invoke('read_generation_data', { path });
+    if (request === sizeRequest && Number.isFinite(answer?.fileSize)) {
+      setText('lightbox-size', formatFileSize(answer.fileSize, currentLanguage));
+    }
+  } catch (error) {
+    console.error('showFileSize:', error);
+  }
+}
+
 function showCaption(url) {
   const { images, currentIndex } = state.lightbox;
   setText('lightbox-name', fileNameFromAssetUrl(url) || String(url).split('/').pop());
   setText('lightbox-position', `${currentIndex + 1} / ${images.length}`);
   setText('lightbox-pixels', '');
+  showFileSize(url);
 }
 
 export function updateLightboxImage() {

@@ -7,7 +7,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFile } from 'node:fs/promises';
+import { stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import { eventually, itemFolder, shoot, startLibraryServer } from './support/actions-support.mjs';
@@ -380,22 +380,29 @@ describe('the image viewer', () => {
       name: document.getElementById('lightbox-name').textContent,
       position: document.getElementById('lightbox-position').textContent,
       pixels: document.getElementById('lightbox-pixels').textContent,
+      size: document.getElementById('lightbox-size').textContent,
     }));
   }
 
+  // Only the parts named in expected are compared.
   async function waitForCaption(page, expected) {
-    await eventually(async () => assert.deepEqual(await caption(page), expected));
+    await eventually(async () => {
+      const shown = await caption(page);
+      assert.deepEqual(Object.fromEntries(Object.keys(expected).map((key) => [key, shown[key]])), expected);
+    });
   }
 
-  test('shows the file name, its place in the gallery and its pixel size', async () => {
+  test('shows the file name, its place in the gallery, its pixel size and its file size', async () => {
     const { page } = await openAt();
+    const angles = path.join(itemFolder(server, 'personen', ANNE), 'Angles');
+    const bytes = async (name) => `${(await stat(path.join(angles, name))).size} B`;
     try {
       await page.goto(`${server.url}${itemHash('characters', ANNE, 'angles')}`);
       await waitForDetail(page, ANNE, 'angles');
       await page.locator('#angles-gallery .gallery-item').nth(1).click();
-      await waitForCaption(page, { name: 'b#2.png', position: '2 / 3', pixels: '64 × 48' });
+      await waitForCaption(page, { name: 'b#2.png', position: '2 / 3', pixels: '64 × 48', size: await bytes('b#2.png') });
       await page.keyboard.press('ArrowRight');
-      await waitForCaption(page, { name: 'c%3.png', position: '3 / 3', pixels: '64 × 48' });
+      await waitForCaption(page, { name: 'c%3.png', position: '3 / 3', pixels: '64 × 48', size: await bytes('c%3.png') });
       assert.equal(await page.locator('#lightbox-reveal [data-i18n]').textContent(), 'Show in Files');
       await shoot(page, 'viewer-caption');
     } finally {
