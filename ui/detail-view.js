@@ -6,6 +6,7 @@ import { assetSrc, hasBridge, invoke, thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
 import { renderGalleryWithDrag, renderTags } from './galleries.js';
 import { t } from './i18n.js';
+import { itemsInViewOrder } from './item-order.js';
 import {
   VOICE_BADGE_UNSET,
   findItemByName,
@@ -162,8 +163,11 @@ export function renderThumbnailBar(type) {
   if (!container) {
     return;
   }
-  const items = itemsOfKind(state.data, type);
+  // The strip follows the cards' search and order; an item the search hides
+  // (opened from a project's tag) shows the whole kind instead.
   const activeName = state.currentItem?.name;
+  const shownItems = itemsInViewOrder(type);
+  const items = shownItems.some((item) => item.name === activeName) ? shownItems : itemsOfKind(state.data, type);
   stripShown = { type, items, activeName };
   const list = ensureStrip(container);
   list.reset(items.length);

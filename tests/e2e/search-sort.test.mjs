@@ -282,6 +282,22 @@ describe('sorting the cards', () => {
       await page.close();
     }
   });
+
+  test("the detail view's strip shows the tab's search in its order", async () => {
+    const page = await openLibrary();
+    try {
+      await page.locator('#library-sort').selectOption('name');
+      await searchFor(page, 'item');
+      await waitForCards(page, ['Item 2', 'Item 10']);
+      await page.locator('#cards-container .card[data-name="Item 10"]').click();
+      const stripNames = () =>
+        page.evaluate(() => Array.from(document.querySelectorAll('#thumbnail-list .pane-thumbnail'), (thumb) => thumb.dataset.name));
+      await page.waitForFunction(() => document.querySelectorAll('#thumbnail-list .pane-thumbnail').length > 0);
+      assert.deepEqual(await stripNames(), ['Item 2', 'Item 10']);
+    } finally {
+      await page.close();
+    }
+  });
 });
 
 describe('counts on the tabs', () => {
