@@ -1,5 +1,6 @@
 // Keyboard focus for every dialog and the image viewer: opened, the focus
-// goes inside (unless the dialog put it somewhere itself); Tab and Shift+Tab
+// goes inside, to the control the dialog asked for (see focusOnOpen) or else
+// its first control (unless the dialog put it somewhere itself); Tab and Shift+Tab
 // cycle through the dialog's controls only; closed, the focus returns to
 // where it was before. Dialogs open and close by the class `active` from many
 // modules (and some are made on the fly), so this follows the class instead
@@ -25,6 +26,8 @@ const FOCUSABLE = [
 const open = [];
 // The elements that last had the focus, newest last (what opened a dialog).
 const recentFocus = [];
+// The control each dialog wants the focus in when it opens (its name field, say).
+const wanted = new WeakMap();
 
 function isOpen(dialog) {
   return dialog.isConnected && dialog.classList.contains('active');
@@ -56,20 +59,44 @@ function openerFor(dialog) {
 }
 
 // A dialog that fades in is still invisible in the frame it opens, and
-// nothing in it takes the focus until the next.
+// nothing in it takes the focus until the next; a control with a transition
+// of its own follows the dialog's visibility a frame later still. While the
+// wanted control is not shown yet the focus waits for it instead of landing on
+// another control first (typing would go there).
 const FOCUS_ATTEMPTS = 10;
 
+function wantedControl(dialog) {
+  const control = wanted.get(dialog);
+  return control?.isConnected && dialog.contains(control) ? control : null;
+}
+
+// On the last attempt a wanted control that never showed gives way to the
+// dialog's first control.
 function focusInto(dialog, attempts) {
   if (!isOpen(dialog) || dialog.contains(document.activeElement)) {
     return;
   }
-  const target = focusableIn(dialog)[0] ?? dialog;
+  const target = (attempts > 0 ? wantedControl(dialog) : null) ?? focusableIn(dialog)[0] ?? dialog;
   if (target === dialog) {
     dialog.tabIndex = -1;
   }
   target.focus();
   if (document.activeElement !== target && attempts > 0) {
     requestAnimationFrame(() => focusInto(dialog, attempts - 1));
+  }
+}
+
+// Asks for the focus to go to `control` when its dialog opens (or now, when
+// the dialog is open and shown already). Call it right after opening.
+export function focusOnOpen(control) {
+  const dialog = control.closest(DIALOGS);
+  if (!dialog) {
+    control.focus();
+    return;
+  }
+  wanted.set(dialog, control);
+  if (open.some((entry) => entry.dialog === dialog)) {
+    control.focus();
   }
 }
 
@@ -87,6 +114,9 @@ function focusLost(closed) {
 // closed at the same time, and then the older one's opener takes the focus.
 function onClosed(entries) {
   const dialogs = entries.map((entry) => entry.dialog);
+  for (const dialog of dialogs) {
+    wanted.delete(dialog);
+  }
   for (const entry of [...entries].reverse()) {
     if (!focusLost(dialogs)) {
       return;

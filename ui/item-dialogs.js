@@ -13,6 +13,7 @@
 import { provideAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { renderCards } from './cards.js';
+import { focusOnOpen } from './dialog-focus.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
 import { profileFilePath } from './library-paths.js';
@@ -29,22 +30,6 @@ function byId(id) {
 
 function showModal(id) {
   byId(id)?.classList.add('active');
-}
-
-// A dialog fades in from `visibility: hidden`, and a hidden field takes no
-// focus; so the focus is retried on the next frames until the dialog shows,
-// unless the user has meanwhile put it somewhere else in the dialog.
-export function focusWhenShown(field) {
-  const dialog = field.closest('.modal-overlay');
-  const deadline = performance.now() + 500;
-  const attempt = () => {
-    field.focus();
-    const focusedInDialog = dialog?.contains(document.activeElement) ?? false;
-    if (!focusedInDialog && performance.now() < deadline) {
-      requestAnimationFrame(attempt);
-    }
-  };
-  attempt();
 }
 
 // Each dialog has one message line below its name field; an empty line is
@@ -74,7 +59,7 @@ function openItemModal(modalId, nameId, promptId) {
   showModal(modalId);
   byId(nameId).value = '';
   byId(promptId).value = '';
-  focusWhenShown(byId(nameId));
+  focusOnOpen(byId(nameId));
 }
 
 export function openNewModal() {
@@ -115,7 +100,7 @@ export function openProjectModal(existingProject) {
 
   showModal('project-modal');
   if (!editing) {
-    focusWhenShown(byId('project-name'));
+    focusOnOpen(byId('project-name'));
   }
 }
 

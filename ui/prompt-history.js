@@ -3,7 +3,7 @@
 // section's edit mode; the markup has neither, so they are made here once.
 
 import { hasBridge, invoke } from './bridge.js';
-import { focusWhenShown } from './item-dialogs.js';
+import { focusOnOpen } from './dialog-focus.js';
 import { errorText } from './error-text.js';
 import { escapeAttribute, escapeHtml } from './escape.js';
 import { historyTimeLabels } from './history-labels.js';
@@ -119,7 +119,7 @@ export function openEditPromptModal() {
   text.value = item.shortPrompt ?? '';
   showEditMessage('');
   byId('edit-prompt-modal').classList.add('active');
-  focusWhenShown(text);
+  focusOnOpen(text);
 }
 
 export async function savePromptEdit() {

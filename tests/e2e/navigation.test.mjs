@@ -322,6 +322,38 @@ describe('the keyboard', () => {
     }
   });
 
+  // The name field has a transition of its own and shows a frame after its
+  // dialog; the focus must wait for it rather than land on a control shown
+  // earlier, where the first typed letters would go.
+  test('a new-item dialog puts the focus in its name field first', async () => {
+    const cases = [
+      ['personen', '#person-modal', 'person-name'],
+      ['orte', '#location-modal', 'location-name'],
+      ['projekte', '#project-modal', 'project-name'],
+    ];
+    const { page } = await openAt();
+    try {
+      for (const [tab, dialog, field] of cases) {
+        await page.locator(`.nav-tab[data-tab="${tab}"]`).click();
+        await page.locator(`.nav-tab.active[data-tab="${tab}"]`).waitFor();
+        await page.evaluate((selector) => {
+          const modal = document.querySelector(selector);
+          window.focusedInDialog = [];
+          modal.addEventListener('focusin', (event) => window.focusedInDialog.push(event.target.id || event.target.className), { once: true });
+        }, dialog);
+        await page.locator('#library-new-btn').click();
+        await page.waitForFunction(() => window.focusedInDialog.length > 0);
+        assert.deepEqual(await page.evaluate(() => window.focusedInDialog), [field], `${dialog}: the first control to take the focus`);
+        await page.keyboard.type('N/1');
+        assert.equal(await page.locator(`#${field}`).inputValue(), 'N/1');
+        await page.keyboard.press('Escape');
+        await page.locator(`${dialog}.active`).waitFor({ state: 'detached' });
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   test('dialogs and the viewer keep the focus inside and give it back where it was', async () => {
     const { page } = await openAt();
     const insideActiveDialog = () =>

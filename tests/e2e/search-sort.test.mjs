@@ -175,7 +175,9 @@ describe('searching the cards', () => {
       // The same action as the trailing card; a slash typed in its name field stays there.
       await page.locator('#library-new-btn').click();
       await page.locator('#person-modal.active').waitFor();
-      await page.locator('#person-name').focus();
+      // The dialog is shown a frame before its name field, which takes no focus
+      // until then: the keys wait for the dialog to have put the focus there.
+      await page.waitForFunction(() => document.activeElement?.id === 'person-name');
       await page.keyboard.press('/');
       assert.equal(await focusedId(), 'person-name');
       assert.equal(await page.locator('#person-name').inputValue(), '/');
