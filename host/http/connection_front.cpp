@@ -182,13 +182,33 @@ struct ConnectionFront::State {
         (void)!::write(wake, &one, sizeof one);
     }
 
-    void start_waiting(int socket, size_t requests_served) {
-        if (waiting.size() >= limits.waiting_connections)
-            close_waiting(waiting.front().socket);
+    using Deadlines = std::list<Waiting>;
+    using DeadlineIndex = std::unordered_map<int, Deadlines::iterator>;
+
+    // Edge-triggered: the front hears of new bytes and of the peer closing.
+    bool watch(int socket) {
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
         event.data.fd = socket;
-        if (::epoll_ctl(events, EPOLL_CTL_ADD, socket, &event) != 0) {
+        return ::epoll_ctl(events, EPOLL_CTL_ADD, socket, &event) == 0;
+    }
+
+    // Takes a socket off one of the deadline lists and out of epoll; false when it was not
+    // on that list.
+    bool take_off(Deadlines& list, DeadlineIndex& index, int socket) {
+        const auto found = index.find(socket);
+        if (found == index.end())
+            return false;
+        ::epoll_ctl(events, EPOLL_CTL_DEL, socket, nullptr);
+        list.erase(found->second);
+        index.erase(found);
+        return true;
+    }
+
+    void start_waiting(int socket, size_t requests_served) {
+        if (waiting.size() >= limits.waiting_connections)
+            close_waiting(waiting.front().socket);
+        if (!watch(socket)) {
             ::close(socket);
             return;
         }
@@ -197,14 +217,7 @@ struct ConnectionFront::State {
     }
 
     // Out of the front's hands; the socket stays open.
-    void stop_waiting(int socket) {
-        const auto found = waiting_by_socket.find(socket);
-        if (found == waiting_by_socket.end())
-            return;
-        ::epoll_ctl(events, EPOLL_CTL_DEL, socket, nullptr);
-        waiting.erase(found->second);
-        waiting_by_socket.erase(found);
-    }
+    void stop_waiting(int socket) { take_off(waiting, waiting_by_socket, socket); }
 
     void close_waiting(int socket) {
         stop_waiting(socket);
@@ -215,10 +228,7 @@ struct ConnectionFront::State {
         if (draining.size() >= limits.waiting_connections)
             close_draining(draining.front().socket);
         ::shutdown(socket, SHUT_WR);
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-        event.data.fd = socket;
-        if (::epoll_ctl(events, EPOLL_CTL_ADD, socket, &event) != 0) {
+        if (!watch(socket)) {
             ::close(socket);
             return;
         }
@@ -228,13 +238,8 @@ struct ConnectionFront::State {
     }
 
     void close_draining(int socket) {
-        const auto found = draining_by_socket.find(socket);
-        if (found == draining_by_socket.end())
-            return;
-        ::epoll_ctl(events, EPOLL_CTL_DEL, socket, nullptr);
-        draining.erase(found->second);
-        draining_by_socket.erase(found);
-        ::close(socket);
+        if (take_off(draining, draining_by_socket, socket))
+            ::close(socket);
     }
 
     void drain(int socket) {
