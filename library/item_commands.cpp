@@ -63,6 +63,16 @@ Result<void> create_staged_item(const std::string& category_folder, const std::s
     return {};
 }
 
+// An item folder of another name whose record carries name: an item renamed outside the
+// application, which the page shows under name. Another item of that name would be a second
+// card of the same name.
+std::optional<std::string> folder_whose_record_names(const std::string& category_folder, const std::string& name) {
+    for (const std::string& folder : list_item_folders(category_folder))
+        if (const auto record = load_meta(folder); record && record->name == name && file_name_of(folder) != name)
+            return file_name_of(folder);
+    return std::nullopt;
+}
+
 // Makes the item folder with its subfolders and record. A folder that already holds a
 // record keeps it: that record and its history belong to the user. A folder made by hand
 // without one is completed in place.
@@ -76,6 +86,9 @@ Result<void> create_item(std::string_view category, const std::string& name,
     if (path_exists(meta_path))
         return make_error("\"" + name + "\" already exists in " + std::string(category) +
                           " with its own " + std::string(meta_file_name) + "; it was left unchanged");
+    if (const auto named = folder_whose_record_names(category_folder, name))
+        return make_error("\"" + name + "\" already exists in " + std::string(category) + " (in the folder \"" +
+                          *named + "\", renamed outside the application)");
     const std::string text = write_meta(record);
     TRY(check_record_size(meta_path, text, maximum_meta_size));
     TRY(create_directories(category_folder));

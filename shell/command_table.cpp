@@ -6,6 +6,7 @@
 #include "imagedata/generation_command.h"
 #include "library/item_commands.h"
 #include "library/item_rename.h"
+#include "library/rename_journal.h"
 #include "library/scanner.h"
 #include "library/trash_commands.h"
 #include "shell/root_folder_commands.h"
@@ -40,10 +41,21 @@ Result<Json> read_boolean(const Json& value) {
     return value;
 }
 
+// Every command first finishes a rename a crash cut short, so none of them reads or writes
+// a library caught between an item's old name and its new one.
+std::vector<Command> finishing_interrupted_renames(std::vector<Command> commands) {
+    for (Command& command : commands)
+        command.run = [run = std::move(command.run)](const Arguments& args, const HostServices& services) {
+            finish_interrupted_renames();
+            return run(args, services);
+        };
+    return commands;
+}
+
 }  // namespace
 
 std::vector<Command> command_table() {
-    return {
+    return finishing_interrupted_renames({
         {"get_root_folder", {}, [](const Arguments&, const HostServices&) { return get_root_folder_command(); }},
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
@@ -53,6 +65,10 @@ std::vector<Command> command_table() {
         {"rename_item", {{"itemType", String}, {"name", String}, {"newName", String}},
          [](const Arguments& args, const HostServices&) {
              return as_null(rename_item(args.string("itemType"), args.string("name"), args.string("newName")));
+         }},
+        {"use_folder_name", {{"itemType", String}, {"name", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(use_folder_name(args.string("itemType"), args.string("name")));
          }},
         {"trash_item", {{"itemType", String}, {"name", String}},
          [](const Arguments& args, const HostServices&) { return trash_item(args.string("itemType"), args.string("name")); }},
@@ -156,7 +172,7 @@ std::vector<Command> command_table() {
          [](const Arguments& args, const HostServices&) {
              return as_json(export_voice_sheet(args.string("characterName")));
          }},
-    };
+    });
 }
 
 }  // namespace fig

@@ -124,6 +124,41 @@ TEST_F(CrashSafety, UpdateProjectLeavesAProjectTheCardFindsAndCanEdit) {
                          prepare, check);
 }
 
+// A rename rewrites the folder, its record and every project naming the item: after a kill
+// anywhere in it and the next command, all of them name the item by its old name or all by
+// its new one.
+TEST_F(CrashSafety, ARenameIsWholeOldOrWholeNewAfterTheNextCommand) {
+    const auto prepare = [&] {
+        reset("Characters");
+        reset("Projects");
+        for (const auto& entry : std::filesystem::directory_iterator(root()))
+            if (entry.path().filename().string().starts_with(".figurarium"))
+                std::filesystem::remove_all(entry.path());
+        write_text(path("Characters/Ann/_meta.json"), "{\"name\": \"Ann\", \"shortPrompt\": \"p\", \"seed\": 7}");
+        write_text(path("Characters/Ann/Shots/s.png"), "png");
+        write_text(path("Projects/Heist/_meta.json"), "{\"name\": \"Heist\", \"personen\": [\"Ann\", \"Bo\"]}");
+        write_text(path("Projects/Quiet/_meta.json"), "{\"name\": \"Quiet\", \"personen\": [\"Ann\"]}");
+    };
+    const auto check = [&] {
+        const ProcessResult next = run_figurarium({"invoke", "scan_structure"});
+        ASSERT_EQ(next.exit_code, 0) << next.err;
+        const std::vector<std::string> characters = visible_names(path("Characters"));
+        ASSERT_EQ(characters.size(), 1u);
+        const std::string name = characters[0];
+        ASSERT_TRUE(name == "Ann" || name == "Zed") << name;
+        const MetaRecord own = load_meta(path("Characters/" + name)).value();
+        EXPECT_EQ(own.name, name);
+        EXPECT_EQ(own.unknown_keys.dump(), "{\"seed\":7}");
+        EXPECT_EQ(load_meta(path("Projects/Heist")).value().personen, (std::vector<std::string>{name, "Bo"}));
+        EXPECT_EQ(load_meta(path("Projects/Quiet")).value().personen, std::vector<std::string>{name});
+        EXPECT_TRUE(exists(path("Characters/" + name + "/Shots/s.png")));
+        for (const std::string& hidden : hidden_names(root()))
+            EXPECT_FALSE(hidden.starts_with(".figurarium.rename-")) << hidden;
+    };
+    kill_at_every_change({"invoke", "rename_item", R"({"itemType":"personen","name":"Ann","newName":"Zed"})"}, prepare,
+                         check);
+}
+
 TEST_F(CrashSafety, UpdatePromptLeavesTheOldOrTheNewRecord) {
     const std::string record =
         "{\"name\": \"A\", \"shortPrompt\": \"old\", \"promptHistory\": [{\"prompt\": \"older\", \"timestamp\": \"t\", "
