@@ -358,6 +358,8 @@ export const translations = {
 
     // Renaming and trashing items.
     renameItem: 'Rename',
+    useFolderName: "Use the folder's name",
+    folderNameDiffers: 'The folder of this item is named “{folder}”',
     renameItemTitle: 'Rename',
     moveToTrash: 'Move to Trash',
     trashItemQuestion: 'Move "{name}" and everything in its folder to the Trash?',
@@ -709,6 +711,8 @@ export const translations = {
 
     // Umbenennen und Papierkorb.
     renameItem: 'Umbenennen',
+    useFolderName: 'Namen des Ordners übernehmen',
+    folderNameDiffers: 'Der Ordner dieses Eintrags heißt „{folder}“',
     renameItemTitle: 'Umbenennen',
     moveToTrash: 'In den Papierkorb',
     trashItemQuestion: '„{name}“ mit allem in seinem Ordner in den Papierkorb verschieben?',

@@ -5,6 +5,7 @@ import { runAction } from './actions.js';
 import { invoke } from './bridge.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
+import { shownName, withRecordNamed } from './item-identity.js';
 import { applyLibraryChanges, removeFromLibrary, renameInLibrary } from './library-changes.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
@@ -39,7 +40,7 @@ function openRename() {
     return;
   }
   const input = byId('rename-name');
-  input.value = target.name;
+  input.value = shownName(state.currentItem);
   showRenameMessage('');
   openModal(byId('rename-modal'));
   input.focus();
@@ -78,9 +79,29 @@ async function confirmRename() {
     alert(errorText(error));
   }
   closeModal(byId('rename-modal'));
+  followRename(target, newName);
+}
+
+function followRename(target, newName) {
   renameInLibrary(state.data, target.kind, target.name, newName);
-  state.currentItem = { ...state.currentItem, name: newName };
+  state.currentItem = withRecordNamed(state.currentItem, newName);
   runAction('libraryChanged', { kinds: changedByRename(target.kind) });
+}
+
+// An item whose folder was renamed outside the application: its record takes the folder's
+// name, and so do the projects that listed it under the old one.
+async function useFolderName() {
+  const target = openItem();
+  if (!target) {
+    return;
+  }
+  try {
+    await invoke('use_folder_name', { itemType: target.kind, name: target.name });
+  } catch (error) {
+    alert(errorText(error));
+    return;
+  }
+  followRename(target, target.name);
 }
 
 // A character or location renamed is renamed in the projects that list it as well.
@@ -103,7 +124,7 @@ function openTrash() {
     return;
   }
   askToTrash({
-    question: withName('trashItemQuestion', target.name),
+    question: withName('trashItemQuestion', shownName(state.currentItem)),
     command: 'trash_item',
     args: { itemType: target.kind, name: target.name },
     name: target.name,
@@ -193,6 +214,9 @@ export function setupItemManagement() {
   }
   for (const id of ['trash-item-btn', 'trash-project-btn']) {
     byId(id)?.addEventListener('click', openTrash);
+  }
+  for (const id of ['use-folder-name-btn', 'use-project-folder-name-btn']) {
+    byId(id)?.addEventListener('click', useFolderName);
   }
   byId('rename-confirm-btn')?.addEventListener('click', confirmRename);
   byId('rename-name')?.addEventListener('keydown', (event) => {

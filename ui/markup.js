@@ -4,7 +4,24 @@
 // escaped here, for its place.
 
 import { escapeAttribute, escapeHtml } from './escape.js';
+import { t } from './i18n.js';
+import { folderDiffers, shownName } from './item-identity.js';
 import { promptPreview, thumbnailPlaceholderIcon } from './library-model.js';
+
+// The tooltip of the sign beside a name the item's folder does not carry.
+export function folderDiffersText(item) {
+  return t('folderNameDiffers').replace('{folder}', item.name);
+}
+
+// The record's name, with a sign whose tooltip names the folder when the two differ.
+export function itemNameMarkup(item) {
+  const name = escapeHtml(shownName(item));
+  if (!folderDiffers(item)) {
+    return name;
+  }
+  const note = escapeAttribute(folderDiffersText(item));
+  return `${name} <span class="folder-differs" title="${note}" aria-label="${note}" role="img">≠</span>`;
+}
 
 // Images below the fold are only fetched when they come near the viewport.
 function lazyImage(src, alt, className = '') {
@@ -16,13 +33,13 @@ function lazyImage(src, alt, className = '') {
 // `placeholder`: the sign shown without one.
 export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤') {
   const picture = image
-    ? lazyImage(imageSrc(image), item.name, 'card-image')
+    ? lazyImage(imageSrc(image), shownName(item), 'card-image')
     : `<div class="card-image placeholder">${escapeHtml(placeholder)}</div>`;
   return (
     `<div class="card" data-name="${escapeAttribute(item.name)}">` +
     picture +
     '<div class="card-body">' +
-    `<h3 class="card-title">${escapeHtml(item.name)}</h3>` +
+    `<h3 class="card-title">${itemNameMarkup(item)}</h3>` +
     `<p class="card-subtitle">${escapeHtml(promptPreview(item.shortPrompt))}</p>` +
     '</div></div>'
   );

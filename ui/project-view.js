@@ -3,6 +3,7 @@
 import { runAction } from './actions.js';
 import { elements } from './elements.js';
 import { renderGalleryWithDrag, renderTagsClickable, renderVideosList } from './galleries.js';
+import { showItemTitle } from './item-title.js';
 import { listOrEmpty, withType } from './library-model.js';
 import { state } from './state.js';
 import { showView } from './views.js';
@@ -23,9 +24,7 @@ export function refreshProjectView(project) {
 }
 
 function renderProjectContent(project) {
-  if (elements.projectTitle) {
-    elements.projectTitle.textContent = project.name;
-  }
+  showItemTitle(elements.projectTitle, document.getElementById('use-project-folder-name-btn'), project);
   renderGalleryWithDrag(elements.projectShotsGallery, listOrEmpty(project.shots));
   renderVideosList(listOrEmpty(project.videos));
   renderTagsClickable(elements.projectPersonsTags, listOrEmpty(project.personen), 'personen');

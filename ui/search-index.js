@@ -45,7 +45,7 @@ function kindIndex(kind, items, related, imageTexts) {
   return Object.freeze({
     kind,
     items,
-    haystacks: items.map((item) => haystack([item?.name, item?.shortPrompt, ...related(item)])),
+    haystacks: items.map((item) => haystack([item?.name, item?.recordName, item?.shortPrompt, ...related(item)])),
     imageTexts,
   });
 }

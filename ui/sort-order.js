@@ -1,6 +1,7 @@
 // The orders the cards can be shown in. Each returns a new list and keeps the
 // library order among items it ranks alike. Pure: no DOM, runs under node.
 
+import { shownName } from './item-identity.js';
 import { foundationImages, listOrEmpty } from './library-model.js';
 import { nameComparison } from './name-compare.js';
 
@@ -29,8 +30,10 @@ function nameCollator(locale) {
   return collators.get(key);
 }
 
+// The name the card shows (item-identity.js).
 function nameOf(item) {
-  return typeof item?.name === 'string' ? item.name : '';
+  const name = shownName(item);
+  return typeof name === 'string' ? name : '';
 }
 
 // Milliseconds since the epoch of the item's last change on disk, as the scan
