@@ -16,6 +16,7 @@ import { renderCards } from './cards.js';
 import { focusOnOpen } from './dialog-focus.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
+import { memberNames } from './item-identity.js';
 import { profileFilePath } from './library-paths.js';
 import { closeAllModals } from './modals.js';
 import { NameChooser } from './name-chooser.js';
@@ -131,7 +132,7 @@ async function createItem({ modalId, nameId, promptId, list, existsKey, command 
     return;
   }
   const items = state.data[list] ?? [];
-  if (items.some((item) => item.name === name)) {
+  if (items.some((item) => memberNames(item).includes(name))) {
     showDialogMessage(modalId, t(existsKey), nameId);
     return;
   }
@@ -198,7 +199,7 @@ export async function createProject() {
     return;
   }
   const projects = state.data.projekte ?? [];
-  if (projects.some((project) => project.name === name)) {
+  if (projects.some((project) => memberNames(project).includes(name))) {
     showDialogMessage('project-modal', t('projectExists'), 'project-name');
     return;
   }
