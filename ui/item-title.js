@@ -1,12 +1,19 @@
-// The title of the open item's view: the record's name, with the sign of a folder named
-// otherwise, and the "Use the folder's name" button only then.
+// The title of the open item's view: the record's name, marked with the sign and tooltip of
+// a folder named otherwise, and the "Use the folder's name" button only then.
 
-import { folderDiffers } from './item-identity.js';
-import { itemNameMarkup } from './markup.js';
+import { folderDiffers, shownName } from './item-identity.js';
+import { folderNote } from './markup.js';
 
 export function showItemTitle(titleElement, useFolderNameButton, item) {
   if (titleElement) {
-    titleElement.innerHTML = itemNameMarkup(item);
+    const note = folderNote(item);
+    titleElement.textContent = shownName(item);
+    titleElement.classList.toggle('folder-differs', note !== null);
+    if (note === null) {
+      titleElement.removeAttribute('title');
+    } else {
+      titleElement.title = note;
+    }
   }
   useFolderNameButton?.classList.toggle('hidden', !folderDiffers(item));
 }

@@ -8,19 +8,17 @@ import { t } from './i18n.js';
 import { folderDiffers, shownName } from './item-identity.js';
 import { promptPreview, thumbnailPlaceholderIcon } from './library-model.js';
 
-// The tooltip of the sign beside a name the item's folder does not carry.
-export function folderDiffersText(item) {
-  return t('folderNameDiffers').replace('{folder}', item.name);
+// The tooltip of a title whose item's folder is named otherwise, or null. Such a title
+// carries the class folder-differs, whose style adds the sign after the name, so the
+// title's text stays the record's name.
+export function folderNote(item) {
+  return folderDiffers(item) ? t('folderNameDiffers').replace('{folder}', item.name) : null;
 }
 
-// The record's name, with a sign whose tooltip names the folder when the two differ.
-export function itemNameMarkup(item) {
-  const name = escapeHtml(shownName(item));
-  if (!folderDiffers(item)) {
-    return name;
-  }
-  const note = escapeAttribute(folderDiffersText(item));
-  return `${name} <span class="folder-differs" title="${note}" aria-label="${note}" role="img">≠</span>`;
+function cardTitleMarkup(item) {
+  const note = folderNote(item);
+  const marked = note === null ? '' : ` folder-differs" title="${escapeAttribute(note)}`;
+  return `<h3 class="card-title${marked}">${escapeHtml(shownName(item))}</h3>`;
 }
 
 // Images below the fold are only fetched when they come near the viewport.
@@ -39,7 +37,7 @@ export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder =
     `<div class="card" data-name="${escapeAttribute(item.name)}">` +
     picture +
     '<div class="card-body">' +
-    `<h3 class="card-title">${itemNameMarkup(item)}</h3>` +
+    cardTitleMarkup(item) +
     `<p class="card-subtitle">${escapeHtml(promptPreview(item.shortPrompt))}</p>` +
     '</div></div>'
   );
@@ -86,14 +84,15 @@ export function videoListMarkup(videos, emptyText) {
     .join('');
 }
 
-export function tagsMarkup(names, type, emptyText) {
+// `labels`: what each tag shows, when not its name (an item's record name beside its folder).
+export function tagsMarkup(names, type, emptyText, labels = names) {
   if (names.length === 0) {
     return `<span class="empty-state">${escapeHtml(emptyText)}</span>`;
   }
   return names
     .map(
-      (name) =>
-        `<span class="tag" data-name="${escapeAttribute(name)}" data-type="${escapeAttribute(type)}">${escapeHtml(name)}</span>`,
+      (name, index) =>
+        `<span class="tag" data-name="${escapeAttribute(name)}" data-type="${escapeAttribute(type)}">${escapeHtml(labels[index])}</span>`,
     )
     .join('');
 }

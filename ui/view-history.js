@@ -6,7 +6,7 @@
 // address names; an item that no longer exists shows its tab's cards.
 
 import { runAction } from './actions.js';
-import { findItemByName, itemsOfKind } from './library-model.js';
+import { findMember, itemsOfKind } from './library-model.js';
 import { formatRoute, parseRoute, sameRoute } from './route.js';
 import { state } from './state.js';
 
@@ -105,7 +105,8 @@ function showRoute(route) {
     }
     return;
   }
-  const item = findItemByName(itemsOfKind(state.data, route.tab), route.item);
+  // By folder; a bookmark made before the folder was renamed by hand still finds the item.
+  const item = findMember(itemsOfKind(state.data, route.tab), route.item);
   if (!item) {
     runAction('switchTab', route.tab);
     return;

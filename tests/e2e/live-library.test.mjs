@@ -128,19 +128,19 @@ describe('an item folder renamed outside the application', () => {
       await rename(path.join(characters, 'Vicki'), path.join(characters, 'Viktoria'));
       await eventually(async () => assert.deepEqual((await cardNames(page)).sort(), ['Arko', 'Viktoria']));
       const card = page.locator('#cards-container .card[data-name="Viktoria"]');
-      assert.equal((await card.locator('.card-title').textContent()).startsWith('Vicki'), true);
-      assert.match(await card.locator('.folder-differs').getAttribute('title'), /“Viktoria”/);
+      assert.equal(await card.locator('.card-title.folder-differs').textContent(), 'Vicki');
+      assert.match(await card.locator('.card-title').getAttribute('title'), /“Viktoria”/);
 
       await card.click();
       await page.locator('#detail-view:not(.hidden)').waitFor();
       await page.waitForFunction(() => decodeURIComponent(location.hash).startsWith('#/characters/Viktoria'));
-      assert.equal((await page.locator('#detail-title').textContent()).startsWith('Vicki'), true);
+      assert.equal(await page.locator('#detail-title.folder-differs').textContent(), 'Vicki');
       // The project lists her under the record's name and still counts her.
       assert.equal(await page.locator('#badge-projects').textContent(), '1');
 
       await page.locator('#use-folder-name-btn').click();
       await page.locator('#use-folder-name-btn.hidden').waitFor({ state: 'attached' });
-      assert.equal(await page.locator('#detail-title').textContent(), 'Viktoria');
+      assert.equal(await page.locator('#detail-title:not(.folder-differs)').textContent(), 'Viktoria');
       assert.equal((await readMeta(renamedServer, 'personen', 'Viktoria')).name, 'Viktoria');
       assert.deepEqual((await readMeta(renamedServer, 'projekte', 'Vickis Erwachen')).personen, ['Viktoria', 'Arko']);
       assert.equal(await page.locator('#badge-projects').textContent(), '1');

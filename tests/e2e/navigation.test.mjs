@@ -193,6 +193,8 @@ describe('the address and the history', () => {
     const cases = [
       [itemHash('characters', ANNE, 'angles'), { detail: ANNE, section: 'angles' }],
       [itemHash('locations', 'Hafen & Mole', 'shots'), { detail: 'Hafen & Mole', section: 'shots' }],
+      // An item is addressed by its folder; a bookmark of the name its record carries still opens it.
+      [itemHash('projects', 'Film ue-1'), { project: 'Film ü/1' }],
       [itemHash('projects', 'Film ü/1'), { project: 'Film ü/1' }],
       [itemHash('characters', 'Nobody', 'foundation'), { cards: 'personen', hash: '#/characters' }],
       [itemHash('projects', 'Gone'), { cards: 'projekte', hash: '#/projects' }],
@@ -533,7 +535,8 @@ describe('project cards', () => {
       const thumbnail = /\?thumb=(128|256|512|1024)$/;
       const expected = {
         'With Shots': '/Projects/With Shots/Shots/scene 1.png',
-        'Film ü/1': '/Characters/Änne Groß/Foundation/big.png',
+        // Cards are keyed by folder: Film ü/1 lives in the folder Film ue-1.
+        'Film ue-1': '/Characters/Änne Groß/Foundation/big.png',
         'Place Only': '/Locations/Hafen & Mole/Foundation/pier.png',
       };
       for (const [name, ending] of Object.entries(expected)) {

@@ -3,7 +3,7 @@ import { describe, it } from 'node:test';
 
 import { keyedByFolder, libraryKeyedByFolder, memberNames, shownName } from '../../ui/item-identity.js';
 import { findMember, findRelatedProjects, heroesByName } from '../../ui/library-model.js';
-import { itemNameMarkup } from '../../ui/markup.js';
+import { cardMarkup } from '../../ui/markup.js';
 
 describe('an item is keyed by its folder', () => {
   it('takes the folder as the key and keeps the record name to show', () => {
@@ -41,9 +41,11 @@ describe('an item is keyed by its folder', () => {
     assert.deepEqual([...heroesByName(people)], [['Vicky', 'v'], ['Vicki', 'v'], ['Bo', 'b']]);
   });
 
-  it('the name shown carries a sign naming the folder only when the two differ, escaped', () => {
-    assert.equal(itemNameMarkup({ name: 'Ann' }), 'Ann');
-    const markup = itemNameMarkup({ name: '<b>"x"', recordName: 'A & B' });
-    assert.match(markup, /^A &amp; B <span class="folder-differs" title="[^"]*&lt;b&gt;&quot;x&quot;[^"]*"/);
+  it('a card shows the record name, marked with a tooltip naming the folder only when the two differ', () => {
+    const src = (url) => url;
+    assert.match(cardMarkup({ name: 'Ann' }, src), /<h3 class="card-title">Ann<\/h3>/);
+    const markup = cardMarkup({ name: '<b>"x"', recordName: 'A & B' }, src);
+    assert.match(markup, /data-name="&lt;b&gt;&quot;x&quot;"/);
+    assert.match(markup, /<h3 class="card-title folder-differs" title="[^"<>]*&lt;b&gt;&quot;x&quot;[^"<>]*">A &amp; B<\/h3>/);
   });
 });
