@@ -102,7 +102,7 @@ export function thumbnailsMarkup(items, type, activeName, imageSrc) {
     .map((item) => {
       const activeClass = item.name === activeName ? ' active' : '';
       const content = item.heroImage
-        ? lazyImage(imageSrc(item.heroImage), item.name)
+        ? lazyImage(imageSrc(item.heroImage), shownName(item))
         : `<div class="placeholder">${thumbnailPlaceholderIcon(type)}</div>`;
       return (
         `<div class="pane-thumbnail${activeClass}" data-name="${escapeAttribute(item.name)}" data-type="${escapeAttribute(type)}">` +

@@ -130,6 +130,16 @@ describe('an item folder renamed outside the application', () => {
       const card = page.locator('#cards-container .card[data-name="Viktoria"]');
       assert.equal(await card.locator('.card-title.folder-differs').textContent(), 'Vicki');
       assert.match(await card.locator('.card-title').getAttribute('title'), /“Viktoria”/);
+      // Either name is taken: a new Vicki would be a second card of that name.
+      for (const name of ['Vicki', 'Viktoria']) {
+        await page.locator('#cards-container .card.add-new').click();
+        await page.locator('#person-name').fill(name);
+        await page.locator('#create-person-btn').click();
+        await page.locator('#person-modal .form-message', { hasText: 'A character with this name already exists' }).waitFor();
+        await page.keyboard.press('Escape');
+        await page.locator('#person-modal:not(.active)').waitFor({ state: 'attached' });
+      }
+      assert.deepEqual((await cardNames(page)).sort(), ['Arko', 'Viktoria']);
 
       await card.click();
       await page.locator('#detail-view:not(.hidden)').waitFor();
