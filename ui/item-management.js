@@ -5,7 +5,7 @@ import { runAction } from './actions.js';
 import { invoke } from './bridge.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
-import { shownName, withRecordNamed } from './item-identity.js';
+import { folderDiffers, shownName, withRecordNamed } from './item-identity.js';
 import { applyLibraryChanges, removeFromLibrary, renameInLibrary } from './library-changes.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
@@ -62,6 +62,12 @@ async function folderMoved(kind, name, newName) {
 async function confirmRename() {
   const target = openItem();
   const newName = byId('rename-name').value.trim();
+  if (target && newName === target.name && folderDiffers(state.currentItem)) {
+    // The folder's own name typed in: the record takes it, as "Use the folder's name" does.
+    closeModal(byId('rename-modal'));
+    await useFolderName();
+    return;
+  }
   if (!target || newName === '' || newName === target.name) {
     closeModal(byId('rename-modal'));
     return;
