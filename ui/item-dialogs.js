@@ -17,6 +17,7 @@ import { focusOnOpen } from './dialog-focus.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
 import { memberNames } from './item-identity.js';
+import { findMember } from './library-model.js';
 import { profileFilePath } from './library-paths.js';
 import { closeAllModals } from './modals.js';
 import { NameChooser } from './name-chooser.js';
@@ -95,9 +96,14 @@ export function openProjectModal(existingProject) {
   byId('project-name').value = editing ? state.editingProject.name : '';
 
   const names = (items) => (items ?? []).map((item) => item.name);
+  // A member listed under the name its record still carries (its folder renamed by hand)
+  // is ticked under its folder's, so saving keeps it.
+  const members = (items, listed) => (listed ?? []).map((name) => findMember(items, name)?.name ?? name);
   const { persons, locations } = projectChoosers();
-  persons.open(names(state.data.personen), editing ? (state.editingProject.personen ?? []) : [], t('noCharacters'));
-  locations.open(names(state.data.orte), editing ? (state.editingProject.orte ?? []) : [], t('noLocations'));
+  persons.open(names(state.data.personen),
+    editing ? members(state.data.personen, state.editingProject.personen) : [], t('noCharacters'));
+  locations.open(names(state.data.orte),
+    editing ? members(state.data.orte, state.editingProject.orte) : [], t('noLocations'));
 
   showModal('project-modal');
   if (!editing) {
@@ -175,7 +181,9 @@ async function saveEditedProject(name, personen, orte) {
   if (!(await saveOnDisk('update_project', { oldName, name, personen, orte }, 'project-modal', 'project-name'))) {
     return;
   }
+  // The record now carries the name its folder has.
   project.name = name;
+  delete project.recordName;
   project.personen = personen;
   project.orte = orte;
   forgetSearchIndex();

@@ -167,6 +167,14 @@ describe('an item folder renamed outside the application', () => {
       const locations = path.join(renamedServer.root, 'Locations');
       await rename(path.join(locations, 'Raumschiff Kapella'), path.join(locations, 'Kapella'));
       await eventually(async () => assert.deepEqual(await cardNames(page), ['Kapella']));
+      // The project lists it under the record's name; saving the project unchanged keeps it,
+      // now under its folder's.
+      await openItem(page, 'projekte', 'Vickis Erwachen');
+      await page.locator('#edit-project-btn').click();
+      await page.locator('#create-project-btn').click();
+      await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
+      assert.deepEqual((await readMeta(renamedServer, 'projekte', 'Vickis Erwachen')).orte, ['Kapella']);
+      await switchTab(page, 'orte');
       await rm(path.join(locations, 'Kapella'), { recursive: true });
       await eventually(async () => assert.deepEqual(await cardNames(page), []));
     } finally {
