@@ -53,6 +53,8 @@ public:
     void get_remote_ip_and_port(std::string& ip, int& port) const override;
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     int socket() const override { return socket_; }
+    // The request's head as it arrived: request line and header lines, up to the blank line.
+    const std::string& head() const { return headers_; }
 
 private:
     int socket_;
@@ -65,6 +67,14 @@ private:
 // connection is closed after the answer instead of carrying another request, since the
 // unread rest of this one would be taken for the next.
 void close_connection_after_request();
+
+// For a handler that keeps the connection beyond its request (an event stream served by
+// its own thread): the front neither closes it nor takes it back.
+void release_connection_after_request();
+
+// For a handler that waits long (a thumbnail being made): whether the client of the request
+// this thread is answering has closed its connection, so nobody waits for the answer.
+bool client_has_gone();
 
 class ConnectionFront {
 public:
