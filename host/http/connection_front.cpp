@@ -217,8 +217,14 @@ struct ConnectionFront::State {
     }
 
     void start_waiting(int socket, size_t requests_served) {
-        if (waiting.size() >= limits.waiting_connections)
-            close_waiting(waiting.front().socket);
+        if (waiting.size() >= limits.waiting_connections) {
+            // Its head may have come in the very batch of events being handled (hundreds of
+            // pages connecting at once): then it is a request, not a connection left idle.
+            const int oldest = waiting.front().socket;
+            look_at(oldest);
+            if (waiting_by_socket.count(oldest))
+                close_waiting(oldest);
+        }
         if (!watch(socket)) {
             ::close(socket);
             return;

@@ -33,8 +33,9 @@ struct ConnectionLimits {
     size_t drain_bytes = 4 * 1024 * 1024;
     // Connections waiting for their headers, new or idle between requests. Every client is
     // 127.0.0.1, so this is the cap for all of them together; past it the connection that
-    // has waited longest is closed, so a flood cannot lock out the page.
-    size_t waiting_connections = 256;
+    // has waited longest is closed, so a flood cannot lock out the page. Each costs a
+    // descriptor and a few bytes; hundreds of pages may connect in the same instant.
+    size_t waiting_connections = 1024;
     size_t header_bytes = 16 * 1024;
     size_t worker_threads = 32;
     size_t requests_per_connection = 1000;
