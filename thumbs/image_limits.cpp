@@ -404,4 +404,29 @@ std::string limits_refusal(const DeclaredImage& image, int size, const ImageLimi
     return {};
 }
 
+void DecodeMemory::take(uint64_t bytes) {
+    std::unique_lock lock(mutex_);
+    bytes = std::min(bytes, total_);
+    freed_.wait(lock, [&] { return used_ + bytes <= total_; });
+    used_ += bytes;
+}
+
+void DecodeMemory::give_back(uint64_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        used_ -= std::min(std::min(bytes, total_), used_);
+    }
+    freed_.notify_all();
+}
+
+uint64_t DecodeMemory::in_use() const {
+    std::lock_guard lock(mutex_);
+    return used_;
+}
+
+DecodeMemory& process_decode_memory() {
+    static DecodeMemory memory(process_image_limits().memory_bytes);
+    return memory;
+}
+
 }  // namespace fig

@@ -5,6 +5,8 @@
 // limit, and what decoding it would take in memory against a memory budget. A job that
 // passes both still has a time budget, and stops early once nobody waits for it.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -55,6 +57,40 @@ const ImageLimits& process_image_limits();
 // Why this image is not decoded, or empty when it may be.
 std::string limits_refusal(const DeclaredImage& image, int size, const ImageLimits& limits);
 std::string pixel_limit_refusal(uint64_t width, uint64_t height, const ImageLimits& limits);
+
+// The memory all decoding jobs of a process share: each takes what its image needs before
+// decoding and gives it back after, waiting while others hold too much. A job never needs
+// more than the whole (limits_refusal refuses it first), so a waiting job always gets its turn.
+class DecodeMemory {
+public:
+    explicit DecodeMemory(uint64_t total) : total_(total) {}
+    // Blocks until bytes (at most the total) are free, and takes them.
+    void take(uint64_t bytes);
+    void give_back(uint64_t bytes);
+    uint64_t in_use() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable freed_;
+    uint64_t total_;
+    uint64_t used_ = 0;
+};
+
+// Held for one decode.
+class DecodeMemoryHeld {
+public:
+    DecodeMemoryHeld(DecodeMemory& memory, uint64_t bytes) : memory_(memory), bytes_(bytes) { memory_.take(bytes_); }
+    ~DecodeMemoryHeld() { memory_.give_back(bytes_); }
+    DecodeMemoryHeld(const DecodeMemoryHeld&) = delete;
+    DecodeMemoryHeld& operator=(const DecodeMemoryHeld&) = delete;
+
+private:
+    DecodeMemory& memory_;
+    uint64_t bytes_;
+};
+
+// The process's, sized by process_image_limits().
+DecodeMemory& process_decode_memory();
 
 // Shared by a thumbnail job and whoever waits for it: the job checks it between strips of
 // the thumbnail and stops when the time is up or the waiter has gone.

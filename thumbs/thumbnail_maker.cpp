@@ -204,6 +204,8 @@ MadeThumbnail make_thumbnail(int descriptor, int size, const PngText& text, cons
     if (std::string refusal = limits_refusal(*declared, size, limits); !refusal.empty())
         return {MadeKind::TooLarge, {}, std::move(refusal)};
     start_image_library();
+    // Jobs on other threads decode at the same time: together they stay within the budget.
+    const DecodeMemoryHeld memory(process_decode_memory(), decoding_memory(*declared, size));
     if (format == ImageFormat::Bmp)
         return make_from_buffer(descriptor, size, text, limits, control);
     return make_from_stream(descriptor, size, text, limits, control);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "support/hostile_images.h"
 #include "support/temp_library.h"
@@ -137,6 +138,29 @@ TEST_F(HostileImageTest, AJobNobodyWaitsForOrOutOfTimeStopsAndRecordsNothing) {
     EXPECT_FALSE(failure_recorded("a.png"));
     // The next request, with someone waiting, makes it.
     EXPECT_EQ(thumbnail("a.png", bytes).kind, ThumbnailKind::Thumbnail);
+}
+
+TEST(DecodeMemoryTest, JobsTogetherStayWithinTheBudgetAndAWaitingJobGetsItsTurn) {
+    DecodeMemory memory(100);
+    memory.take(70);
+    std::atomic<bool> second_started = false;
+    std::thread second([&] {
+        const DecodeMemoryHeld held(memory, 60);  // does not fit beside the first
+        second_started = true;
+        EXPECT_LE(memory.in_use(), 100u);
+    });
+    // The second job waits (whatever the scheduler does) until the first gives its share back.
+    EXPECT_FALSE(second_started);
+    EXPECT_EQ(memory.in_use(), 70u);
+    memory.give_back(70);
+    second.join();
+    EXPECT_TRUE(second_started);
+    EXPECT_EQ(memory.in_use(), 0u);
+    // More than the whole is taken as the whole rather than waited for forever.
+    memory.take(500);
+    EXPECT_EQ(memory.in_use(), 100u);
+    memory.give_back(500);
+    EXPECT_EQ(memory.in_use(), 0u);
 }
 
 }  // namespace
