@@ -2,8 +2,8 @@
 
 #include <vips/vips.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -21,10 +21,9 @@ constexpr int png_compression = 1;
 constexpr off_t largest_buffered_original = off_t{256} << 20;
 
 // Without it a loader fills what it cannot decode with grey and calls that a picture. Given
-// as the loader's options: this libvips passes the thumbnail's own "fail_on" to a loader of a
-// file only, not to one of a stream.
-// Every loader of ours takes these two; "unlimited" stays off, so libspng and libwebp keep
-// their own limits on chunk sizes and counts.
+// as the loader's options, to the header reading as to the thumbnail: this libvips passes the
+// thumbnail's own "fail_on" to a loader of a file only, not to one of a stream. "unlimited"
+// is never given, so the loaders keep their own limits on chunk sizes and counts.
 constexpr const char* loader_options = "fail_on=truncated";
 
 // Owns one GObject reference.
