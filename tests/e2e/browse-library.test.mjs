@@ -264,8 +264,12 @@ describe('loading', () => {
   test('refresh rescans the library and redraws the cards of the current tab', async () => {
     const page = await openLibraryPage();
     await writeLibrary(server.root, { characters: [{ name: 'Newcomer', shortPrompt: 'fresh' }] });
-    assert.ok(!(await cardNames(page)).includes('Newcomer'));
+    // The watcher may bring the new card in by itself at any moment, so what holds Refresh
+    // is the whole rescan it asks for, not the card's absence before the click.
+    const rescan = page.waitForRequest((request) => request.url().endsWith('/invoke')
+      && JSON.parse(request.postData() ?? '{}').name === 'scan_structure');
     await page.locator('#refresh-btn').click();
+    await rescan;
     await page.waitForFunction(() => Array.from(document.querySelectorAll('.card-title')).some((title) => title.textContent === 'Newcomer'));
     assert.deepEqual(sorted(await cardNames(page)), ['Arko', 'Newcomer', 'Vicki']);
     await page.waitForFunction(() => !document.getElementById('refresh-btn').classList.contains('is-busy'));
