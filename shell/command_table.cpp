@@ -7,7 +7,7 @@
 #include "library/item_commands.h"
 #include "library/item_rename.h"
 #include "library/scanner.h"
-#include "library/trash_commands.h"
+#include "fileactions/trash_commands.h"
 #include "shell/root_folder_commands.h"
 #include "voice/voice_export.h"
 #include "voice/voice_store.h"

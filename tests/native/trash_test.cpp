@@ -6,7 +6,7 @@
 
 #include "common/json.h"
 #include "fileactions/trash.h"
-#include "library/trash_commands.h"
+#include "fileactions/trash_commands.h"
 #include "settings/settings.h"
 #include "support/temp_library.h"
 

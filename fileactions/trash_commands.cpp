@@ -1,4 +1,4 @@
-#include "library/trash_commands.h"
+#include "fileactions/trash_commands.h"
 
 #include <sys/stat.h>
 
