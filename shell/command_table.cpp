@@ -118,7 +118,10 @@ std::vector<Command> command_table() {
          }},
         {"copy_files_to_folder", {{"files", StringArray}, {"targetFolder", String}},
          [](const Arguments& args, const HostServices&) {
-             return as_json(copy_files_to_folder(args.strings("files"), args.string("targetFolder")));
+             auto copied = copy_files_to_folder(args.strings("files"), args.string("targetFolder"));
+             if (!copied.ok())
+                 return CommandResult(std::move(copied).take_error());
+             return CommandResult(copied_files_json(copied.value()));
          }},
         {"get_file_path", {{"assetUrl", String}},
          [](const Arguments& args, const HostServices&) { return as_json(get_file_path(args.string("assetUrl"))); }},
