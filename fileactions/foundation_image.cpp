@@ -68,6 +68,7 @@ Result<void> add_foundation_image(const std::string& item_type, const std::strin
     std::optional<MetaRecord> record;
     if (set_as_hero) {
         lock.emplace(TRY(FolderLock::acquire(item_folder)));
+        TRY(existing_item_folder(root, item_type, name));
         record = TRY(record_for_update(meta_path, name));
         record->hero_image = filename;
         TRY(check_record_size(meta_path, write_meta(*record), maximum_meta_size));
@@ -98,6 +99,8 @@ Result<void> set_hero_image(const std::string& item_type, const std::string& nam
 
     const std::string meta_path = join_path(item_folder, meta_file_name);
     const FolderLock lock = TRY(FolderLock::acquire(item_folder));
+    // A rename or trash that held the lock before us has moved the folder away.
+    TRY(existing_item_folder(root, item_type, name));
     MetaRecord record = TRY(record_for_update(meta_path, name));
     record.hero_image = filename;
     TRY(check_record_size(meta_path, write_meta(record), maximum_meta_size));
