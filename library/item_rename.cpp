@@ -11,6 +11,7 @@
 #include "common/json.h"
 #include "common/rename_no_replace.h"
 #include "common/system_error.h"
+#include "library/item_folder.h"
 #include "library/layout.h"
 #include "library/meta_record.h"
 #include "library/rename_journal.h"
@@ -40,16 +41,17 @@ Result<void> rename_item(const std::string& item_type, const std::string& name, 
     const std::string root = TRY(require_root_folder());
     const std::string_view category = TRY(category_for_item_type(item_type));
     TRY(check_item_name(name));
-    TRY(check_item_name(new_name));
+    TRY(check_new_item_name(new_name));
     if (name == new_name)
         return {};
-    const std::string category_folder = join_path(root, category);
+    const std::string category_folder = TRY(writable_category_folder(root, category));
     const std::string from = join_path(category_folder, name);
     const std::string to = join_path(category_folder, new_name);
     const std::string exists = quoted(new_name) + " already exists in " + std::string(category);
     const FolderLock rename_lock = TRY(lock_renames(root));
     if (!is_directory(from))
         return make_error(quoted(name) + " is not in " + std::string(category));
+    TRY(writable_item_folder(root, category, name));
     if (path_exists(to))
         return make_error(exists);
 

@@ -126,6 +126,9 @@ void append_modified(std::string& out, const NewestChange& newest) {
 }
 
 std::string item_json(const std::string& folder, ItemKind kind) {
+    // What a killed write of the record left beside it; the media folders are swept as they
+    // are listed.
+    remove_stale_leftovers(folder);
     const auto meta = load_meta(folder);
     NewestChange newest;
     newest.include(folder);

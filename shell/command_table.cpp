@@ -8,7 +8,7 @@
 #include "library/item_rename.h"
 #include "library/rename_journal.h"
 #include "library/scanner.h"
-#include "library/trash_commands.h"
+#include "fileactions/trash_commands.h"
 #include "shell/root_folder_commands.h"
 #include "voice/voice_export.h"
 #include "voice/voice_store.h"
@@ -134,7 +134,10 @@ std::vector<Command> command_table() {
          }},
         {"copy_files_to_folder", {{"files", StringArray}, {"targetFolder", String}},
          [](const Arguments& args, const HostServices&) {
-             return as_json(copy_files_to_folder(args.strings("files"), args.string("targetFolder")));
+             auto copied = copy_files_to_folder(args.strings("files"), args.string("targetFolder"));
+             if (!copied.ok())
+                 return CommandResult(std::move(copied).take_error());
+             return CommandResult(copied_files_json(copied.value()));
          }},
         {"get_file_path", {{"assetUrl", String}},
          [](const Arguments& args, const HostServices&) { return as_json(get_file_path(args.string("assetUrl"))); }},

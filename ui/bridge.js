@@ -4,6 +4,7 @@
 // facilities outside them. Without the global the page runs its demo library. No other
 // module reads the global, so none of them needs to know which host it runs in.
 
+import { addCopyReports, copyReport } from './dropped-files.js';
 import { showHostPicker } from './host-picker.js';
 import { thumbnailSize, withThumbnailSize } from './thumbnail-size.js';
 
@@ -249,17 +250,26 @@ export function onFilesDropped(callback) {
 
 // HTTP only: a browser gives the page the dropped files' bytes, not their paths. The host
 // streams each file into the folder on its own; only folders inside the library are taken.
-// Resolves with the number of files written, like copy_files_to_folder.
+// Resolves like copy_files_to_folder: {copied, renamed, skipped}. A file the host refuses
+// (an item's record, say) is skipped with its reason; the others are still sent.
 export async function uploadFiles(targetFolder, fileList) {
   const bridge = host();
   if (!bridge || typeof bridge.upload !== 'function') {
     throw NO_BRIDGE;
   }
-  let written = 0;
+  let report = copyReport(null);
   for (const file of Array.from(fileList ?? [])) {
-    written += await bridge.upload(targetFolder, file.name, file);
+    try {
+      report = addCopyReports(report, copyReport(await bridge.upload(targetFolder, file.name, file)));
+    } catch (error) {
+      // The host's refusals arrive as their text; anything else means no host to ask.
+      if (typeof error !== 'string') {
+        throw error;
+      }
+      report.skipped.push({ name: file.name, reason: error });
+    }
   }
-  return written;
+  return report;
 }
 
 // --- changes on disk -------------------------------------------------------------------

@@ -253,6 +253,9 @@ export const translations = {
     dropImageFile: 'Please drop an image file',
     errorUploading: 'Error uploading',
     errorCopyingFiles: 'Error copying files',
+    filesNotCopied: '{failed} of {count} files could not be copied',
+    keptBothOne: 'A file named "{from}" was already there and was kept; the new one is "{to}"',
+    keptBothMany: '{count} files of the same names were already there and were kept; the new ones got numbered names',
     errorRevealingFile: 'Error revealing file',
     errorExporting: 'Error exporting',
     invariantsTemplateCharacter: [
@@ -610,6 +613,9 @@ export const translations = {
     dropImageFile: 'Bitte eine Bilddatei ablegen',
     errorUploading: 'Fehler beim Hochladen',
     errorCopyingFiles: 'Fehler beim Kopieren der Dateien',
+    filesNotCopied: '{failed} von {count} Dateien konnten nicht kopiert werden',
+    keptBothOne: 'Eine Datei „{from}“ war schon da und bleibt; die neue heißt „{to}“',
+    keptBothMany: '{count} gleichnamige Dateien waren schon da und bleiben; die neuen bekamen nummerierte Namen',
     errorRevealingFile: 'Fehler beim Zeigen der Datei',
     errorExporting: 'Fehler beim Exportieren',
     invariantsTemplateCharacter: [

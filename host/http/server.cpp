@@ -12,6 +12,7 @@
 
 #include "common/asset_url.h"
 #include "common/files.h"
+#include "fileactions/file_actions.h"
 #include "host/asset_files.h"
 #include "host/http/access.h"
 #include "host/http/connection_front.h"
@@ -499,11 +500,20 @@ void HttpServer::State::handle_upload(const httplib::Request& request, httplib::
         reading = BodyReading::Broken;
     if (answer_unread_body(reading, largest_upload, response))
         return;
-    if (written.ok())
-        written = file.value()->commit();
-    else
+    if (!written.ok()) {
         close_after_answer(response);
-    answer_json(response, 200, written.ok() ? ok_answer("1") : error_answer(written.error()));
+        return answer_json(response, 200, error_answer(written.error()));
+    }
+    // The same answer as copy_files_to_folder's, for one file.
+    const std::string name = request.get_param_value("name");
+    auto stored = file.value()->commit();
+    if (!stored.ok())
+        return answer_json(response, 200, error_answer(stored.error()));
+    CopiedFiles copied;
+    copied.copied = 1;
+    if (stored.value() != name)
+        copied.renamed.emplace_back(name, stored.value());
+    answer_json(response, 200, ok_answer(copied_files_json(copied)));
 }
 
 HttpServer::HttpServer(HttpServerConfig config) : state_(std::make_unique<State>(std::move(config))) {

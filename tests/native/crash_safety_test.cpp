@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "common/json.h"
+#include "fileactions/trash_commands.h"
 #include "library/item_commands.h"
 #include "library/meta_record.h"
 #include "library/scanner.h"
@@ -48,6 +49,12 @@ void age_leftovers(const std::string& folder) {
         if (name.rfind(".figurarium-", 0) == 0)
             ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
+}
+
+void make_old(const std::string& path) {
+    const timespec hour_ago{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hour_ago, hour_ago};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void expect_only_our_leftovers(const std::string& folder) {
@@ -272,4 +279,38 @@ TEST_F(CrashSafety, ChoosingAnUploadedHeroLeavesImageAndRecordConsistent) {
     const std::string arguments = R"({"itemType":"personen","name":"A","imageData":"bmV3IGhlcm8gaW1hZ2UgYnl0ZXM=",)"
                                   R"("filename":"hero.png","setAsHero":true})";
     kill_at_every_change({"invoke", "add_foundation_image", arguments}, prepare, check);
+}
+
+// A kill between claiming a trash name (its record) and moving the item leaves a record
+// without its file, which a file manager would list as a trashed item that cannot be
+// restored: the item itself is always in place or whole in the trash, and the next trashing
+// removes such a record once it is stale.
+TEST_F(CrashSafety, ATrashingLeavesTheItemInPlaceOrTrashedAndNoLastingOrphanRecord) {
+    const std::string trash = data_home() + "/Trash";
+    const auto prepare = [&] {
+        reset("Characters");
+        std::filesystem::remove_all(trash);
+        write_text(path("Characters/A/_meta.json"), "{\"name\": \"A\"}");
+        write_text(path("Characters/A/Shots/s.png"), "png");
+        write_text(path("Characters/B/_meta.json"), "{\"name\": \"B\"}");
+    };
+    const auto check = [&] {
+        const bool in_place = exists(path("Characters/A/_meta.json"));
+        const bool trashed = exists(trash + "/files/A/_meta.json");
+        EXPECT_NE(in_place, trashed);
+        if (trashed) {
+            EXPECT_EQ(read_text(trash + "/files/A/Shots/s.png"), "png");
+        }
+        if (!exists(trash + "/info"))
+            return;
+        age_leftovers(trash + "/info");
+        for (const std::string& name : folder_names(trash + "/info"))
+            make_old(trash + "/info/" + name);
+        ASSERT_TRUE(trash_item("personen", "B").ok());
+        for (const std::string& name : folder_names(trash + "/info")) {
+            const std::string trashed_name = name.substr(0, name.size() - std::string(".trashinfo").size());
+            EXPECT_TRUE(exists(trash + "/files/" + trashed_name)) << "orphan record " << name;
+        }
+    };
+    kill_at_every_change({"invoke", "trash_item", R"({"itemType":"personen","name":"A"})"}, prepare, check);
 }

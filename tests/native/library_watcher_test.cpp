@@ -157,3 +157,28 @@ TEST_F(WatcherTest, AFolderRenamedByHandIsReportedByFolderWithTheRecordsName) {
     EXPECT_EQ(event["items"][1]["item"]["name"], "Vicki");
     EXPECT_EQ(event["items"][1]["item"]["folder"], "Viktoria");
 }
+
+// A link from an item's place back into the library (here to its own category) shows
+// folders watched under their own names; followed, every change in the category would be
+// reported as the link's name and new characters would never reach the page.
+TEST_F(WatcherTest, ALinkBackIntoTheLibraryIsNotFollowed) {
+    TempFolder other;
+    make_folders(other / "Characters/Vicki/Shots");
+    ASSERT_EQ(::symlink((other / "Characters").c_str(), (other / "Characters/Loop").c_str()), 0);
+    ASSERT_EQ(::symlink((other / "Characters/Vicki").c_str(), (other / "Characters/Twin").c_str()), 0);
+    save_config(other.path());
+    bool reported = false;
+    for (int attempt = 0; attempt < 100 && !reported; ++attempt) {
+        write_text(other / ("Characters/Vicki/Shots/" + std::to_string(attempt) + ".png"), "png");
+        reported = saw(other.path(), {"personen", "Vicki"}, 200ms);
+    }
+    ASSERT_TRUE(reported);
+    forget_seen();
+    make_folders(other / "Characters/Neu");
+    EXPECT_TRUE(saw(other.path(), {"personen", "Neu"}));
+    write_text(other / "Characters/Vicki/Shots/late.png", "png");
+    EXPECT_TRUE(saw(other.path(), {"personen", "Vicki"}));
+    std::lock_guard lock(mutex_);
+    for (const auto& [in_root, item] : seen_)
+        EXPECT_TRUE(item.name != "Loop" && item.name != "Twin") << item.name;
+}

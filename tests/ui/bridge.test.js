@@ -145,7 +145,7 @@ describe('the host global', () => {
     assert.deepEqual(calls, [['update_meta', { a: 1 }]]);
   });
 
-  test('uploads hand each file to the host on its own, as it is, and add up the counts', async () => {
+  test('uploads hand each file to the host on its own, as it is, and add up the reports', async () => {
     const calls = [];
     withHost({
       kind: 'http',
@@ -153,15 +153,36 @@ describe('the host global', () => {
       plugin() {},
       upload: async (folder, name, blob) => {
         calls.push([folder, name, blob]);
-        return 1;
+        if (name === '_meta.json') {
+          throw 'Refused file name "_meta.json"';
+        }
+        const renamed = name === 'a.png' ? [{ from: 'a.png', to: 'a (2).png' }] : [];
+        return { copied: 1, renamed, skipped: [] };
       },
     });
-    const files = [{ name: 'a.png' }, { name: 'b.png' }];
-    assert.equal(await uploadFiles('/lib/Characters/Ann/Angles', files), 2);
+    const files = [{ name: 'a.png' }, { name: '_meta.json' }, { name: 'b.png' }];
+    assert.deepEqual(await uploadFiles('/lib/Characters/Ann/Angles', files), {
+      copied: 2,
+      renamed: [{ from: 'a.png', to: 'a (2).png' }],
+      skipped: [{ name: '_meta.json', reason: 'Refused file name "_meta.json"' }],
+    });
     assert.deepEqual(calls, [
       ['/lib/Characters/Ann/Angles', 'a.png', files[0]],
-      ['/lib/Characters/Ann/Angles', 'b.png', files[1]],
+      ['/lib/Characters/Ann/Angles', '_meta.json', files[1]],
+      ['/lib/Characters/Ann/Angles', 'b.png', files[2]],
     ]);
+  });
+
+  test('an upload that cannot reach the host ends the drop', async () => {
+    withHost({
+      kind: 'http',
+      invoke() {},
+      plugin() {},
+      upload: async () => {
+        throw new Error('unreachable');
+      },
+    });
+    await assert.rejects(uploadFiles('/lib/x', [{ name: 'a.png' }]), /unreachable/);
   });
 });
 

@@ -62,7 +62,7 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text, {name} in the profile template and the trash texts, {folder} in the folder note, the progress and search counts and the search text', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template and the trash texts, {folder} in the folder note, the progress and search counts, the search text and the copy reports', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
@@ -81,6 +81,9 @@ describe('translation tables', () => {
           movedToTrash: ['{name}'],
           restoredFromTrash: ['{name}'],
           folderNameDiffers: ['{folder}'],
+          filesNotCopied: ['{failed}', '{count}'],
+          keptBothOne: ['{from}', '{to}'],
+          keptBothMany: ['{count}'],
         }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }
