@@ -21,6 +21,7 @@
 #include "host/http/plugins.h"
 #include "host/http/request_bodies.h"
 #include "host/mime_types.h"
+#include "host/page_bundle.h"
 #include "host/service_settings.h"
 #include "host/thumbnail_route.h"
 #include "shell/command_table.h"
@@ -187,7 +188,8 @@ struct HttpServer::State {
           plugins(chosen_folder),
           registry(command_table(), HostServices{[this] { return chosen_folder.take(); }}, config.command_threads),
           bridge_script(http_bridge_script(current_service_settings())),
-          bridge_script_tag("\"" + std::to_string(std::hash<std::string>{}(bridge_script)) + "\"") {}
+          bridge_script_tag("\"" + std::to_string(std::hash<std::string>{}(bridge_script)) + "\""),
+          bundle_folders(page_bundle_folders(config.ui_folder)) {}
 
     HttpServerConfig config;
     ChosenFolderSlot chosen_folder;
@@ -195,6 +197,7 @@ struct HttpServer::State {
     Registry registry;
     std::string bridge_script;
     std::string bridge_script_tag;
+    std::vector<std::string> bundle_folders;
     RootInForce root_in_force;
     EventStream events;
     std::unique_ptr<LibraryWatcher> watcher;
@@ -369,7 +372,12 @@ void HttpServer::State::serve_page_file(const httplib::Request& request, httplib
     if (!is_plain_relative_path(relative))
         return answer_text(response, 404, "Not found");
     // Links inside the page folder may point anywhere; only what really lies below it is served.
-    const AssetOpening opening = open_asset_below_root(join_path(config.ui_folder, relative), config.ui_folder);
+    AssetOpening opening = open_asset_below_root(join_path(config.ui_folder, relative), config.ui_folder);
+    // Checked on every load, so a page reloaded after its modules changed never gets an old bundle.
+    if (opening.status == AssetStatus::Found && relative == page_bundle_entry) {
+        if (const auto bundle = fresh_page_bundle(config.ui_folder, bundle_folders))
+            opening = open_asset_below_root(*bundle, parent_path(*bundle));
+    }
     if (opening.status != AssetStatus::Found)
         return answer_text(response, 404, "Not found");
     response.set_header("Cache-Control", "no-cache");
