@@ -44,7 +44,7 @@ bool bundle_is_fresh(const fs::path& ui, const fs::path& folder) {
     const Json& record = manifest.value();
     if (canonical_or_empty(folder) != ui) {
         if (!record.contains("source") || !record["source"].is_string() ||
-            canonical_or_empty(record["source"].get<std::string>()) != ui)
+            canonical_or_empty(folder / record["source"].get<std::string>()) != ui)
             return false;
     }
     if (!record.contains("inputs") || !record["inputs"].is_array() || record["inputs"].empty())

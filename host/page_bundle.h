@@ -18,7 +18,8 @@ inline constexpr const char* page_bundle_manifest = "main.bundle.json";
 std::vector<std::string> page_bundle_folders(const std::string& ui_folder);
 
 // The bundle to answer for ui_folder's main.js, or nothing. A bundle in another folder than
-// ui_folder counts only when its manifest names ui_folder as its source; every module the
+// ui_folder counts only when its manifest names ui_folder as its source (relative to the
+// bundle's folder); every module the
 // manifest lists must exist in ui_folder and be no newer than the bundle.
 std::optional<std::string> fresh_page_bundle(const std::string& ui_folder, const std::vector<std::string>& folders);
 

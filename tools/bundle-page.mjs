@@ -1,11 +1,11 @@
 // Bundles the page's modules, everything reachable from ui/main.js, into one file, so a host
 // answers one request instead of one per module (each a round trip, and in the window one
 // pass through its main loop). Beside the bundle goes its manifest: the page folder it was
-// made from and every module it holds, so a host serves it only while it is newer than all of
+// made from (relative to the bundle) and every module it holds, so a host serves it only while it is newer than all of
 // them (host/page_bundle.cpp) and the loose modules otherwise.
 //   node tools/bundle-page.mjs UI_FOLDER OUT_FOLDER
 import { mkdir, realpath, rename, writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
+import { join, relative } from 'node:path';
 import { build } from 'esbuild';
 
 const [uiArgument, outArgument] = process.argv.slice(2);
@@ -34,7 +34,8 @@ const result = await build({
 });
 
 const inputs = Object.keys(result.metafile.inputs).sort();
-const manifest = { source: ui, inputs };
+// The page folder as seen from the bundle's folder: no path of the building machine is kept.
+const manifest = { source: relative(out, ui) || '.', inputs };
 // Written beside and renamed, so a host never reads half a bundle.
 const bundlePath = join(out, 'main.bundle.js');
 await writeFile(`${bundlePath}.tmp`, result.outputFiles[0].contents);

@@ -41,7 +41,8 @@ TEST_P(PageBundle, IsServedOnlyWhenMadeFromThisFolderAndNewerThanItsModules) {
     write_text(ui + "/lib/voice/index.js", "export {};");
     for (const char* module : {"/main.js", "/cards.js", "/lib/voice/index.js"})
         age(ui + module, 60);
-    write_manifest(build, ui, R"(["main.js", "cards.js", "lib/voice/index.js"])");
+    const std::string source = fs::relative(ui, build).string();
+    write_manifest(build, source, R"(["main.js", "cards.js", "lib/voice/index.js"])");
     write_text(build + "/main.bundle.js", "/* bundle */");
     age(build + "/main.bundle.js", 30);
 
@@ -66,11 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& ui, auto&) { write_text(ui + "/lib/voice/index.js", "export {};"); }, false},
         BundleCase{"ModuleRemoved", [](auto& ui, auto&) { fs::remove(ui + "/cards.js"); }, false},
         BundleCase{"MadeFromAnotherPageFolder",
-                   [](auto&, auto& build) { write_manifest(build, "/elsewhere/ui", R"(["main.js"])"); }, false},
+                   [](auto&, auto& build) {
+                       write_text(build + "/other-ui/main.js", "export {};");
+                       age(build + "/other-ui/main.js", 60);
+                       write_manifest(build, "other-ui", R"(["main.js"])");
+                   }, false},
         BundleCase{"ManifestLeavesThePageFolder",
-                   [](auto& ui, auto& build) { write_manifest(build, ui, R"(["main.js", "../outside.js"])"); },
+                   [](auto& ui, auto& build) {
+                       write_manifest(build, fs::relative(ui, build).string(), R"(["main.js", "../outside.js"])");
+                   },
                    false},
-        BundleCase{"ManifestListsNothing", [](auto& ui, auto& build) { write_manifest(build, ui, "[]"); }, false},
+        BundleCase{"ManifestListsNothing", [](auto& ui, auto& build) { write_manifest(build, fs::relative(ui, build).string(), "[]"); }, false},
         BundleCase{"ManifestUnreadable",
                    [](auto&, auto& build) { write_text(build + "/main.bundle.json", "{not json"); }, false},
         BundleCase{"NoBundle", [](auto&, auto& build) { fs::remove(build + "/main.bundle.js"); }, false}),
