@@ -1,20 +1,22 @@
 #include "host/thumbnail_route.h"
 
+#include "thumbs/rendition.h"
 #include "thumbs/thumbnail_cache.h"
 
 namespace fig {
 namespace {
 
 constexpr std::string_view size_parameter = "thumb";
+constexpr std::string_view rendition_parameter = "fit";
 
 ThumbnailReply text_reply(int status, std::string text) {
     return {status, "text/plain; charset=utf-8", std::move(text) + "\n", nullptr, {}};
 }
 
-ThumbnailReply reply_for(const ThumbnailOutcome& outcome, const ThumbnailRequest& request) {
-    switch (outcome.kind) {
+ThumbnailReply reply_for(ThumbnailKind kind, std::string image, const ThumbnailRequest& request) {
+    switch (kind) {
     case ThumbnailKind::Thumbnail:
-        return {200, "image/png", outcome.png, nullptr, request.entity_tag};
+        return {200, request.rendition ? "image/webp" : "image/png", std::move(image), nullptr, request.entity_tag};
     case ThumbnailKind::Original:
         return {200, std::string(request.original->content_type()), {}, request.original, request.entity_tag};
     case ThumbnailKind::Unreadable:
@@ -45,9 +47,34 @@ Result<std::optional<int>> requested_thumbnail_size(std::string_view query) {
     return std::optional<int>();
 }
 
-std::string thumbnail_entity_tag(const AssetFile& original, int size) {
+Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query) {
+    auto thumbnail = requested_thumbnail_size(query);
+    if (!thumbnail.ok())
+        return make_error(thumbnail.error());
+    if (thumbnail.value())
+        return std::optional<ThumbnailAsk>(ThumbnailAsk{*thumbnail.value(), false});
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string_view::npos)
+            end = query.size();
+        const std::string_view parameter = query.substr(start, end - start);
+        const size_t equals = parameter.find('=');
+        if (parameter.substr(0, equals) == rendition_parameter) {
+            const std::string_view value = equals == std::string_view::npos ? "" : parameter.substr(equals + 1);
+            for (int size = smallest_rendition; size <= largest_rendition; size += rendition_step)
+                if (value == std::to_string(size))
+                    return std::optional<ThumbnailAsk>(ThumbnailAsk{size, true});
+            return make_error("Rendition size must be a multiple of 16 from 64 to 1024");
+        }
+        start = end + 1;
+    }
+    return std::optional<ThumbnailAsk>();
+}
+
+std::string thumbnail_entity_tag(const AssetFile& original, ThumbnailAsk ask) {
     std::string tag = original.entity_tag();  // quoted
-    tag.insert(tag.size() - 1, "-t" + std::to_string(size));
+    tag.insert(tag.size() - 1, (ask.rendition ? "-r" : "-t") + std::to_string(ask.size));
     return tag;
 }
 
@@ -55,10 +82,11 @@ bool entity_tag_held(std::string_view if_none_match, std::string_view tag) {
     return !if_none_match.empty() && if_none_match.find(tag) != std::string_view::npos;
 }
 
-ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size,
+ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, ThumbnailAsk ask,
                                          const std::optional<std::string>& root, std::string_view if_none_match) {
     ThumbnailRequest request;
-    request.size = size;
+    request.size = ask.size;
+    request.rendition = ask.rendition;
     const auto path = decode_asset_path(encoded_path);
     if (!path.ok()) {
         request.reply = text_reply(403, "Forbidden: " + path.error());
@@ -73,7 +101,7 @@ ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size
         request.reply = text_reply(404, "Not found");
         return request;
     }
-    request.entity_tag = thumbnail_entity_tag(*opening.file, size);
+    request.entity_tag = thumbnail_entity_tag(*opening.file, ask);
     if (entity_tag_held(if_none_match, request.entity_tag)) {
         request.reply = ThumbnailReply{304, {}, {}, nullptr, request.entity_tag};
         return request;
@@ -90,7 +118,14 @@ void finish_thumbnail_request(ThumbnailRequest request, std::function<void(Thumb
                                     static_cast<int64_t>(file.modified_ns() / 1000000000u)};
         ThumbnailReply reply;
         try {
-            reply = reply_for(find_or_make_thumbnail(thumbnails.cache, original, request.size), request);
+            if (request.rendition) {
+                static const std::string renditions = default_rendition_folder();
+                RenditionOutcome outcome = find_or_make_rendition(thumbnails.cache, renditions, original, request.size);
+                reply = reply_for(outcome.kind, std::move(outcome.webp), request);
+            } else {
+                ThumbnailOutcome outcome = find_or_make_thumbnail(thumbnails.cache, original, request.size);
+                reply = reply_for(outcome.kind, std::move(outcome.png), request);
+            }
         } catch (...) {
             // The requester waits for exactly one answer.
             reply = text_reply(500, "The thumbnail could not be made");

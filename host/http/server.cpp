@@ -215,7 +215,7 @@ struct HttpServer::State {
     void handle_get(const httplib::Request& request, httplib::Response& response);
     void serve_asset(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
     void serve_thumbnail(const httplib::Request& request, httplib::Response& response, std::string_view encoded,
-                         int size);
+                         ThumbnailAsk ask);
     void serve_page_file(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
     void handle_call(const httplib::Request& request, httplib::Response& response,
                      const httplib::ContentReader& reader, bool to_plugin);
@@ -279,7 +279,7 @@ HandlerResponse HttpServer::State::check_body(const httplib::Request& request, h
 void HttpServer::State::handle_get(const httplib::Request& request, httplib::Response& response) {
     const std::string_view path = raw_path(request);
     if (path.substr(0, asset_route.size()) == asset_route) {
-        const auto thumbnail_size = requested_thumbnail_size(raw_query(request));
+        const auto thumbnail_size = requested_thumbnail(raw_query(request));
         if (!thumbnail_size.ok())
             return answer_text(response, 400, thumbnail_size.error());
         if (thumbnail_size.value())
@@ -335,11 +335,11 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
 // The connection's thread waits while the thumbnail pool works: the pool, not the number
 // of open connections, bounds how many images are decoded at once.
 void HttpServer::State::serve_thumbnail(const httplib::Request& request, httplib::Response& response,
-                                        std::string_view encoded, int size) {
+                                        std::string_view encoded, ThumbnailAsk ask) {
     // Whatever the request asked, a thumbnail is answered whole.
     const_cast<httplib::Request&>(request).ranges.clear();
     ThumbnailRequest started =
-        start_thumbnail_request(encoded, size, root_in_force.get(), request.get_header_value("If-None-Match"));
+        start_thumbnail_request(encoded, ask, root_in_force.get(), request.get_header_value("If-None-Match"));
     ThumbnailReply reply;
     if (started.reply) {
         reply = std::move(*started.reply);

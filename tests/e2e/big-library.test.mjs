@@ -237,11 +237,11 @@ describe('a library of 10,000 characters', () => {
     try {
       const second = page.locator(`#cards-container .card[data-name="${order[4]}"]`);
       await second.focus();
-      // Four columns of 250px: a 256px thumbnail covers them.
+      // Four columns of 250px: a 256px rendition covers them.
       await page.setViewportSize({ width: 1136, height: 800 });
       await page.waitForFunction(() => {
         const images = Array.from(document.querySelectorAll('#cards-container img.card-image'));
-        return images.length > 0 && images.every((image) => image.getAttribute('src').endsWith('?thumb=256'));
+        return images.length > 0 && images.every((image) => image.getAttribute('src').endsWith('?fit=256'));
       });
       assert.equal(await page.locator('#cards-container .card').first().evaluate((card) => card.offsetWidth), 250);
       assert.equal(await focusedCardName(page), order[4]);

@@ -530,7 +530,7 @@ describe('project cards', () => {
           }),
         ),
       );
-      const thumbnail = /\?thumb=(128|256|512|1024)$/;
+      const thumbnail = /\?fit=\d+$/;
       const expected = {
         'With Shots': '/Projects/With Shots/Shots/scene 1.png',
         'Film ü/1': '/Characters/Änne Groß/Foundation/big.png',
