@@ -13,12 +13,17 @@ ThumbnailReply text_reply(int status, std::string text) {
     return {status, "text/plain; charset=utf-8", std::move(text) + "\n", nullptr, {}};
 }
 
-ThumbnailReply reply_for(ThumbnailKind kind, std::string image, const ThumbnailRequest& request) {
+ThumbnailReply reply_for(ThumbnailKind kind, std::string image, const std::string& refusal,
+                         const ThumbnailRequest& request) {
     switch (kind) {
     case ThumbnailKind::Thumbnail:
         return {200, request.rendition ? "image/webp" : "image/png", std::move(image), nullptr, request.entity_tag};
     case ThumbnailKind::Original:
         return {200, std::string(request.original->content_type()), {}, request.original, request.entity_tag};
+    case ThumbnailKind::TooLarge:
+        return text_reply(415, "This file cannot be shown as a thumbnail: " + refusal);
+    case ThumbnailKind::Stopped:
+        return text_reply(503, "The thumbnail took too long to make");
     case ThumbnailKind::Unreadable:
         break;
     }
@@ -110,9 +115,13 @@ ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, Thumbnai
     return request;
 }
 
-void finish_thumbnail_request(ThumbnailRequest request, std::function<void(ThumbnailReply)> done) {
+std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
+                                                     std::function<void(ThumbnailReply)> done) {
     Thumbnails& thumbnails = process_thumbnails();
-    thumbnails.pool.submit_waiting([&thumbnails, request = std::move(request), done = std::move(done)] {
+    const ImageLimits& limits = process_image_limits();
+    auto control = std::make_shared<JobControl>(limits.time);
+    thumbnails.pool.submit_waiting([&thumbnails, &limits, control, request = std::move(request), done = std::move(done)] {
+        control->start();
         const AssetFile& file = *request.original;
         const OriginalFile original{file.descriptor(), file.path(), file.size(),
                                     static_cast<int64_t>(file.modified_ns() / 1000000000u)};
@@ -120,11 +129,13 @@ void finish_thumbnail_request(ThumbnailRequest request, std::function<void(Thumb
         try {
             if (request.rendition) {
                 static const std::string renditions = default_rendition_folder();
-                RenditionOutcome outcome = find_or_make_rendition(thumbnails.cache, renditions, original, request.size);
-                reply = reply_for(outcome.kind, std::move(outcome.webp), request);
+                RenditionOutcome outcome =
+                    find_or_make_rendition(thumbnails.cache, renditions, original, request.size, limits, *control);
+                reply = reply_for(outcome.kind, std::move(outcome.webp), outcome.refusal, request);
             } else {
-                ThumbnailOutcome outcome = find_or_make_thumbnail(thumbnails.cache, original, request.size);
-                reply = reply_for(outcome.kind, std::move(outcome.png), request);
+                ThumbnailOutcome outcome =
+                    find_or_make_thumbnail(thumbnails.cache, original, request.size, limits, *control);
+                reply = reply_for(outcome.kind, std::move(outcome.png), outcome.refusal, request);
             }
         } catch (...) {
             // The requester waits for exactly one answer.
@@ -132,6 +143,7 @@ void finish_thumbnail_request(ThumbnailRequest request, std::function<void(Thumb
         }
         done(std::move(reply));
     });
+    return control;
 }
 
 }  // namespace fig

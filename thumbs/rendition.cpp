@@ -63,23 +63,31 @@ std::string rendition_path(const std::string& folder, const OriginalKeys& keys, 
 }
 
 RenditionOutcome find_or_make_rendition(const ThumbnailCache& cache, const std::string& folder,
-                                        const OriginalFile& original, int size) {
+                                        const OriginalFile& original, int size, const ImageLimits& limits,
+                                        const JobControl& control) {
     const OriginalKeys keys = original_keys(original.path, original.modified_seconds, original.size);
     const std::string path = rendition_path(folder, keys, size);
     if (auto kept = read_file(path, 16 * 1024 * 1024); kept.ok() && !kept.value().empty())
         return {ThumbnailKind::Thumbnail, std::move(kept).value()};
 
-    const ThumbnailOutcome source = find_or_make_thumbnail(cache, original, freedesktop_size_for(size));
+    const ThumbnailOutcome source = find_or_make_thumbnail(cache, original, freedesktop_size_for(size), limits, control);
     if (source.kind != ThumbnailKind::Thumbnail)
-        return {source.kind, {}};
+        return {source.kind, {}, source.refusal};
     std::string webp = webp_of(source.png, size);
     if (webp.empty())
-        return {ThumbnailKind::Unreadable, {}};
+        return {ThumbnailKind::Unreadable, {}, {}};
     // A rendition that cannot be kept is still answered; the next request makes it again.
     // Private like the shared cache: the library's pictures are nobody else's.
     if (g_mkdir_with_parents(parent_path(path).c_str(), 0700) == 0)
         (void)write_file_atomically(path, webp);
-    return {ThumbnailKind::Thumbnail, std::move(webp)};
+    return {ThumbnailKind::Thumbnail, std::move(webp), {}};
+}
+
+RenditionOutcome find_or_make_rendition(const ThumbnailCache& cache, const std::string& folder,
+                                        const OriginalFile& original, int size) {
+    const ImageLimits& limits = process_image_limits();
+    const JobControl control(limits.time);
+    return find_or_make_rendition(cache, folder, original, size, limits, control);
 }
 
 }  // namespace fig

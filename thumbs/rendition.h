@@ -24,11 +24,17 @@ std::string rendition_path(const std::string& folder, const OriginalKeys& keys, 
 
 struct RenditionOutcome {
     ThumbnailKind kind = ThumbnailKind::Unreadable;
-    std::string webp;  // with Thumbnail
+    std::string webp;     // with Thumbnail
+    std::string refusal;  // with TooLarge: why
 };
 
 // Blocking, like find_or_make_thumbnail: run it on the thumbnail pool. Original when the
 // original is no larger than size (the page then loads the original itself).
+// The shared cache's PNG it is made from is found or made within limits and control.
+RenditionOutcome find_or_make_rendition(const ThumbnailCache& cache, const std::string& folder,
+                                        const OriginalFile& original, int size, const ImageLimits& limits,
+                                        const JobControl& control);
+// With the process's limits and a job of its own.
 RenditionOutcome find_or_make_rendition(const ThumbnailCache& cache, const std::string& folder,
                                         const OriginalFile& original, int size);
 
