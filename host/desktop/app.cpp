@@ -16,7 +16,6 @@
 #include "host/desktop/navigation.h"
 #include "host/desktop/page_scheme.h"
 #include "host/desktop/plugins.h"
-#include "host/desktop/rendering.h"
 #include "host/desktop/window.h"
 #include "host/service_settings.h"
 #include "host/ui_folder.h"
@@ -84,7 +83,6 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
         return 1;
     }
     gtk_window_set_default_icon_name("app.morvaleth.Figurarium");
-    choose_rendering_for_this_machine();
 
     GObjectPtr<WebKitWebContext> context(
         create_web_context(web_view_folder(g_get_user_data_dir()), web_view_folder(g_get_user_cache_dir())));

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "host/desktop/rendering.h"
 #include "host/service_settings.h"
 
 namespace fig {
@@ -33,7 +32,6 @@ void configure_view(WebKitWebView* view) {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    choose_rendering_for_view(settings);
 }
 
 }  // namespace
