@@ -3,7 +3,7 @@
 // the grid keeps the full height, the scroll position and the keyboard focus.
 
 import { runAction } from './actions.js';
-import { thumbSrc } from './bridge.js';
+import { renditionSrc } from './bridge.js';
 import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
 import { showFindControls } from './find-controls.js';
@@ -15,7 +15,7 @@ import { cardMarkup, newItemCardMarkup } from './markup.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
-import { thumbnailSize } from './thumbnail-size.js';
+import { renditionSize, thumbnailSize } from './thumbnail-size.js';
 import { libraryReading, visibleItems } from './visible-items.js';
 import { WindowedList } from './windowed-list.js';
 
@@ -68,7 +68,7 @@ function createCard(index, geometry) {
   const card =
     index < items.length
       ? elementFromMarkup(
-          cardMarkup(items[index], (url) => thumbSrc(url, geometry.itemWidth), cardImage(items[index]), placeholder),
+          cardMarkup(items[index], (url) => renditionSrc(url, geometry.itemWidth), cardImage(items[index]), placeholder),
         )
       : elementFromMarkup(newItemCardMarkup(newItemLabel));
   card.tabIndex = -1;
@@ -143,7 +143,7 @@ function measureBodyHeight() {
 
 // A wider or narrower window may need another size of prepared image.
 function followImageSize() {
-  const size = thumbnailSize(grid.layout.itemWidth, pixelRatio());
+  const size = renditionSize(grid.layout.itemWidth, pixelRatio());
   if (imageSize !== null && size !== imageSize) {
     imageSize = size;
     grid.rebuild();

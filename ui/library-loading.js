@@ -41,7 +41,10 @@ export async function loadData() {
     return;
   }
   try {
+    // Marks for the benchmarks' trace of start-up (bench/window-vs-browser.mjs).
+    performance.mark('figurarium:scan-asked');
     state.data = libraryKeyedByFolder(await scanActivity.track(invoke('scan_structure')));
+    performance.mark('figurarium:scan-answered');
   } catch (error) {
     console.error('loadData: scan failed, showing the demo library', error);
     useDummyData();

@@ -532,7 +532,7 @@ describe('project cards', () => {
           }),
         ),
       );
-      const thumbnail = /\?thumb=(128|256|512|1024)$/;
+      const thumbnail = /\?fit=\d+$/;
       const expected = {
         'With Shots': '/Projects/With Shots/Shots/scene 1.png',
         // Cards are keyed by folder: Film ü/1 lives in the folder Film ue-1.
