@@ -9,6 +9,7 @@ import { applyLibraryChanges, removeFromLibrary, renameInLibrary } from './libra
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { rewriteViewAddress } from './view-history.js';
 import { goBack } from './views.js';
 
 const byId = (id) => document.getElementById(id);
@@ -80,6 +81,7 @@ async function confirmRename() {
   closeModal(byId('rename-modal'));
   renameInLibrary(state.data, target.kind, target.name, newName);
   state.currentItem = { ...state.currentItem, name: newName };
+  rewriteViewAddress();
   runAction('libraryChanged', { kinds: changedByRename(target.kind) });
 }
 
