@@ -12,6 +12,8 @@ export const translations = {
   en: {
     refresh: 'Refresh',
     loadingLibrary: 'Loading library…',
+    addressItemMissing: '“{name}” is not in this library.',
+    itemCreated: '“{name}” created',
     preparingThumbnails: 'Preparing thumbnails… {done} of {total}',
     readingImagePrompts: 'Reading image prompts… {done} of {total}',
     filterNames: 'Filter names',
@@ -244,6 +246,7 @@ export const translations = {
     copyPrompt: 'Copy Prompt',
     pasteShortPromptPlaceholder: 'Paste your generated short prompt here...',
     saveShortPrompt: 'Save Short Prompt',
+    foundationNeedsPrompt: 'Short prompt missing',
     foundationComplete: 'Foundation complete',
     editSettings: 'Edit Settings',
     foundationImages: 'Foundation Images',
@@ -369,6 +372,8 @@ export const translations = {
   de: {
     refresh: 'Aktualisieren',
     loadingLibrary: 'Bibliothek wird geladen…',
+    addressItemMissing: '„{name}“ ist nicht in dieser Bibliothek.',
+    itemCreated: '„{name}“ angelegt',
     preparingThumbnails: 'Vorschaubilder werden vorbereitet… {done} von {total}',
     readingImagePrompts: 'Bild-Prompts werden gelesen… {done} von {total}',
     filterNames: 'Namen filtern',
@@ -599,6 +604,7 @@ export const translations = {
     copyPrompt: 'Prompt kopieren',
     pasteShortPromptPlaceholder: 'Füge hier deinen erzeugten Kurz-Prompt ein …',
     saveShortPrompt: 'Kurz-Prompt speichern',
+    foundationNeedsPrompt: 'Kurz-Prompt fehlt',
     foundationComplete: 'Basis vollständig',
     editSettings: 'Einstellungen bearbeiten',
     foundationImages: 'Basisbilder',

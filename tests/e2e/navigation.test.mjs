@@ -124,9 +124,10 @@ async function openAt(hash = '', { language = 'en', width = 1280, height = 900 }
   return { page, alerts };
 }
 
-// The order the scan gives, which the cards follow.
-function libraryOrder(page, kind) {
-  return page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab].map((item) => item.name), kind);
+// The order the cards show in a library never sorted: by name, numbers by their value.
+async function cardOrder(page, kind) {
+  const names = await page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab].map((item) => item.name), kind);
+  return names.sort(new Intl.Collator('en', { numeric: true }).compare);
 }
 
 function card(page, name) {
@@ -140,7 +141,7 @@ describe('the address and the history', () => {
       await waitForHash(page, '#/characters');
       assert.equal((await address(page)).entries, 1, 'start-up adds no history entry');
 
-      const [first] = await libraryOrder(page, 'personen');
+      const [first] = await cardOrder(page, 'personen');
       await card(page, first).click();
       await waitForHash(page, itemHash('characters', first, 'foundation'));
       await page.locator('.pane-nav-btn[data-section="angles"]').click();
@@ -301,7 +302,7 @@ describe('the keyboard', () => {
       for (let step = 0; step < 10 && (await focusedCard(page)) === null; step += 1) {
         await page.keyboard.press('Tab');
       }
-      const order = await libraryOrder(page, 'personen');
+      const order = await cardOrder(page, 'personen');
       assert.deepEqual(await focusedCard(page), { name: order[0], index: 0 });
       await page.keyboard.press('ArrowRight');
       assert.equal((await focusedCard(page)).name, order[1]);
@@ -337,7 +338,7 @@ describe('the keyboard', () => {
   test('a detail view steps through the items with Alt+arrows and [ ], and goes back to its card', async () => {
     const { page } = await openAt();
     try {
-      const order = await libraryOrder(page, 'personen');
+      const order = await cardOrder(page, 'personen');
       await card(page, order[0]).focus();
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Enter');
