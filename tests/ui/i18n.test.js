@@ -62,7 +62,7 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text, {name} in the profile template and the trash texts, the progress and search counts and the search text', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template, the trash texts, a new item and a missing one, the progress and search counts and the search text', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
@@ -80,6 +80,8 @@ describe('translation tables', () => {
           trashFileQuestion: ['{name}'],
           movedToTrash: ['{name}'],
           restoredFromTrash: ['{name}'],
+          addressItemMissing: ['{name}'],
+          itemCreated: ['{name}'],
         }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }
