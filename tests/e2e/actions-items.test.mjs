@@ -171,7 +171,8 @@ describe('new characters and locations', () => {
       await page.locator('#create-person-btn').click();
       const alert = await dialogMessage(page, '#person-modal');
       assert.deepEqual(alerts, []);
-      assert.ok(alert.startsWith('Fehler beim Speichern: '), alert);
+      // The native refusal, said in German.
+      assert.equal(alert, 'Fehler beim Speichern: Ungültiger Name "Vicki/../Arko": Ein Name darf kein „/“ enthalten');
       assert.ok(await isActive(page, '#person-modal'));
       assert.equal(await page.locator('#person-name').inputValue(), 'Vicki/../Arko');
       assert.deepEqual(await cardNames(page), before);

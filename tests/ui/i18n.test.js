@@ -62,7 +62,7 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text, {name} in the profile template, the trash texts, a new item and a missing one, the progress and search counts and the search text', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template, the trash texts, a new item and a missing one, the parts of native refusals, the progress and search counts and the search text', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
@@ -82,6 +82,12 @@ describe('translation tables', () => {
           restoredFromTrash: ['{name}'],
           addressItemMissing: ['{name}'],
           itemCreated: ['{name}'],
+          refusalNameDots: ['{1}'],
+          refusalNameSlash: ['{1}'],
+          refusalNameNul: ['{1}'],
+          refusalRecordExists: ['{1}', '{2}'],
+          refusalNameTaken: ['{1}', '{2}'],
+          refusalNotInCategory: ['{1}', '{2}'],
         }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }
