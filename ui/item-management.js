@@ -10,6 +10,7 @@ import { applyLibraryChanges, removeFromLibrary, renameInLibrary } from './libra
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { rewriteViewAddress } from './view-history.js';
 import { goBack } from './views.js';
 
 const byId = (id) => document.getElementById(id);
@@ -91,6 +92,7 @@ async function confirmRename() {
 function followRename(target, newName) {
   renameInLibrary(state.data, target.kind, target.name, newName);
   state.currentItem = withRecordNamed(state.currentItem, newName);
+  rewriteViewAddress();
   runAction('libraryChanged', { kinds: changedByRename(target.kind) });
 }
 

@@ -6,7 +6,7 @@ import { foundationImages, listOrEmpty } from './library-model.js';
 import { nameComparison } from './name-compare.js';
 
 export const SORT_ORDERS = Object.freeze(['library', 'name', 'newest', 'images']);
-export const DEFAULT_SORT_ORDER = 'library';
+export const DEFAULT_SORT_ORDER = 'name';
 
 export function isSortOrder(order) {
   return SORT_ORDERS.includes(order);

@@ -3,12 +3,16 @@
 // of section, stepping to the previous or next item, start-up and rescans
 // only rewrite the current one, so Back leaves a detail view for the cards as
 // Escape does. Back, Forward, a reload and a bookmark show the view the
-// address names; an item that no longer exists shows its tab's cards.
+// address names; an item that no longer exists shows its tab's cards and says
+// so. A session that starts on an item (a bookmark, a pasted link) gets its
+// tab's cards as the entry under it, so Back and Escape stay in the app.
 
 import { runAction } from './actions.js';
+import { t } from './i18n.js';
 import { findMember, itemsOfKind } from './library-model.js';
 import { formatRoute, parseRoute, sameRoute } from './route.js';
 import { state } from './state.js';
+import { showToast } from './toast.js';
 
 let started = false;
 // 'replace' while a view is shown because the address asked for it (or for
@@ -83,12 +87,17 @@ function writeView() {
     writeAddress(route, false);
     return;
   }
-  if (back && sameRoute(parseRoute(history.state?.previous), route)) {
+  const previous = history.state?.previous;
+  if (back && typeof previous === 'string' && sameRoute(parseRoute(previous), route)) {
     history.back();
     return;
   }
   const sameItem = route.tab === shown.tab && route.item === shown.item && route.item !== null;
   writeAddress(route, !sameItem);
+}
+
+function addressedItem(route) {
+  return route.item === null ? null : findMember(itemsOfKind(state.data, route.tab), route.item);
 }
 
 function showRoute(route) {
@@ -106,9 +115,10 @@ function showRoute(route) {
     return;
   }
   // By folder; a bookmark made before the folder was renamed by hand still finds the item.
-  const item = findMember(itemsOfKind(state.data, route.tab), route.item);
+  const item = addressedItem(route);
   if (!item) {
     runAction('switchTab', route.tab);
+    showToast(t('addressItemMissing').replace('{name}', route.item));
     return;
   }
   if (state.currentTab !== route.tab) {
@@ -130,11 +140,32 @@ export function showAddressedView() {
   });
 }
 
+// Writes the address of the view shown now into the current entry: after a
+// rename the old name must not stay in the address.
+export function rewriteViewAddress() {
+  withoutHistoryEntry(() => noteView());
+}
+
+// The first entry of a session that names an item becomes that item's tab,
+// with the item pushed on top of it. An entry that already has one before it
+// (a reload further along) is left as it is.
+function putTabUnderAddressedItem() {
+  const route = addressRoute();
+  if (history.state?.previous != null || !addressedItem(route)) {
+    return;
+  }
+  const tabHash = formatRoute({ tab: route.tab });
+  const itemHash = globalThis.location.hash;
+  history.replaceState({ previous: null }, '', tabHash);
+  history.pushState({ previous: tabHash }, '', itemHash);
+}
+
 // Once the library is shown at start-up: from here on, views are written into
 // the address and the address's changes are followed.
 export function startViewHistory() {
   if (!started) {
     started = true;
+    putTabUnderAddressedItem();
     globalThis.addEventListener('popstate', showAddressedView);
     globalThis.addEventListener('hashchange', showAddressedView);
   }

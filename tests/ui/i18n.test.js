@@ -62,7 +62,7 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text, {name} in the profile template and the trash texts, {folder} in the folder note, the progress and search counts, the search text and the copy reports', () => {
+  test('the only placeholders are {version} in the update text, {name} in the profile template, the trash texts, a new item and a missing one, {folder} in the folder note, the parts of native refusals, the progress and search counts, the search text and the copy reports', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
@@ -84,6 +84,14 @@ describe('translation tables', () => {
           filesNotCopied: ['{failed}', '{count}'],
           keptBothOne: ['{from}', '{to}'],
           keptBothMany: ['{count}'],
+          addressItemMissing: ['{name}'],
+          itemCreated: ['{name}'],
+          refusalNameDots: ['{1}'],
+          refusalNameSlash: ['{1}'],
+          refusalNameNul: ['{1}'],
+          refusalRecordExists: ['{1}', '{2}'],
+          refusalNameTaken: ['{1}', '{2}'],
+          refusalNotInCategory: ['{1}', '{2}'],
         }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }
