@@ -6,6 +6,9 @@ namespace {
 constexpr std::string_view exif_header = std::string_view("Exif\0\0", 6);
 constexpr std::string_view xmp_header = std::string_view("http://ns.adobe.com/xap/1.0/\0", 29);
 constexpr size_t most_segments = 10000;
+// An animated WebP holds a chunk per frame, and its EXIF chunk after them all: an hour of
+// video at 24 frames a second stays below this.
+constexpr size_t most_webp_chunks = 100000;
 constexpr uint64_t largest_block = 16 * 1024 * 1024;
 
 unsigned byte_at(std::string_view bytes, size_t index) { return static_cast<unsigned char>(bytes[index]); }
@@ -68,7 +71,7 @@ EmbeddedMetadata read_webp_metadata(const ImageBytes& bytes) {
     if (!is_webp(bytes))
         return found;
     uint64_t offset = 12;
-    for (size_t chunk = 0; chunk < most_segments; ++chunk) {
+    for (size_t chunk = 0; chunk < most_webp_chunks; ++chunk) {
         const std::string header = bytes.read(offset, 8);
         if (header.size() < 8)
             break;
