@@ -132,16 +132,19 @@ std::optional<GenerationRecord> read_stealth_text(const std::string& text) {
     std::vector<TextEntry> entries;
     if (looks_like_json_object(text)) {
         const auto json = parse_metadata_json(text);
-        if (json && json->is_object() && !json->contains("sui_image_params")) {
+        if (json && json->is_object()) {
             for (const auto& [key, value] : json->items()) {
                 if (auto member = scalar_text(value))
                     entries.push_back(TextEntry{key, std::move(*member)});
             }
         }
     }
-    if (entries.empty())
-        entries.push_back(TextEntry{"parameters", text});
-    return read_png_generation_texts(entries);
+    if (!entries.empty()) {
+        if (auto record = read_png_generation_texts(entries))
+            return record;
+    }
+    // A tool's own JSON (Fooocus, SwarmUI) hidden whole, or the web UI's text.
+    return read_png_generation_texts({TextEntry{"parameters", text}});
 }
 
 // "<lora:name:0.8>" and "<lyco:name>" in a prompt name the LoRA files it applied.

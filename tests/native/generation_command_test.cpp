@@ -150,7 +150,7 @@ TEST_F(GenerationCommand, AnswersThePromptsOfManyImagesLeavingOutThoseItCannotOr
                             {{webui_url, "Zoë, \"red coat\", snow\nline two"},
                              {folder + "comfy.png", "a lighthouse, dusk, sharp details\na lighthouse, dusk"}}},
                            {"generation",
-                            {{webui_url, {{"generator", "Stable Diffusion web UI"}, {"seed", "1"}}},
+                            {{webui_url, {{"generator", "Stable Diffusion web UI"}}},
                              {folder + "comfy.png",
                               {{"generator", "ComfyUI"}, {"model", "model.safetensors"}, {"sampler", "euler"}, {"seed", "2"}}},
                              {asset_url_for_path(folder + "negative only.png"), {{"generator", "Stable Diffusion web UI"}}}}}};
@@ -186,7 +186,7 @@ TEST_F(GenerationCommand, KeptPromptsHoldOnlyWhileTheFileKeepsItsSizeAndTime) {
 
     write_text(image, png_file({}));
     set_modification_time(image, 1700000200);
-    EXPECT_EQ(prompts_answer(images), "{\"generation\":{},\"prompts\":{}}");
+    EXPECT_EQ(prompts_answer(images), "{\"prompts\":{},\"generation\":{}}");
 }
 
 TEST(AnswerCacheBounds, DropsTheLeastRecentlyUsedAnswersBeyondItsCapacity) {

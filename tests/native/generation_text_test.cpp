@@ -182,12 +182,16 @@ TEST(ComfyUiGraph, SurvivesLinkCyclesAndLinksToMissingNodes) {
 // Conditioning shapes met in real graphs, each small: the sampler's positive input must
 // give the prompt and its negative input the negative prompt, whatever lies between.
 TEST(ComfyUiGraph, FollowsConditioningThroughEveryKindOfNode) {
-    // The nodes every shape shares: a checkpoint, the sampler reading "P" and "N", a latent.
+    // The nodes every shape shares: a checkpoint, a latent, the sampler taking the positive
+    // and negative links given, and the save node it feeds.
     const auto graph_with = [](const std::string& nodes, const std::string& positive, const std::string& negative) {
         return R"({"1": {"class_type": "CheckpointLoaderSimple", "inputs": {"ckpt_name": "base.safetensors"}},
                    "2": {"class_type": "EmptyLatentImage", "inputs": {"width": 512, "height": 512}},
                    "9": {"class_type": "KSampler", "inputs": {"seed": 1, "model": ["1", 0], "latent_image": ["2", 0],
-                         "positive": )" + positive + R"(, "negative": )" + negative + "}},\n" + nodes + "}";
+                         "positive": )" + positive + R"(, "negative": )" + negative + R"(}},
+                   "30": {"class_type": "VAEDecode", "inputs": {"samples": ["9", 0], "vae": ["1", 2]}},
+                   "31": {"class_type": "SaveImage", "inputs": {"filename_prefix": "edit", "images": ["30", 0]}},
+)" + nodes + "}";
     };
     struct Case {
         std::string name;
