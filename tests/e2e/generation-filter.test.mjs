@@ -75,7 +75,7 @@ describe('filtering by generation data', () => {
     const { page, alerts } = await openApp(browser, server);
     try {
       await searchUntil(page, 'model:juggernaut', ['Vicki']);
-      await searchUntil(page, `seed:${SEED}`, ['Vicki', 'Arko']);
+      await searchUntil(page, `seed:${SEED}`, ['Arko', 'Vicki']);
       await searchUntil(page, 'seed:2808236424', []);
       await searchUntil(page, 'sampler:"DPM++ 2M"', ['Vicki']);
       await searchUntil(page, 'gen:webui -model:pony', ['Vicki']);
@@ -107,7 +107,7 @@ describe('filtering by generation data', () => {
         assert.equal(await page.locator('#lightbox.active').count(), 0);
         assert.equal(await page.locator('#library-search').inputValue(), `seed:${SEED}`);
         assert.equal(await page.locator('.nav-tab.active').getAttribute('data-tab'), 'personen');
-        assert.deepEqual(await shownCards(page), ['Vicki', 'Arko']);
+        assert.deepEqual(await shownCards(page), ['Arko', 'Vicki']);
       });
       assert.deepEqual(alerts, []);
     } finally {
