@@ -155,6 +155,12 @@ TEST(ComfyUiWebp, ReadsTheGraphFromTheFirstIfdOfStillAndAnimatedFiles) {
         {"animated, 2000 frames before the EXIF chunk",
          animated_webp_file(tiff_with_ifd0_texts(texts("prompt", "workflow"), true), 2000, 100)},
         {"in a JPEG too", jpeg_file(tiff_with_ifd0_texts(texts("prompt", "workflow"), true), "")},
+        // Larger than the tail read at once: found by walking the chunks.
+        {"animated, a workflow of 200 KB",
+         animated_webp_file(tiff_with_ifd0_texts({{0x010F, "workflow:{\"nodes\":[\"" + std::string(200000, 'x') + "\"]}"},
+                                                  {0x0110, "prompt:" + comfy_graph}},
+                                                 true),
+                            300, 1000)},
     };
     for (const Case& test : cases) {
         const auto record = read_bytes(test.file);
