@@ -123,10 +123,15 @@ EmbeddedMetadata read_webp_metadata(const ImageBytes& bytes) {
     EmbeddedMetadata found;
     if (!is_webp(bytes))
         return found;
-    if (auto tail = read_webp_tail(bytes))
-        return std::move(*tail);
     uint64_t offset = 12;
+    // A still image's EXIF chunk is a read or two past the head; an animation's lies past
+    // every frame, where the tail is read at once instead.
+    size_t headers_past_head = 0;
     for (size_t chunk = 0; chunk < most_webp_chunks; ++chunk) {
+        if (offset + 8 > DescriptorBytes::head_size && ++headers_past_head == 4) {
+            if (auto tail = read_webp_tail(bytes))
+                return std::move(*tail);
+        }
         const std::string header = bytes.read(offset, 8);
         if (header.size() < 8)
             break;
