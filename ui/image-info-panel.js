@@ -62,7 +62,7 @@ function row(labelMarkup, value, { copy = true, long = false, more = '' } = {}) 
   return `
     <div class="info-row${long ? ' info-row-long' : ''}">
       <div class="info-label">${labelMarkup}${copy ? copyButton(value) : ''}</div>
-      <div class="info-value">${escapeHtml(value)}${more}</div>
+      <div class="info-value">${escapeHtml(value)}</div>${more}
     </div>`;
 }
 
