@@ -251,5 +251,7 @@ writeSection('gendata-readers', [
   '',
   ...table,
   '',
+  "The WebP goal is not met: the floor reads the head only, while ComfyUI's EXIF chunk lies after the image data, so a still image costs two more reads (the chunk's header and its block) and an animation four headers past the head and then one read of the file's last 64 KB, which holds the EXIF chunk; the parsing itself is the same as for ComfyUI PNGs.",
+  '',
   `Reproduce: \`bench/run gendata-readers\` (or \`node bench/generation-readers.mjs\`; FIGURARIUM_BENCH_IMAGES sets the files per kind, FIGURARIUM_BENCH_STEALTH_IMAGES the stealth PNGs, FIGURARIUM_BENCH_RUNS the processes).`,
 ].join('\n'));
