@@ -16,7 +16,14 @@ constexpr int deepest_link_chain = 32;
 // Each sampler read walks the graph above it; a graph with thousands is not a real one.
 constexpr size_t most_samplers = 32;
 
-constexpr std::array text_inputs = {"text", "text_g", "text_l", "prompt", "string", "value", "text_positive"};
+constexpr std::array text_inputs = {"text",   "text_g", "text_l",      "clip_l",       "clip_g", "t5xxl",
+                                   "prompt", "string", "instruction", "text_positive", "value"};
+// Inputs named with these words carry pictures, models and sampling helpers, never the words
+// of a prompt: a conditioning branch is not followed through them, so an edit node's source
+// image does not lend it the prompt of the run that made that image.
+constexpr std::array non_text_input_words = {"image", "pixel", "mask",  "latent",  "vae",    "clip",
+                                             "model", "control", "style", "samples", "noise", "sigmas",
+                                             "sampler", "guider", "unet", "lora",  "adapter", "video"};
 constexpr std::array model_inputs = {"ckpt_name", "unet_name", "model_name", "model_path"};
 // Inputs of a sampler that lead to the helper nodes a custom sampler splits its settings into.
 constexpr std::array helper_inputs = {"noise", "guider", "sampler", "sigmas"};
@@ -115,8 +122,8 @@ public:
         if (!target)
             return std::nullopt;
         std::vector<std::string> texts;
-        std::set<std::string> visited;
-        collect_texts(*target, texts, visited, 0);
+        std::set<std::pair<std::string, int>> visited;
+        collect_texts(*target, output_slot(*value), texts, visited, 0);
         if (texts.empty())
             return std::nullopt;
         std::string joined;
@@ -180,10 +187,24 @@ public:
     }
 
 private:
-    void collect_texts(const std::string& id, std::vector<std::string>& texts, std::set<std::string>& visited,
-                       int depth) const {
+    static int output_slot(const MetadataJson& link) {
+        return link.is_array() && link.size() == 2 && link[1].is_number_integer() ? link[1].get<int>() : 0;
+    }
+
+    static bool may_carry_text(std::string_view key) {
+        return std::none_of(non_text_input_words.begin(), non_text_input_words.end(),
+                            [&](const char* word) { return key.find(word) != std::string_view::npos; });
+    }
+
+    // The texts reaching output slot of node id. A node holding text is where its branch
+    // ends, whatever else it takes (an image-and-text encoder, an edit node with its
+    // instruction). A node passing both conditionings on (an edit, instruct or ControlNet
+    // node) gives its positive out of its first output and its negative out of its second;
+    // other nodes (combine, concat, set area, guidance) pass on every conditioning they take.
+    void collect_texts(const std::string& id, int slot, std::vector<std::string>& texts,
+                       std::set<std::pair<std::string, int>>& visited, int depth) const {
         const MetadataJson* node = this->node(id);
-        if (!node || depth >= deepest_link_chain || !visited.insert(id).second)
+        if (!node || depth >= deepest_link_chain || !visited.emplace(id, slot).second)
             return;
         bool found = false;
         for (const char* key : text_inputs) {
@@ -194,15 +215,21 @@ private:
             if (!text->empty() && std::find(texts.begin(), texts.end(), *text) == texts.end())
                 texts.push_back(std::move(*text));
         }
-        if (found)
+        // An emptied conditioning (the negative of models without one) carries no words.
+        if (found || class_of(*node).find("ZeroOut") != std::string::npos)
             return;
-        if (const MetadataJson* inputs = inputs_of(*node)) {
-            for (const auto& [key, value] : inputs->items()) {
-                if (const auto target = link_target(value))
-                    collect_texts(*target, texts, visited, depth + 1);
-            }
+        const MetadataJson* inputs = inputs_of(*node);
+        if (!inputs)
+            return;
+        const bool splits = inputs->contains("positive") && inputs->contains("negative");
+        for (const auto& [key, value] : inputs->items()) {
+            if (splits ? key != (slot == 0 ? "positive" : slot == 1 ? "negative" : "") : !may_carry_text(key))
+                continue;
+            if (const auto target = link_target(value))
+                collect_texts(*target, output_slot(value), texts, visited, depth + 1);
         }
     }
+
 
     std::unordered_map<std::string, const MetadataJson*> nodes_;
     std::vector<std::string> ids_;
@@ -273,6 +300,20 @@ std::vector<std::pair<std::string, std::string>> other_scalar_inputs(const Metad
     return settings;
 }
 
+// Every LoRA file a graph loads, in node order, each once.
+std::vector<std::string> lora_names(const Graph& graph) {
+    std::vector<std::string> names;
+    for (const std::string& id : graph.ids()) {
+        for (const char* key : {"lora_name", "lora"}) {
+            auto name = graph.scalar(*graph.node(id), key);
+            if (name && !name->empty() && names.size() < most_settings &&
+                std::find(names.begin(), names.end(), *name) == names.end())
+                names.push_back(std::move(*name));
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 bool is_comfyui_graph(const MetadataJson& value) {
@@ -305,6 +346,7 @@ std::optional<GenerationRecord> read_comfyui_graph(const MetadataJson& json) {
     record.generator = "ComfyUI";
     record.main = read_sampler(graph, *chosen);
     record.settings = other_scalar_inputs(*graph.node(*chosen));
+    record.loras = lora_names(graph);
     for (const std::string& id : samplers) {
         if (id != *chosen)
             record.other_samplers.push_back(read_sampler(graph, id));

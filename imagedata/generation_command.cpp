@@ -69,8 +69,50 @@ std::string prompts_for_search(const std::optional<GenerationRecord>& record) {
     return text;
 }
 
+// What the library is filtered and grouped by: {"generator", "model", "sampler", "seed",
+// "loras"} of the run that made the image, missing fields left out; nothing without a record.
+std::optional<Json> generation_facts(const std::optional<GenerationRecord>& record) {
+    if (!record)
+        return std::nullopt;
+    Json facts = Json{{"generator", record->generator}};
+    const auto put = [&facts](const char* key, const std::optional<std::string>& value) {
+        if (value && !value->empty())
+            facts[key] = *value;
+    };
+    put("model", record->main.model);
+    put("sampler", record->main.sampler);
+    put("seed", record->main.seed);
+    if (!record->loras.empty())
+        facts["loras"] = record->loras;
+    return facts;
+}
+
+struct ImageSearchTexts {
+    std::string prompts;
+    std::optional<Json> facts;
+};
+
+// Kept as one text: the prompts as a JSON string, a line break (never found unescaped in
+// compact JSON), then the facts as JSON or nothing.
+std::string cache_text(const ImageSearchTexts& texts) {
+    return quote_json_string(texts.prompts) + "\n" + (texts.facts ? to_compact_json(*texts.facts) : "");
+}
+
+ImageSearchTexts from_cache_text(const std::string& text) {
+    const size_t split = text.find('\n');
+    ImageSearchTexts texts;
+    const Json prompts = Json::parse(text.substr(0, split), nullptr, false);
+    texts.prompts = prompts.is_string() ? prompts.get<std::string>() : "";
+    if (split != std::string::npos && split + 1 < text.size()) {
+        Json facts = Json::parse(text.substr(split + 1), nullptr, false);
+        if (facts.is_object())
+            texts.facts = std::move(facts);
+    }
+    return texts;
+}
+
 // The prompts of one image, or nothing when it is not a regular file below the root.
-std::optional<std::string> image_prompts(const std::string& image, const std::string& root) {
+std::optional<ImageSearchTexts> image_prompts(const std::string& image, const std::string& root) {
     const auto path = get_file_path(image);
     if (!path.ok() || !check_absolute_path(path.value()).ok())
         return std::nullopt;
@@ -79,11 +121,12 @@ std::optional<std::string> image_prompts(const std::string& image, const std::st
         return std::nullopt;
     const DescriptorCloser closer(opened.descriptor);
     if (auto cached = prompt_cache().find(path.value(), opened.identity))
-        return cached;
+        return from_cache_text(*cached);
     const DescriptorBytes bytes(opened.descriptor, opened.identity.size);
-    std::string prompts = prompts_for_search(read_generation_data(bytes));
-    prompt_cache().store(path.value(), opened.identity, prompts);
-    return prompts;
+    const auto record = read_generation_data(bytes);
+    ImageSearchTexts texts{prompts_for_search(record), generation_facts(record)};
+    prompt_cache().store(path.value(), opened.identity, cache_text(texts));
+    return texts;
 }
 
 }  // namespace
@@ -109,12 +152,17 @@ Result<std::string> read_generation_data_command(const std::string& path) {
 Result<std::string> read_image_prompts_command(const std::vector<std::string>& images) {
     const std::string root = TRY(require_root_folder());
     Json prompts = Json::object();
+    Json generation = Json::object();
     for (const std::string& image : images) {
-        auto text = image_prompts(image, root);
-        if (text && !text->empty())
-            prompts[image] = std::move(*text);
+        auto texts = image_prompts(image, root);
+        if (!texts)
+            continue;
+        if (!texts->prompts.empty())
+            prompts[image] = std::move(texts->prompts);
+        if (texts->facts)
+            generation[image] = std::move(*texts->facts);
     }
-    return to_compact_json(Json{{"prompts", std::move(prompts)}});
+    return to_compact_json(Json{{"prompts", std::move(prompts)}, {"generation", std::move(generation)}});
 }
 
 }  // namespace fig

@@ -13,10 +13,11 @@ namespace fig {
 // again about an unchanged file reads nothing but its status.
 Result<std::string> read_generation_data_command(const std::string& path);
 
-// {"prompts": {asset URL: text}}: for each image named (asset URL or absolute path) that is
+// {"prompts": {asset URL: text}, "generation": {asset URL: {"generator", "model", "sampler",
+// "seed", "loras"}}}: for each image named (asset URL or absolute path) that is
 // a regular file below the library root, the prompts its generation data holds (the one that
 // made it and those of other samplers in its graph, each once, one per line). Images that
-// cannot be read or hold no prompt are left out rather than failing the others: the page
+// cannot be read or hold no prompt (no record) are left out rather than failing the others: the page
 // reads a whole library this way in the background, a few hundred images per call. Kept per
 // path, size and modification time like the records.
 Result<std::string> read_image_prompts_command(const std::vector<std::string>& images);

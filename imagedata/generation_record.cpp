@@ -54,6 +54,8 @@ Json generation_record_to_json(const GenerationRecord& record) {
             others.push_back(settings_to_json(settings));
         object["otherSamplers"] = std::move(others);
     }
+    if (!record.loras.empty())
+        object["loras"] = record.loras;
     if (!record.settings.empty())
         object["settings"] = pairs_to_json(record.settings, "value");
     if (!record.raw.empty())
@@ -65,6 +67,8 @@ size_t generation_record_size(const GenerationRecord& record) {
     size_t size = sizeof record + record.generator.size() + settings_size(record.main);
     for (const SamplingSettings& settings : record.other_samplers)
         size += settings_size(settings);
+    for (const std::string& lora : record.loras)
+        size += lora.size() + 32;
     for (const auto& [key, value] : record.settings)
         size += key.size() + value.size() + 64;
     for (const auto& [key, text] : record.raw)

@@ -35,6 +35,8 @@ struct GenerationRecord {
     SamplingSettings main;
     // ComfyUI graphs with several samplers: those that did not feed the saved image.
     std::vector<SamplingSettings> other_samplers;
+    // The LoRA (and LyCORIS) files applied, by name as the tool wrote it, each once.
+    std::vector<std::string> loras;
     // Settings the tool wrote that have no field above, in the tool's order.
     std::vector<std::pair<std::string, std::string>> settings;
     // Texts that were found but not understood, keyword and text.
@@ -42,7 +44,7 @@ struct GenerationRecord {
 };
 
 // {"generator", "prompt", "negativePrompt", "seed", "model", "modelHash", "sampler",
-// "scheduler", "steps", "cfgScale", "width", "height", "nodeId", "otherSamplers",
+// "scheduler", "steps", "cfgScale", "width", "height", "nodeId", "otherSamplers", "loras",
 // "settings": [{"key","value"}], "raw": [{"key","text"}]}; missing fields are left out.
 Json generation_record_to_json(const GenerationRecord& record);
 

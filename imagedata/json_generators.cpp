@@ -77,6 +77,20 @@ GenerationRecord read_invokeai_metadata(const MetadataJson& metadata) {
             record.main.model = scalar_member(model, "model_name");
         record.main.model_hash = scalar_member(model, "hash");
     }
+    // [{"model": {"name": ...}, "weight": 0.75}] (earlier: {"lora": {"model_name": ...}}).
+    if (has_member(metadata, "loras") && metadata["loras"].is_array()) {
+        for (const MetadataJson& lora : metadata["loras"]) {
+            for (const char* holder : {"model", "lora"}) {
+                if (!has_member(lora, holder))
+                    continue;
+                auto name = scalar_member(lora[holder], "name");
+                if (!name)
+                    name = scalar_member(lora[holder], "model_name");
+                if (name && record.loras.size() < most_settings)
+                    record.loras.push_back(std::move(*name));
+            }
+        }
+    }
     return record;
 }
 
@@ -127,9 +141,37 @@ GenerationRecord read_fooocus_parameters(const MetadataJson& parameters) {
     return record;
 }
 
+GenerationRecord read_swarmui_parameters(const MetadataJson& parameters) {
+    using S = SamplingSettings;
+    const MetadataJson* params = &parameters;
+    if (has_member(parameters, "sui_image_params"))
+        params = &parameters["sui_image_params"];
+    GenerationRecord record = map_object(*params, "SwarmUI",
+                                         {{"prompt", &S::prompt},
+                                          {"negativeprompt", &S::negative_prompt},
+                                          {"seed", &S::seed},
+                                          {"model", &S::model},
+                                          {"sampler", &S::sampler},
+                                          {"scheduler", &S::scheduler},
+                                          {"steps", &S::steps},
+                                          {"cfgscale", &S::cfg_scale},
+                                          {"width", &S::width},
+                                          {"height", &S::height}},
+                                         {"loras"});
+    if (has_member(*params, "loras") && (*params)["loras"].is_array()) {
+        for (const MetadataJson& lora : (*params)["loras"]) {
+            if (auto name = scalar_text(lora); name && record.loras.size() < most_settings)
+                record.loras.push_back(std::move(*name));
+        }
+    }
+    return record;
+}
+
 std::optional<GenerationRecord> read_generation_json(const MetadataJson& value) {
     if (!value.is_object())
         return std::nullopt;
+    if (has_member(value, "sui_image_params"))
+        return read_swarmui_parameters(value);
     if (has_member(value, "positive_prompt"))
         return read_invokeai_metadata(value);
     if (has_member(value, "uc") || (has_member(value, "scale") && has_member(value, "sampler")))

@@ -1,6 +1,6 @@
 #pragma once
 // The tools that write their settings as one JSON object: InvokeAI ("invokeai_metadata"),
-// NovelAI (the "Comment" text) and Fooocus (its "parameters" text).
+// NovelAI (the "Comment" text), Fooocus and SwarmUI (their "parameters" text).
 #include <optional>
 #include <string_view>
 
@@ -17,6 +17,9 @@ GenerationRecord read_novelai_comment(const MetadataJson& comment, std::optional
                                       std::optional<std::string> source);
 
 GenerationRecord read_fooocus_parameters(const MetadataJson& parameters);
+
+// SwarmUI's {"sui_image_params": {...}, "sui_extra_data": {...}}, or the inner object alone.
+GenerationRecord read_swarmui_parameters(const MetadataJson& parameters);
 
 // Which of the above (or a ComfyUI graph) a JSON object came from, for JSON found where the
 // tool is not named (an Exif UserComment); nothing when none matches.

@@ -15,6 +15,8 @@ export const ACTION_NAMES = Object.freeze([
   'noteView',
   // search: draw the matches again once prompts read from images have arrived
   'refreshSearchResults',
+  // search: show a tab's cards found by one query (the image viewer's "more like this" links)
+  'searchLibraryFor',
   // the library in state.data changed (on disk, or by a rename or trash): one redraw in place
   'libraryChanged',
   // item dialogs

@@ -3,6 +3,8 @@
 // beyond them, the other samplers of a ComfyUI graph, and the image's sizes. Pure:
 // no DOM, so it runs under node.
 
+import { termForValue } from './generation-terms.js';
+
 // The record's fields in the order the panel lists them, with their text keys.
 export const GENERATION_FIELDS = Object.freeze([
   ['prompt', 'generationPrompt'],
@@ -28,7 +30,23 @@ function sizeText(record) {
   return width && height ? `${width} × ${height}` : null;
 }
 
-// { labelKey, value } for each field the record holds, in the panel's order.
+// The fields whose value links to the search for everything sharing it, with
+// the link's text key.
+const MORE_LIKE_THIS = Object.freeze({
+  generator: 'generationMoreFromGenerator',
+  model: 'generationMoreFromModel',
+  sampler: 'generationMoreWithSampler',
+  seed: 'generationMoreWithSeed',
+  lora: 'generationMoreWithLora',
+});
+
+function withTerm(row) {
+  const term = MORE_LIKE_THIS[row.field] ? termForValue(row.field, row.value) : null;
+  return term === null ? row : { ...row, term, moreKey: MORE_LIKE_THIS[row.field] };
+}
+
+// { field, labelKey, value } for each field the record holds, in the panel's
+// order; linked fields also carry the search `term` and the link's `moreKey`.
 export function fieldRows(record) {
   if (!record || typeof record !== 'object') {
     return [];
@@ -37,8 +55,12 @@ export function fieldRows(record) {
   for (const [field, labelKey] of GENERATION_FIELDS) {
     const value = field === 'size' ? sizeText(record) : text(record[field]);
     if (value !== null) {
-      rows.push({ field, labelKey, value });
+      rows.push(withTerm({ field, labelKey, value }));
     }
+  }
+  const loras = Array.isArray(record.loras) ? record.loras.map(text).filter((name) => name !== null) : [];
+  for (const name of loras) {
+    rows.push(withTerm({ field: 'lora', labelKey: 'generationLora', value: name }));
   }
   return rows;
 }

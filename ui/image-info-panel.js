@@ -4,6 +4,7 @@
 // and the image's pixel and file size. Toggled with its button and the "i" key;
 // it stays open from image to image until toggled off.
 
+import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { errorText } from './error-text.js';
 import { escapeAttribute, escapeHtml } from './escape.js';
@@ -48,18 +49,36 @@ function copyButton(value) {
     title="${escapeAttribute(t('copy'))}">&#x1F4CB;</button>`;
 }
 
-function row(labelMarkup, value, { copy = true, long = false } = {}) {
+// A link listing everything that shares the value, in the tab the viewer was
+// opened from.
+function moreLink(entry) {
+  if (!entry.term || !hasBridge()) {
+    return '';
+  }
+  return `<button type="button" class="info-more" data-term="${escapeAttribute(entry.term)}">${label(entry.moreKey)}</button>`;
+}
+
+function row(labelMarkup, value, { copy = true, long = false, more = '' } = {}) {
   return `
     <div class="info-row${long ? ' info-row-long' : ''}">
       <div class="info-label">${labelMarkup}${copy ? copyButton(value) : ''}</div>
-      <div class="info-value">${escapeHtml(value)}</div>
+      <div class="info-value">${escapeHtml(value)}</div>${more}
     </div>`;
 }
 
 function fieldRowsMarkup(rows) {
   return rows
-    .map((entry) => row(label(entry.labelKey), entry.value, { long: entry.field.endsWith('rompt') }))
+    .map((entry) => row(label(entry.labelKey), entry.value, { long: entry.field.endsWith('rompt'), more: moreLink(entry) }))
     .join('');
+}
+
+const ITEM_TABS = ['personen', 'orte', 'projekte'];
+
+// The tab of the item the viewer was opened from: its detail view's kind, or
+// the cards' tab.
+function itemTab() {
+  const type = state.currentItem?.type;
+  return state.currentView !== 'home' && ITEM_TABS.includes(type) ? type : state.currentTab;
 }
 
 function generationMarkup(model) {
@@ -112,6 +131,9 @@ function render() {
     <h3 class="info-title">${label('imageInfo')}</h3>
     <div class="info-sizes">${sizes}</div>
     <div class="info-generation">${generationMarkup(model)}</div>`;
+  for (const button of element.querySelectorAll('.info-more')) {
+    button.addEventListener('click', () => runAction('searchLibraryFor', itemTab(), button.dataset.term));
+  }
   for (const button of element.querySelectorAll('.info-copy')) {
     button.addEventListener('click', () => copyValue(panel.copyValues[Number(button.dataset.copyIndex)]));
   }

@@ -51,16 +51,23 @@ export class PromptCollector {
     this.answered = 0;
     this.nextSpan = 0;
     this.prompts = new Map();
+    this.facts = new Map();
   }
 
-  // answer: { prompts: { image: text } } for the next `count` images of the
-  // plan. Returns [{ kind, item, prompts: [text] }] for the items now complete.
+  // answer: { prompts: { image: text }, generation: { image: facts } } for the
+  // next `count` images of the plan. Returns [{ kind, item, prompts: [text],
+  // facts: [facts] }] for the items now complete.
   add(count, answer) {
     const found = answer?.prompts && typeof answer.prompts === 'object' ? answer.prompts : {};
+    const generation = answer?.generation && typeof answer.generation === 'object' ? answer.generation : {};
     for (const image of this.plan.images.slice(this.answered, this.answered + count)) {
       const text = found[image];
       if (typeof text === 'string' && text !== '') {
         this.prompts.set(image, text);
+      }
+      const facts = generation[image];
+      if (facts && typeof facts === 'object') {
+        this.facts.set(image, facts);
       }
     }
     this.answered += count;
@@ -69,13 +76,18 @@ export class PromptCollector {
     while (this.nextSpan < spans.length && spans[this.nextSpan].end <= this.answered) {
       const { kind, item, start, end } = spans[this.nextSpan];
       const prompts = [];
+      const facts = [];
       for (const image of images.slice(start, end)) {
         if (this.prompts.has(image)) {
           prompts.push(this.prompts.get(image));
           this.prompts.delete(image);
         }
+        if (this.facts.has(image)) {
+          facts.push(this.facts.get(image));
+          this.facts.delete(image);
+        }
       }
-      complete.push({ kind, item, prompts });
+      complete.push({ kind, item, prompts, facts });
       this.nextSpan += 1;
     }
     return complete;

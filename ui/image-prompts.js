@@ -8,6 +8,7 @@
 import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { t } from './i18n.js';
+import { generationFacts } from './generation-terms.js';
 import { PromptCollector, kindsShownFirst, planImageReads, promptProgressText } from './image-prompt-jobs.js';
 import { imagePromptTexts } from './image-texts.js';
 import { state } from './state.js';
@@ -61,12 +62,15 @@ async function readInBackground(run, data, shownKind) {
       return;
     }
     const version = imagePromptTexts.version;
-    for (const { kind, item, prompts } of collector.add(images.length, answer)) {
+    const factsVersion = generationFacts.version;
+    for (const { kind, item, prompts, facts } of collector.add(images.length, answer)) {
       imagePromptTexts.set(kind, item?.name, prompts);
+      generationFacts.set(kind, item?.name, facts);
       readItems.add(item);
     }
     done += images.length;
-    if (imagePromptTexts.version !== version && searchIsActive()) {
+    const changed = imagePromptTexts.version !== version || generationFacts.version !== factsVersion;
+    if (changed && searchIsActive()) {
       runAction('refreshSearchResults');
     }
   }
@@ -78,6 +82,7 @@ async function readInBackground(run, data, shownKind) {
 export function readImagePrompts(data, shownKind) {
   if (state.rootFolder !== textsRoot) {
     imagePromptTexts.clear();
+    generationFacts.clear();
     textsRoot = state.rootFolder;
   }
   if (!hasBridge() || !data || (data === current.data && shownKind === current.shownKind)) {

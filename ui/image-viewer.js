@@ -7,6 +7,7 @@ import { provideAction } from './actions.js';
 import { assetSrc, hasBridge, invoke } from './bridge.js';
 import { fileNameFromAssetUrl } from './library-paths.js';
 import { errorText } from './error-text.js';
+import { setupImageCompare, showCompareButton } from './image-compare.js';
 import { refreshImageInfo, setupImageInfoPanel, toggleImageInfo } from './image-info-panel.js';
 import { formatFileSize } from './generation-info.js';
 import { currentLanguage, t } from './i18n.js';
@@ -73,6 +74,7 @@ export function updateLightboxImage() {
     image.src = assetSrc(url);
     showPixelSize();
     refreshImageInfo();
+    showCompareButton();
   }
 }
 
@@ -121,6 +123,7 @@ export function setupImageViewer() {
   provideAction('toggleImageInfo', toggleImageInfo);
   provideAction('zoomLightbox', zoomLightbox);
   setupImageInfoPanel();
+  setupImageCompare();
   setupImageZoom();
   document.getElementById('lightbox-image')?.addEventListener('load', showPixelSize);
   useFileManagerWording();

@@ -72,6 +72,15 @@ export function setupLibrarySearch() {
   });
   byId('library-new-btn')?.addEventListener('click', () => runAction('openNewModal'));
   document.addEventListener('keydown', onShortcut);
+  // The image viewer's links list everything sharing one value: the viewer
+  // closes and the tab shows its cards found by that term.
+  provideAction('searchLibraryFor', (tab, query) => {
+    runAction('closeLightbox');
+    findState.setQuery(tab, query);
+    runAction('switchTab', tab);
+    scrollCardsToTop();
+    renderCards({ keepCards: true });
+  });
   // Prompts read from images may add matches to the search being shown.
   provideAction('refreshSearchResults', () => {
     if (state.currentView === 'home') {

@@ -5,6 +5,7 @@
 // (ImageTexts). Pure: no DOM, runs under node.
 
 import { foldText } from './fold-text.js';
+import { generationFacts, itemMatchesGenerationTerms, splitGenerationTerms } from './generation-terms.js';
 import { imagePromptTexts } from './image-texts.js';
 import { itemsOfKind } from './library-model.js';
 
@@ -41,12 +42,13 @@ function haystack(fields) {
   return foldText(fields.filter((field) => field !== null && field !== undefined).join('\n'));
 }
 
-function kindIndex(kind, items, related, imageTexts) {
+function kindIndex(kind, items, related, imageTexts, facts) {
   return Object.freeze({
     kind,
     items,
     haystacks: items.map((item) => haystack([item?.name, item?.recordName, item?.shortPrompt, ...related(item)])),
     imageTexts,
+    facts,
   });
 }
 
@@ -54,7 +56,7 @@ function kindIndex(kind, items, related, imageTexts) {
 // name and short prompt, plus the names of the projects a character or
 // location belongs to, or a project's members; and the prompts found in the
 // items' images, from imageTexts as they arrive.
-export function buildSearchIndex(data, { imageTexts = imagePromptTexts } = {}) {
+export function buildSearchIndex(data, { imageTexts = imagePromptTexts, facts = generationFacts } = {}) {
   const projects = itemsOfKind(data, 'projekte');
   const projectsOf = {
     personen: projectsByMember(projects, 'personen'),
@@ -66,7 +68,7 @@ export function buildSearchIndex(data, { imageTexts = imagePromptTexts } = {}) {
       kind === 'projekte'
         ? (project) => [...namesOf(project?.personen), ...namesOf(project?.orte)]
         : (item) => projectsOf[kind].get(item?.name) ?? [];
-    index[kind] = kindIndex(kind, itemsOfKind(data, kind), related, imageTexts);
+    index[kind] = kindIndex(kind, itemsOfKind(data, kind), related, imageTexts, facts);
   }
   return Object.freeze(index);
 }
@@ -100,8 +102,19 @@ function holdsMarkedWord(wordIds, marks) {
 
 // The items of one kind's index that hold every word of the query, each word
 // in its own texts or in the prompts of its images, in the index's order; an
-// empty query keeps them all.
+// empty query keeps them all. Terms such as model:juggernaut are tested
+// against the generation facts of the item's images.
 export function matchItems(kindIndex, query) {
+  const { terms: generationTerms, rest } = splitGenerationTerms(query);
+  const found = matchWords(kindIndex, rest);
+  if (generationTerms.length === 0) {
+    return found;
+  }
+  const facts = kindIndex?.facts;
+  return found.filter((item) => itemMatchesGenerationTerms(generationTerms, facts?.factsOf(kindIndex.kind, item?.name) ?? []));
+}
+
+function matchWords(kindIndex, query) {
   const items = kindIndex?.items ?? [];
   const terms = queryTerms(query);
   if (terms.length === 0) {

@@ -9,6 +9,7 @@
 import { currentLanguage } from './i18n.js';
 import { createFindState } from './find-state.js';
 import { itemsOfKind } from './library-model.js';
+import { generationFacts } from './generation-terms.js';
 import { buildSearchIndex, imagePromptTexts, matchItems } from './search-index.js';
 import { sortItems } from './sort-order.js';
 import { ITEM_KINDS, state } from './state.js';
@@ -82,8 +83,9 @@ export function visibleItems(kind) {
   const all = sortedItems(kind);
   const query = findState.query(kind);
   const last = visible.get(kind);
-  // Prompts read from images since the last search may add matches.
-  const imageTexts = imagePromptTexts.version;
+  // Prompts and generation facts read from images since the last search may
+  // add matches.
+  const imageTexts = `${imagePromptTexts.version}:${generationFacts.version}`;
   if (
     last &&
     last.sortedItems === all &&

@@ -76,6 +76,7 @@ describe('page markup', () => {
         'prompt-generator-modal',
         'location-generator-modal',
         'voice-generator-modal',
+        'compare-modal',
         'lightbox',
         'script',
       ],
@@ -241,6 +242,7 @@ describe('page markup', () => {
       ['prompt-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
       ['location-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
       ['voice-generator-modal', false, 'modal modal-large', parts, '\u00D7', [cancel]],
+      ['compare-modal', false, 'modal modal-large compare-modal', ['modal-header', 'modal-body'], '\u00D7', []],
     ]);
     assert.deepEqual(facts.lightbox, [
       ['', 'lightbox-caption'],
@@ -252,6 +254,7 @@ describe('page markup', () => {
       ['lightbox-reveal', 'lightbox-reveal'],
       ['lightbox-info-btn', 'lightbox-info-btn'],
       ['lightbox-info', 'lightbox-info hidden'],
+      ['lightbox-compare-btn', 'lightbox-compare-btn hidden'],
       ['lightbox-trash', 'lightbox-trash'],
     ]);
     assert.deepEqual(facts.reveal, ['\u{1F4C1} Reveal in Finder', 'Reveal in Finder']);

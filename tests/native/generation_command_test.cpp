@@ -144,9 +144,18 @@ TEST_F(GenerationCommand, AnswersThePromptsOfManyImagesLeavingOutThoseItCannotOr
         "asset://localhost/%2",
         "https://example.com/a.png",
     };
+    // Beside the prompts, what the library is filtered by; an image with a record but no
+    // prompt still has its facts.
     const Json expected = {{"prompts",
                             {{webui_url, "Zoë, \"red coat\", snow\nline two"},
-                             {folder + "comfy.png", "a lighthouse, dusk, sharp details\na lighthouse, dusk"}}}};
+                             {folder + "comfy.png", "a lighthouse, dusk, sharp details\na lighthouse, dusk"}}},
+                           {"generation",
+                            {{webui_url, {{"generator", "Stable Diffusion web UI"}}},
+                             {folder + "comfy.png",
+                              {{"generator", "ComfyUI"}, {"model", "model.safetensors"}, {"sampler", "euler"}, {"seed", "2"}}},
+                             {asset_url_for_path(folder + "negative only.png"), {{"generator", "Stable Diffusion web UI"}}}}}};
+    EXPECT_EQ(Json::parse(prompts_answer(images)), expected);
+    // Answered again from what was kept: the same.
     EXPECT_EQ(Json::parse(prompts_answer(images)), expected);
 
     // The program takes the same list, and an empty one.
@@ -154,7 +163,7 @@ TEST_F(GenerationCommand, AnswersThePromptsOfManyImagesLeavingOutThoseItCannotOr
         {"invoke", "read_image_prompts", to_compact_json(Json{{"images", Json(images)}})});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(Json::parse(result.out), expected);
-    EXPECT_EQ(Json::parse(prompts_answer({})), (Json{{"prompts", Json::object()}}));
+    EXPECT_EQ(Json::parse(prompts_answer({})), (Json{{"prompts", Json::object()}, {"generation", Json::object()}}));
 
     forget_root();
     EXPECT_EQ(read_image_prompts_command({webui_url}).error(), "No root folder set");
@@ -177,7 +186,7 @@ TEST_F(GenerationCommand, KeptPromptsHoldOnlyWhileTheFileKeepsItsSizeAndTime) {
 
     write_text(image, png_file({}));
     set_modification_time(image, 1700000200);
-    EXPECT_EQ(prompts_answer(images), "{\"prompts\":{}}");
+    EXPECT_EQ(prompts_answer(images), "{\"prompts\":{},\"generation\":{}}");
 }
 
 TEST(AnswerCacheBounds, DropsTheLeastRecentlyUsedAnswersBeyondItsCapacity) {

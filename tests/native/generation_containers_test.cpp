@@ -8,7 +8,9 @@
 
 #include "imagedata/embedded_metadata.h"
 #include "imagedata/exif_user_comment.h"
+#include "imagedata/exif_ifd0_texts.h"
 #include "imagedata/generation_data.h"
+#include "imagedata/png_stealth_text.h"
 #include "imagedata/png_text_chunks.h"
 #include "imagedata/xmp_comment.h"
 #include "support/image_fixtures.h"
@@ -131,6 +133,134 @@ TEST(Xmp, ReadsTheCommentWhenExifHasNone) {
     EXPECT_EQ(prompt_of(jpeg_file("", attribute)), "owl \"at night\"");
 }
 
+const std::string comfy_graph =
+    R"({"3":{"class_type":"KSampler","inputs":{"seed":280823642470253,"cfg":4.02,"positive":["6",0],"negative":["7",0],)"
+    R"("latent_image":["5",0],"model":["4",0]}},"4":{"class_type":"CheckpointLoaderSimple","inputs":{"ckpt_name":"dreamshaper_8.safetensors"}},)"
+    R"("6":{"class_type":"CLIPTextEncode","inputs":{"text":"a paper boat"}},"7":{"class_type":"CLIPTextEncode","inputs":{"text":"ink"}}})";
+
+TEST(ComfyUiWebp, ReadsTheGraphFromTheFirstIfdOfStillAndAnimatedFiles) {
+    const auto texts = [](const std::string& prompt_key, const std::string& workflow_key) {
+        return std::vector<std::pair<uint16_t, std::string>>{{0x010F, workflow_key + ":{\"nodes\":[]}"},
+                                                             {0x0110, prompt_key + ":" + comfy_graph}};
+    };
+    struct Case {
+        std::string name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"image saver, little-endian", webp_file(tiff_with_ifd0_texts(texts("prompt", "workflow"), true), "", true)},
+        {"image saver, big-endian", webp_file(tiff_with_ifd0_texts(texts("prompt", "workflow"), false), "")},
+        {"keywords in capitals", webp_file(tiff_with_ifd0_texts(texts("Prompt", "Workflow"), true), "", true)},
+        // Video workflows: the EXIF chunk comes after every frame, far past the file's head.
+        {"animated, 2000 frames before the EXIF chunk",
+         animated_webp_file(tiff_with_ifd0_texts(texts("prompt", "workflow"), true), 2000, 100)},
+        {"in a JPEG too", jpeg_file(tiff_with_ifd0_texts(texts("prompt", "workflow"), true), "")},
+        // Larger than the tail read at once: found by walking the chunks.
+        {"animated, a workflow of 200 KB",
+         animated_webp_file(tiff_with_ifd0_texts({{0x010F, "workflow:{\"nodes\":[\"" + std::string(200000, 'x') + "\"]}"},
+                                                  {0x0110, "prompt:" + comfy_graph}},
+                                                 true),
+                            300, 1000)},
+    };
+    for (const Case& test : cases) {
+        const auto record = read_bytes(test.file);
+        ASSERT_TRUE(record) << test.name;
+        EXPECT_EQ(record->generator, "ComfyUI") << test.name;
+        EXPECT_EQ(record->main.prompt, "a paper boat") << test.name;
+        EXPECT_EQ(record->main.negative_prompt, "ink") << test.name;
+        EXPECT_EQ(record->main.seed, "280823642470253") << test.name;
+        EXPECT_EQ(record->main.cfg_scale, "4.02") << test.name;
+        EXPECT_EQ(record->main.model, "dreamshaper_8.safetensors") << test.name;
+    }
+    // A camera's maker and model are no generation texts.
+    const std::string camera = tiff_with_ifd0_texts({{0x010F, "FUJIFILM"}, {0x0110, "X100V: street"}}, true);
+    EXPECT_TRUE(exif_ifd0_texts(camera).empty());
+    EXPECT_FALSE(read_bytes(webp_file(camera, "")));
+}
+
+const std::string stealth_parameters =
+    "a lantern in the rain, <lora:ink_wash:0.7>\nNegative prompt: sunny\nSteps: 24, Sampler: Euler a, CFG scale: 5.5, "
+    "Seed: 3141592653589793238, Size: 512x768, Model: animagine_xl";
+
+const std::string novelai_texts =
+    R"({"Title":"NovelAI generated image","Description":"1girl, lantern","Software":"NovelAI","Source":"NovelAI Diffusion V3 4BDE2A90",)"
+    R"("Comment":"{\"prompt\": \"1girl, lantern\", \"steps\": 28, \"scale\": 5.0, \"seed\": 1234567890, \"uc\": \"lowres\", \"sampler\": \"k_euler\"}"})";
+
+TEST(StealthPng, ReadsTheTextHiddenInTheLowestBitsInEachForm) {
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string prompt;
+        std::string seed;
+    };
+    const std::vector<Case> cases = {
+        {"web UI, alpha, plain", stealth_png(64, 400, "stealth_pnginfo", stealth_parameters), "a lantern in the rain, <lora:ink_wash:0.7>",
+         "3141592653589793238"},
+        {"web UI, alpha, gzip", stealth_png(64, 400, "stealth_pngcomp", compress_gzip(stealth_parameters)),
+         "a lantern in the rain, <lora:ink_wash:0.7>", "3141592653589793238"},
+        // A short image: the text runs on over many columns.
+        {"web UI, alpha, over many columns", stealth_png(300, 20, "stealth_pnginfo", stealth_parameters),
+         "a lantern in the rain, <lora:ink_wash:0.7>", "3141592653589793238"},
+        {"web UI, colours, plain, no alpha", stealth_png(40, 300, "stealth_rgbinfo", stealth_parameters, true, false),
+         "a lantern in the rain, <lora:ink_wash:0.7>", "3141592653589793238"},
+        {"web UI, colours, gzip, with alpha", stealth_png(40, 300, "stealth_rgbcomp", compress_gzip(stealth_parameters), true),
+         "a lantern in the rain, <lora:ink_wash:0.7>", "3141592653589793238"},
+        {"NovelAI, alpha, gzip", stealth_png(64, 256, "stealth_pngcomp", compress_gzip(novelai_texts)), "1girl, lantern",
+         "1234567890"},
+    };
+    for (const Case& test : cases) {
+        const auto record = read_bytes(test.file);
+        ASSERT_TRUE(record) << test.name;
+        EXPECT_EQ(record->main.prompt, test.prompt) << test.name;
+        EXPECT_EQ(record->main.seed, test.seed) << test.name;
+    }
+    const auto webui = read_bytes(stealth_png(64, 400, "stealth_pnginfo", stealth_parameters));
+    ASSERT_TRUE(webui);
+    EXPECT_EQ(webui->loras, std::vector<std::string>{"ink_wash"});
+    const auto novelai = read_bytes(stealth_png(64, 256, "stealth_pngcomp", compress_gzip(novelai_texts)));
+    ASSERT_TRUE(novelai);
+    EXPECT_EQ(novelai->generator, "NovelAI");
+    EXPECT_EQ(novelai->main.negative_prompt, "lowres");
+    EXPECT_EQ(novelai->main.model, "NovelAI Diffusion V3");
+
+    EXPECT_FALSE(read_bytes(stealth_png(64, 64, "", "")));
+    EXPECT_FALSE(read_bytes(stealth_png(64, 400, "stealth_other__", stealth_parameters)));
+}
+
+// Counts what a reader asks of the file, to show what an answer cost.
+class CountingBytes final : public ImageBytes {
+public:
+    explicit CountingBytes(std::string_view bytes) : inner_(bytes) {}
+    uint64_t size() const override { return inner_.size(); }
+    std::string read(uint64_t offset, size_t length) const override {
+        std::string piece = inner_.read(offset, length);
+        read_bytes_ += piece.size();
+        return piece;
+    }
+    size_t read_bytes() const { return read_bytes_; }
+
+private:
+    MemoryBytes inner_;
+    mutable size_t read_bytes_ = 0;
+};
+
+TEST(StealthPng, WithoutHiddenTextReadsOnlyTheFirstRowsAndAfterTextChunksNothing) {
+    const std::string plain = stealth_png(1024, 1024, "", "");
+    const CountingBytes without(plain);
+    EXPECT_FALSE(read_png_stealth_text(without));
+    // The signature sits in the first 152 rows of the first column: about 15% of the rows.
+    EXPECT_LT(without.read_bytes(), plain.size() / 4);
+
+    // The text chunks answer first: the image data is not touched.
+    std::string with_chunk = stealth_png(256, 256, "stealth_pnginfo", "hidden\nSteps: 1, Seed: 2, Sampler: x");
+    const std::string chunk = png_text_chunk("parameters", parameters);
+    with_chunk.insert(8 + 25, chunk);  // after the signature and IHDR
+    const CountingBytes counted(with_chunk);
+    const auto record = read_generation_data(counted);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->main.prompt, "a cat on a roof");
+}
+
 // A file built as a lie about itself must cost at most its bounds.
 TEST(HostileImages, AreAnsweredWithinBoundsAndWithoutACrash) {
     const std::string good = png_text_chunk("parameters", parameters);
@@ -147,6 +277,18 @@ TEST(HostileImages, AreAnsweredWithinBoundsAndWithoutACrash) {
     std::string comment_past_end = tiff_with_user_comment("ASCII\0\0\0abc", true);
     comment_past_end[26 + 2 + 4] = '\x7F';  // the comment's count points far past the end
 
+    std::string ifd0_past_end = tiff_with_ifd0_texts({{0x0110, "prompt:" + comfy_graph}}, true);
+    ifd0_past_end[8 + 2 + 4 + 3] = '\x7F';  // the text's count points far past the end
+    std::string ifd0_lying_count = tiff_with_ifd0_texts({{0x0110, "prompt:" + comfy_graph}}, true);
+    ifd0_lying_count[8] = '\xFF';
+    ifd0_lying_count[9] = '\xFF';
+    std::string many_chunks_webp = "RIFF\0\0\0\0WEBP" + repeated(std::string("JUNK\0\0\0\0", 8), 200000);
+    // The stealth signature followed by a bit count that lies.
+    const auto stealth_lie = [](uint32_t bits) {
+        return stealth_png(64, 400, "stealth_pnginfo", "a cat\nSteps: 1, Seed: 2, Sampler: x", false, true, bits);
+    };
+    std::string huge_declared = stealth_png(16, 16, "stealth_pnginfo", "x");
+    huge_declared.replace(16, 8, std::string("\0\1\0\0\0\1\0\0", 8));  // IHDR width and height
     struct Case {
         std::string name;
         std::string file;
@@ -173,6 +315,23 @@ TEST(HostileImages, AreAnsweredWithinBoundsAndWithoutACrash) {
         {"a JSON object of 200,000 keys",
          png_file({png_ztxt_chunk("invokeai_metadata", "{\"positive_prompt\":\"p\"" + numbered_members(200000) + "}")})},
         {"a cut WebP", webp_file(tiff_with_user_comment("ASCII\0\0\0x", true), "").substr(0, 30)},
+        {"IFD0 text counted past the end", webp_file(ifd0_past_end, "")},
+        {"IFD0 claiming 65535 entries", webp_file(ifd0_lying_count, "")},
+        {"IFD0 graph nested 100000 deep",
+         webp_file(tiff_with_ifd0_texts({{0x0110, "prompt:" + std::string(100000, '[')}}, true), "")},
+        {"an animated WebP cut in its frames", animated_webp_file(tiff_with_ifd0_texts({{0x0110, "prompt:{}"}}, true), 50)
+                                                   .substr(0, 2000)},
+        {"a WebP of 200,000 empty chunks", many_chunks_webp},
+        {"a Dream text of one open quote", png_file({png_text_chunk("Dream", "\"" + repeated("[", 100000))})},
+        {"sd-metadata nested deep", png_file({png_text_chunk("sd-metadata", "{\"image\":" + deep_json)})},
+        {"stealth text claiming 4 Gbit", stealth_lie(0xFFFFFFF8)},
+        {"stealth text claiming more bits than pixels", stealth_lie(64 * 400 * 2)},
+        {"stealth text claiming a bit count not of whole bytes", stealth_lie(13)},
+        {"stealth text whose gzip inflates to 32 MB",
+         stealth_png(1024, 512, "stealth_pngcomp", compress_gzip(std::string(32u << 20, 'a')))},
+        {"stealth gzip that is no gzip", stealth_png(64, 400, "stealth_pngcomp", "not gzip at all")},
+        {"stealth image cut in its data", stealth_png(64, 400, "stealth_pnginfo", parameters).substr(0, 900)},
+        {"stealth image of 65536 x 65536 declared", huge_declared},
     };
     const auto started = std::chrono::steady_clock::now();
     for (const Case& test : cases) {
@@ -193,6 +352,8 @@ TEST(HostileImages, RandomDamageToRealLayoutsNeverCrashes) {
                               R"("latent_image":["5",0],"model":["4",0]}},"6":{"class_type":"CLIPTextEncode","inputs":{"text":"x"}}})";
     const std::vector<std::string> originals = {
         png_file({png_text_chunk("parameters", parameters), png_ztxt_chunk("prompt", comfy)}),
+        webp_file(tiff_with_ifd0_texts({{0x010F, "workflow:{}"}, {0x0110, "prompt:" + comfy}}, true), ""),
+        stealth_png(32, 200, "stealth_pngcomp", compress_gzip(parameters)),
         jpeg_file(tiff_with_user_comment(user_comment_unicode(u"a\nSteps: 1, Seed: 2, Sampler: x", true), false),
                   "<exif:UserComment>a</exif:UserComment>"),
         webp_file(tiff_with_user_comment(std::string("ASCII\0\0\0", 8) + parameters, true), "<dc:description>a"),

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace fig::testing {
 namespace {
@@ -167,6 +168,124 @@ std::string webp_file(std::string_view exif_tiff, std::string_view xmp, bool exi
     std::string file = "RIFF";
     append_number(file, static_cast<uint32_t>(body.size()), 4, true);
     return file + body;
+}
+
+std::string tiff_with_ifd0_texts(const std::vector<std::pair<uint16_t, std::string>>& texts, bool little_endian) {
+    std::string tiff = little_endian ? std::string("II*\0", 4) : std::string("MM\0*", 4);
+    append_number(tiff, 8, 4, little_endian);
+    append_number(tiff, static_cast<uint32_t>(texts.size()), 2, little_endian);
+    uint32_t value_offset = 8 + 2 + 12 * static_cast<uint32_t>(texts.size()) + 4;
+    std::string values;
+    for (const auto& [tag, text] : texts) {
+        const std::string value = text + '\0';
+        append_number(tiff, tag, 2, little_endian);
+        append_number(tiff, 2, 2, little_endian);  // ASCII
+        append_number(tiff, static_cast<uint32_t>(value.size()), 4, little_endian);
+        if (value.size() <= 4) {
+            tiff += value + std::string(4 - value.size(), '\0');
+        } else {
+            append_number(tiff, value_offset + static_cast<uint32_t>(values.size()), 4, little_endian);
+            values += value;
+        }
+    }
+    append_number(tiff, 0, 4, little_endian);
+    return tiff + values;
+}
+
+std::string animated_webp_file(std::string_view exif_tiff, size_t frames, size_t frame_size) {
+    std::string body = "WEBP";
+    body += riff_chunk("VP8X", std::string("\x0A\0\0\0\x01\0\0\x01\0\0", 10));  // animation and EXIF flags
+    body += riff_chunk("ANIM", std::string(6, '\0'));
+    for (size_t frame = 0; frame < frames; ++frame)
+        body += riff_chunk("ANMF", std::string(frame_size, static_cast<char>(frame)));
+    body += riff_chunk("EXIF", std::string("Exif\0\0", 6) + std::string(exif_tiff));
+    std::string file = "RIFF";
+    append_number(file, static_cast<uint32_t>(body.size()), 4, true);
+    return file + body;
+}
+
+std::string compress_gzip(std::string_view data) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string stealth_png(uint32_t width, uint32_t height, std::string_view signature, std::string_view payload,
+                        bool in_colour, bool alpha, int64_t bit_count) {
+    const unsigned channels = alpha ? 4 : 3;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * channels);
+    uint32_t noise = 12345;
+    for (unsigned char& value : pixels) {
+        noise = noise * 1103515245 + 12345;
+        value = static_cast<unsigned char>(noise >> 16);
+    }
+    std::vector<unsigned char> bits;
+    if (!signature.empty()) {
+        std::string hidden(signature);
+        append_big_endian(hidden, static_cast<uint32_t>(bit_count >= 0 ? bit_count : payload.size() * 8), 4);
+        hidden += payload;
+        for (const char character : hidden) {
+            for (int bit = 7; bit >= 0; --bit)
+                bits.push_back((static_cast<unsigned char>(character) >> bit) & 1);
+        }
+    }
+    const unsigned per_pixel = in_colour ? 3 : 1;
+    for (size_t index = 0; index < bits.size(); ++index) {
+        const size_t pixel_index = index / per_pixel;
+        const size_t x = pixel_index / height;
+        const size_t y = pixel_index % height;
+        const size_t channel = in_colour ? index % per_pixel : channels - 1;
+        unsigned char& value = pixels[(y * width + x) * channels + channel];
+        value = static_cast<unsigned char>((value & 0xFE) | bits[index]);
+    }
+    // Each row filtered with the next of the five filters, so reading it takes every one.
+    std::string raw;
+    const size_t stride = static_cast<size_t>(width) * channels;
+    for (size_t y = 0; y < height; ++y) {
+        const unsigned filter = y % 5;
+        raw += static_cast<char>(filter);
+        for (size_t at = 0; at < stride; ++at) {
+            const int current = pixels[y * stride + at];
+            const int a = at >= channels ? pixels[y * stride + at - channels] : 0;
+            const int b = y > 0 ? pixels[(y - 1) * stride + at] : 0;
+            const int c = y > 0 && at >= channels ? pixels[(y - 1) * stride + at - channels] : 0;
+            int predicted = 0;
+            if (filter == 1)
+                predicted = a;
+            else if (filter == 2)
+                predicted = b;
+            else if (filter == 3)
+                predicted = (a + b) / 2;
+            else if (filter == 4) {
+                const int p = a + b - c;
+                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            raw += static_cast<char>(static_cast<unsigned char>(current - predicted));
+        }
+    }
+    std::string file = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    append_big_endian(header, width, 4);
+    append_big_endian(header, height, 4);
+    header += static_cast<char>(8);
+    header += static_cast<char>(alpha ? 6 : 2);
+    header += std::string(3, '\0');
+    file += png_chunk("IHDR", header);
+    // Split over several IDAT chunks, as encoders do.
+    const std::string compressed = compress_zlib(raw);
+    for (size_t at = 0; at < compressed.size(); at += 8192)
+        file += png_chunk("IDAT", compressed.substr(at, 8192));
+    file += png_chunk("IEND", "");
+    return file;
 }
 
 }  // namespace fig::testing

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fig::testing {
@@ -26,7 +27,22 @@ std::string jpeg_file(std::string_view exif_tiff, std::string_view xmp);
 // A WebP with EXIF and XMP chunks; exif_with_header puts "Exif\0\0" before the TIFF header.
 std::string webp_file(std::string_view exif_tiff, std::string_view xmp, bool exif_with_header = false);
 
+// A TIFF structure whose IFD0 holds these ASCII tags (tag number, text), as ComfyUI's WebP
+// savers write "prompt:{...}" into Model and "workflow:{...}" into Make.
+std::string tiff_with_ifd0_texts(const std::vector<std::pair<uint16_t, std::string>>& texts, bool little_endian);
+// An animated WebP: frames ANMF chunks of frame_size bytes each, then the EXIF chunk.
+std::string animated_webp_file(std::string_view exif_tiff, size_t frames, size_t frame_size = 64);
+
+// An 8-bit PNG of width x height (RGBA, or RGB when alpha is false), its rows written with
+// every filter type in turn, whose pixels hide the stealth text: signature (15 bytes), the
+// bit count, then payload, in the lowest bit of alpha (or of red, green and blue with
+// in_colour), down each column. An empty signature hides nothing; bit_count >= 0 writes that
+// count instead of the payload's.
+std::string stealth_png(uint32_t width, uint32_t height, std::string_view signature, std::string_view payload,
+                        bool in_colour = false, bool alpha = true, int64_t bit_count = -1);
+
 std::string compress_zlib(std::string_view data);
+std::string compress_gzip(std::string_view data);
 // count zero bytes compressed, without ever holding them: a small file that inflates huge.
 std::string zlib_of_zeros(size_t count);
 

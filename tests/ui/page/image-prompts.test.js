@@ -58,12 +58,14 @@ describe('collecting prompts across calls', () => {
     const collector = new PromptCollector(plan(items));
     // Calls of two images: the first ends inside A.
     assert.deepEqual(collector.add(2, { prompts: { [url('a1')]: 'red coat', [url('a2')]: 'snow' } }), []);
-    const second = collector.add(2, { prompts: { [url('c1')]: 'harbour' } });
+    const comfy = { generator: 'ComfyUI', model: 'juggernautXL.safetensors', seed: '280823642470253' };
+    const second = collector.add(2, { prompts: { [url('c1')]: 'harbour' }, generation: { [url('a3')]: comfy, [url('c1')]: null } });
     assert.deepEqual(
-      second.map(({ kind, item, prompts }) => [kind, item.name, prompts]),
-      [['personen', 'A', ['red coat', 'snow']], ['personen', 'B', []], ['personen', 'C', ['harbour']]],
+      second.map(({ kind, item, prompts, facts }) => [kind, item.name, prompts, facts]),
+      [['personen', 'A', ['red coat', 'snow'], [comfy]], ['personen', 'B', [], []], ['personen', 'C', ['harbour'], []]],
     );
     assert.equal(collector.prompts.size, 0, 'nothing is kept once handed out');
+    assert.equal(collector.facts.size, 0, 'nothing is kept once handed out');
   });
 
   test('answers that are missing, malformed or about other images leave the prompts empty', () => {
