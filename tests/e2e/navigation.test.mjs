@@ -125,9 +125,12 @@ async function openAt(hash = '', { language = 'en', width = 1280, height = 900 }
 }
 
 // The order the cards show in a library never sorted: by name, numbers by their value.
+// The cards in name order: each card's folder (its address and data-name) and the title it shows.
 async function cardOrder(page, kind) {
-  const names = await page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab].map((item) => item.name), kind);
-  return names.sort(new Intl.Collator('en', { numeric: true }).compare);
+  const items = await page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab]
+    .map((item) => ({ folder: item.folder ?? item.name, title: item.name })), kind);
+  const collator = new Intl.Collator('en', { numeric: true });
+  return items.sort((a, b) => collator.compare(a.title, b.title));
 }
 
 function card(page, name) {
@@ -142,10 +145,10 @@ describe('the address and the history', () => {
       assert.equal((await address(page)).entries, 1, 'start-up adds no history entry');
 
       const [first] = await cardOrder(page, 'personen');
-      await card(page, first).click();
-      await waitForHash(page, itemHash('characters', first, 'foundation'));
+      await card(page, first.folder).click();
+      await waitForHash(page, itemHash('characters', first.folder, 'foundation'));
       await page.locator('.pane-nav-btn[data-section="angles"]').click();
-      await waitForHash(page, itemHash('characters', first, 'angles'));
+      await waitForHash(page, itemHash('characters', first.folder, 'angles'));
       assert.equal((await address(page)).entries, 2, 'a section change rewrites the entry');
 
       await page.locator('.nav-tab[data-tab="orte"]').click();
@@ -153,15 +156,15 @@ describe('the address and the history', () => {
       assert.equal((await address(page)).entries, 3);
 
       await page.goBack();
-      await waitForDetail(page, first, 'angles');
+      await waitForDetail(page, first.title, 'angles');
       await page.goBack();
       await waitForCards(page, 'personen');
       assert.equal((await address(page)).hash, '#/characters');
       await page.goForward();
-      await waitForDetail(page, first, 'angles');
+      await waitForDetail(page, first.title, 'angles');
 
       await page.reload();
-      await waitForDetail(page, first, 'angles');
+      await waitForDetail(page, first.title, 'angles');
       await page.goForward();
       await waitForCards(page, 'orte');
 
@@ -204,7 +207,7 @@ describe('the address and the history', () => {
       [itemHash('locations', 'Hafen & Mole', 'shots'), { detail: 'Hafen & Mole', section: 'shots', tab: 'orte', under: '#/locations' }],
       // An item is addressed by its folder; a bookmark of the name its record carries still opens it.
       [itemHash('projects', 'Film ue-1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects' }],
-      [itemHash('projects', 'Film ü/1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects' }],
+      [itemHash('projects', 'Film ü/1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects', address: itemHash('projects', 'Film ue-1') }],
       [itemHash('characters', 'Nobody', 'foundation'), { cards: 'personen', hash: '#/characters', gone: 'Nobody' }],
       [itemHash('projects', 'Gone'), { cards: 'projekte', hash: '#/projects', gone: 'Gone', language: 'de' }],
       ['#/nonsense/%E0%A4', { cards: 'personen', hash: '#/characters' }],
@@ -237,7 +240,7 @@ describe('the address and the history', () => {
           assert.ok(page.url().startsWith(server.origin), 'still in the app');
           await page.goForward();
           await page.locator('#home-view.hidden').waitFor({ state: 'attached' });
-          assert.equal((await address(page)).hash, hash);
+          assert.equal((await address(page)).hash, expected.address ?? hash);
           await page.goBack();
           await waitForCards(page, expected.tab);
           const length = await page.evaluate(() => history.length);
@@ -305,16 +308,16 @@ describe('the keyboard', () => {
         await page.keyboard.press('Tab');
       }
       const order = await cardOrder(page, 'personen');
-      assert.deepEqual(await focusedCard(page), { name: order[0], index: 0 });
+      assert.deepEqual(await focusedCard(page), { name: order[0].folder, index: 0 });
       await page.keyboard.press('ArrowRight');
-      assert.equal((await focusedCard(page)).name, order[1]);
+      assert.equal((await focusedCard(page)).name, order[1].folder);
       assert.equal(await tabStops(), 1);
-      assert.equal(await card(page, order[1]).getAttribute('tabindex'), '0');
+      assert.equal(await card(page, order[1].folder).getAttribute('tabindex'), '0');
       // Shift+Tab leaves the grid at once, and Tab comes back to the card last focused.
       await page.keyboard.press('Shift+Tab');
       assert.equal(await focusedCard(page), null);
       await page.keyboard.press('Tab');
-      assert.equal((await focusedCard(page)).name, order[1]);
+      assert.equal((await focusedCard(page)).name, order[1].folder);
 
       const columns = await page.evaluate(
         () => new Set(Array.from(document.querySelectorAll('#cards-container .card'), (element) => element.style.left)).size,
@@ -341,10 +344,10 @@ describe('the keyboard', () => {
     const { page } = await openAt();
     try {
       const order = await cardOrder(page, 'personen');
-      await card(page, order[0]).focus();
+      await card(page, order[0].folder).focus();
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Enter');
-      await waitForDetail(page, order[1]);
+      await waitForDetail(page, order[1].title);
       await page.locator('.pane-nav-btn[data-section="shots"]').click();
       const entries = (await address(page)).entries;
       const steps = [
@@ -355,31 +358,31 @@ describe('the keyboard', () => {
         ['Alt+ArrowRight', order[1]],
         ['Alt+ArrowRight', order[2]],
       ];
-      for (const [key, name] of steps) {
+      for (const [key, item] of steps) {
         await page.keyboard.press(key);
-        await waitForDetail(page, name, 'shots');
-        await waitForHash(page, itemHash('characters', name, 'shots'));
+        await waitForDetail(page, item.title, 'shots');
+        await waitForHash(page, itemHash('characters', item.folder, 'shots'));
       }
       assert.equal((await address(page)).entries, entries, 'stepping rewrites the entry');
 
       // Back lands on the card of the item shown last.
       await page.keyboard.press('Escape');
       await waitForCards(page, 'personen');
-      assert.equal((await focusedCard(page)).name, order[2]);
+      assert.equal((await focusedCard(page)).name, order[2].folder);
       await waitForHash(page, '#/characters');
 
       await page.keyboard.press('ArrowLeft');
       await page.keyboard.press('Enter');
-      await waitForDetail(page, order[1]);
+      await waitForDetail(page, order[1].title);
       await page.keyboard.press('Backspace');
       await waitForCards(page, 'personen');
-      assert.equal((await focusedCard(page)).name, order[1]);
+      assert.equal((await focusedCard(page)).name, order[1].folder);
       // Back from the view the cards opened steps back in the history.
       assert.equal((await address(page)).entries, entries);
 
       // Typing in a field is not a way back.
       await page.keyboard.press('Enter');
-      await waitForDetail(page, order[1]);
+      await waitForDetail(page, order[1].title);
       await page.evaluate(() => {
         const field = document.createElement('input');
         field.id = 'typing-probe';
@@ -389,7 +392,7 @@ describe('the keyboard', () => {
       await page.locator('#typing-probe').press('Backspace');
       await page.locator('#typing-probe').press('[');
       assert.equal(await page.locator('#typing-probe').inputValue(), 'a[');
-      assert.deepEqual(await shownDetail(page), { title: order[1], section: 'foundation' });
+      assert.deepEqual(await shownDetail(page), { title: order[1].title, section: 'foundation' });
     } finally {
       await page.close();
     }
