@@ -4,6 +4,7 @@
 import { runAction } from './actions.js';
 import { assetSrc, hasBridge, invoke, thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
+import { showItemLabels } from './item-labels.js';
 import { renderGalleryWithDrag, renderTags } from './galleries.js';
 import { t } from './i18n.js';
 import { itemsInViewOrder } from './item-order.js';
@@ -77,6 +78,7 @@ function renderDetailContent(item, type, { strip = true } = {}) {
     elements.detailTitle.textContent = item.name;
   }
   showHero(item.heroImage, item.name);
+  showItemLabels('detail-labels', item);
 
   runAction('renderFoundationMode', state.currentItem);
 

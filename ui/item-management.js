@@ -8,7 +8,7 @@ import { t } from './i18n.js';
 import { applyLibraryChanges, removeFromLibrary, renameInLibrary } from './library-changes.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
-import { showToast } from './toast.js';
+import { offerUndo } from './undo.js';
 import { goBack } from './views.js';
 
 const byId = (id) => document.getElementById(id);
@@ -78,9 +78,34 @@ async function confirmRename() {
     alert(errorText(error));
   }
   closeModal(byId('rename-modal'));
-  renameInLibrary(state.data, target.kind, target.name, newName);
-  state.currentItem = { ...state.currentItem, name: newName };
-  runAction('libraryChanged', { kinds: changedByRename(target.kind) });
+  followRename(target.kind, target.name, newName);
+  const message = t('renamed').replace('{name}', target.name).replace('{newName}', newName);
+  offerUndo(message, { label: message, undo: () => renameBack(target.kind, newName, target.name) });
+}
+
+function followRename(kind, name, newName) {
+  renameInLibrary(state.data, kind, name, newName);
+  if (state.currentItem?.type === kind && state.currentItem.name === name) {
+    state.currentItem = { ...state.currentItem, name: newName };
+  }
+  runAction('libraryChanged', { kinds: changedByRename(kind) });
+  runAction('noteView');
+}
+
+// Undo of a rename: the same command the other way; refused as any rename is (the old
+// name taken meanwhile), with nothing changed.
+async function renameBack(kind, name, oldName) {
+  try {
+    await invoke('rename_item', { itemType: kind, name, newName: oldName });
+  } catch (error) {
+    if (!(await folderMoved(kind, name, oldName))) {
+      return errorText(error);
+    }
+    followRename(kind, name, oldName);
+    return errorText(error);
+  }
+  followRename(kind, name, oldName);
+  return '';
 }
 
 // A character or location renamed is renamed in the projects that list it as well.
@@ -160,10 +185,9 @@ async function restore(trashed, request) {
     await invoke('restore_from_trash', trashed);
     await request.afterRestore();
   } catch (error) {
-    alert(errorText(error));
-    return;
+    return errorText(error);
   }
-  showToast(withName('restoredFromTrash', request.name));
+  return '';
 }
 
 async function confirmTrash() {
@@ -181,9 +205,11 @@ async function confirmTrash() {
     return;
   }
   request.afterTrash();
-  showToast(withName('movedToTrash', request.name), {
-    label: t('undo'),
-    run: () => restore(trashed, request),
+  const message = withName('movedToTrash', request.name);
+  offerUndo(message, {
+    label: message,
+    undo: () => restore(trashed, request),
+    undoneMessage: withName('restoredFromTrash', request.name),
   });
 }
 

@@ -2,6 +2,7 @@
 
 import { runAction } from './actions.js';
 import { elements } from './elements.js';
+import { showItemLabels } from './item-labels.js';
 import { renderGalleryWithDrag, renderTagsClickable, renderVideosList } from './galleries.js';
 import { listOrEmpty, withType } from './library-model.js';
 import { state } from './state.js';
@@ -26,6 +27,7 @@ function renderProjectContent(project) {
   if (elements.projectTitle) {
     elements.projectTitle.textContent = project.name;
   }
+  showItemLabels('project-labels', project);
   renderGalleryWithDrag(elements.projectShotsGallery, listOrEmpty(project.shots));
   renderVideosList(listOrEmpty(project.videos));
   renderTagsClickable(elements.projectPersonsTags, listOrEmpty(project.personen), 'personen');
