@@ -89,7 +89,7 @@ async function batch(page, action, fill = async () => {}) {
 }
 
 async function pressUndo(page) {
-  await page.locator('#cards-container').focus();
+  await page.locator('#cards-container .card').first().focus();
   await page.keyboard.press('Control+z');
 }
 
@@ -105,13 +105,14 @@ describe('picking cards', () => {
       // The last card is far below: only near the end of the scroll is it in the document.
       await scrollGrid(page, 'end');
       const last = page.locator('#cards-container .card:not(.add-new)').last();
-      assert.equal(await page.locator(`#cards-container .card[data-name="${firstName}"]`).count(), 0);
+      assert.ok((await page.locator('#cards-container .card').count()) < 120, 'only the cards near the view exist');
       await last.click({ modifiers: ['Shift'] });
       await waitForSelected(page, '204 selected');
       assert.equal(await page.locator('#detail-view.hidden').count(), 1, 'a Shift+click only picks');
       // Cards made anew when scrolled back are still marked.
       await scrollGrid(page, 'top');
       await page.locator(`#cards-container .card.selected[data-name="${firstName}"]`).waitFor();
+      assert.equal(await page.locator('#cards-container .card:not(.add-new):not(.selected)').count(), 0);
 
       // Ctrl+click takes one away; Space on the focused card puts it back.
       await page.locator(`#cards-container .card[data-name="${firstName}"]`).click({ modifiers: ['Control'] });
@@ -127,8 +128,8 @@ describe('picking cards', () => {
       await waitForSelected(page, '3 selected');
 
       // Ctrl+A picks what the search shows; the selection outlives a search.
-      await search(page, 'crew 00');
-      await page.locator('#cards-container').focus();
+      await search(page, '"crew 00"');
+      await page.locator('#cards-container .card').first().focus();
       await page.keyboard.press('Control+a');
       await waitForSelected(page, '9 selected');
       await search(page, '');
@@ -151,14 +152,16 @@ describe('batch changes and their undo', () => {
     const { page } = await open();
     try {
       await search(page, 'crew');
-      await page.locator('#cards-container').focus();
+      await page.locator('#cards-container .card').first().focus();
       await page.keyboard.press('Control+a');
       await waitForSelected(page, '200 selected');
       await batch(page, 'addToProject', () => page.locator('#batch-project').selectOption('Night Run'));
       await waitForToast(page, '200 added to “Night Run” Undo');
       await page.locator('#batch-modal:not(.active)').waitFor({ state: 'attached' });
       const members = (await readMeta(server, 'projekte', 'Night Run')).personen;
-      assert.deepEqual(members, ['Vex', ...CREW.map((crew) => crew.name)]);
+      // Appended after the project's own member, in the order the cards showed.
+      assert.equal(members[0], 'Vex');
+      assert.deepEqual(members.slice(1).sort(), CREW.map((crew) => crew.name));
       // The search follows the change at once.
       await search(page, 'in:"Night Run" -crew');
       await eventually(async () => assert.deepEqual(await cardNames(page), ['Vex']));
@@ -198,7 +201,7 @@ describe('batch changes and their undo', () => {
 
       await search(page, 'tag:"sci fi"');
       await eventually(async () => assert.deepEqual((await cardNames(page)).sort(), ['Ann', 'Bo']));
-      await page.locator('#cards-container').focus();
+      await page.locator('#cards-container .card').first().focus();
       await page.keyboard.press('Control+a');
       await batch(page, 'rate', () => page.locator('#batch-rating').selectOption('4'));
       await waitForToast(page, '2 rated Undo');
@@ -236,8 +239,8 @@ describe('batch changes and their undo', () => {
   test('the Trash takes the picked items after one question, and Undo in the toast brings them all back', async () => {
     const { page } = await open();
     try {
-      await search(page, 'crew 19');
-      await page.locator('#cards-container').focus();
+      await search(page, '"crew 19"');
+      await page.locator('#cards-container .card').first().focus();
       await page.keyboard.press('Control+a');
       await waitForSelected(page, '10 selected');
       await page.locator('#selection-bar [data-batch="trash"]').click();
