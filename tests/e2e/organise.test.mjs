@@ -284,7 +284,8 @@ describe('tags and stars in the detail view', () => {
   test('chips are added and removed, stars take the keys 0 to 5, in German too', async () => {
     const { page } = await open({ language: 'de' });
     try {
-      await openItem(page, 'personen', 'Vex');
+      await (await card(page, 'Vex')).click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
       const labels = page.locator('#detail-labels');
       assert.deepEqual(await labels.locator('.tag-chip span').allTextContents(), ['Villain']);
       assert.equal(await labels.locator('.rating-stars').getAttribute('aria-valuetext'), '5 von 5 Sternen');
@@ -304,6 +305,44 @@ describe('tags and stars in the detail view', () => {
       await page.keyboard.press('Control+z');
       await eventually(async () => assert.equal((await readMeta(server, 'personen', 'Vex')).rating, 5));
     } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('card size', () => {
+  test('three steps per tab, small fitting eight cards a row at 1280 pixels, kept through a reload', async () => {
+    const { page } = await open({ width: 1280, height: 800 });
+    const perRow = () => page.locator('#cards-container').evaluate((grid) => {
+      const cards = [...grid.querySelectorAll('.card')];
+      const top = Math.min(...cards.map((each) => each.offsetTop));
+      return cards.filter((each) => each.offsetTop === top).length;
+    });
+    try {
+      const medium = await perRow();
+      await page.locator('[data-density="small"]').click();
+      await eventually(async () => assert.ok((await perRow()) >= 8, `${await perRow()} cards a row`));
+      assert.equal(await page.locator('[data-density="small"]').getAttribute('aria-pressed'), 'true');
+      await page.locator('[data-density="large"]').click();
+      await eventually(async () => assert.ok((await perRow()) < medium, `${await perRow()} large cards a row, ${medium} medium`));
+      await page.locator('[data-density="small"]').click();
+      await eventually(async () => assert.ok((await perRow()) >= 8));
+      // Another tab keeps its own size; the characters' comes back after a reload.
+      await page.locator('.nav-tab[data-tab="orte"]').click();
+      await eventually(async () => assert.equal(await page.locator('[data-density="medium"]').getAttribute('aria-pressed'), 'true'));
+      await page.locator('.nav-tab[data-tab="personen"]').click();
+      await page.reload();
+      await page.locator('#cards-container .card').first().waitFor();
+      await eventually(async () => assert.ok((await perRow()) >= 8));
+      // Sorted by newest, a card shows its date beside its image count.
+      await page.locator('#library-sort').selectOption('newest');
+      const year = String(new Date().getFullYear());
+      await eventually(async () => assert.ok(await page.locator('#cards-container .card:not(.add-new)').evaluateAll(
+        (cards, wanted) => cards.length > 0 && cards.every((each) => each.querySelector('.card-fact:last-child').textContent.includes(wanted)),
+        year,
+      )));
+    } finally {
+      await page.evaluate(() => localStorage.removeItem('morvaleth-card-density'));
       await page.close();
     }
   });
