@@ -75,8 +75,8 @@ Result<std::string> prepare_thumbnails(const Json& arguments, const std::optiona
             const AssetOpening reopened = open_asset_below_root(path, root);
             if (reopened.status != AssetStatus::Found)
                 return false;
-            return find_or_make_thumbnail(thumbnails.cache, original_of(*reopened.file), size).kind !=
-                   ThumbnailKind::Unreadable;
+            const ThumbnailKind made = find_or_make_thumbnail(thumbnails.cache, original_of(*reopened.file), size).kind;
+            return made == ThumbnailKind::Thumbnail || made == ThumbnailKind::Original;
         });
     }
     const size_t queued = tasks.size();

@@ -17,6 +17,10 @@ ThumbnailReply reply_for(const ThumbnailOutcome& outcome, const ThumbnailRequest
         return {200, "image/png", outcome.png, nullptr, request.entity_tag};
     case ThumbnailKind::Original:
         return {200, std::string(request.original->content_type()), {}, request.original, request.entity_tag};
+    case ThumbnailKind::TooLarge:
+        return text_reply(415, "This file cannot be shown as a thumbnail: " + outcome.refusal);
+    case ThumbnailKind::Stopped:
+        return text_reply(503, "The thumbnail took too long to make");
     case ThumbnailKind::Unreadable:
         break;
     }
@@ -82,21 +86,26 @@ ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size
     return request;
 }
 
-void finish_thumbnail_request(ThumbnailRequest request, std::function<void(ThumbnailReply)> done) {
+std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
+                                                     std::function<void(ThumbnailReply)> done) {
     Thumbnails& thumbnails = process_thumbnails();
-    thumbnails.pool.submit_waiting([&thumbnails, request = std::move(request), done = std::move(done)] {
+    const ImageLimits& limits = process_image_limits();
+    auto control = std::make_shared<JobControl>(limits.time);
+    thumbnails.pool.submit_waiting([&thumbnails, &limits, control, request = std::move(request), done = std::move(done)] {
+        control->start();
         const AssetFile& file = *request.original;
         const OriginalFile original{file.descriptor(), file.path(), file.size(),
                                     static_cast<int64_t>(file.modified_ns() / 1000000000u)};
         ThumbnailReply reply;
         try {
-            reply = reply_for(find_or_make_thumbnail(thumbnails.cache, original, request.size), request);
+            reply = reply_for(find_or_make_thumbnail(thumbnails.cache, original, request.size, limits, *control), request);
         } catch (...) {
             // The requester waits for exactly one answer.
             reply = text_reply(500, "The thumbnail could not be made");
         }
         done(std::move(reply));
     });
+    return control;
 }
 
 }  // namespace fig

@@ -42,8 +42,10 @@ ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size
                                          const std::optional<std::string>& root, std::string_view if_none_match);
 
 // Makes (or finds) the thumbnail on the process's pool, before prepared work; done runs
-// once, on a pool thread.
-void finish_thumbnail_request(ThumbnailRequest request, std::function<void(ThumbnailReply)> done);
+// once, on a pool thread. The requester abandons the job through the answer when nobody
+// waits for the thumbnail any more: it then stops between strips, or does not start.
+std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
+                                                     std::function<void(ThumbnailReply)> done);
 
 // Changes with the original's size and modification time and with the size asked for.
 std::string thumbnail_entity_tag(const AssetFile& original, int size);

@@ -2,6 +2,7 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -20,33 +21,10 @@ constexpr int png_compression = 1;
 constexpr off_t largest_buffered_original = off_t{256} << 20;
 
 // Without it a loader fills what it cannot decode with grey and calls that a picture. Given
-// as the loader's options: this libvips passes the thumbnail's own "fail_on" to a loader of a
-// file only, not to one of a stream.
-constexpr const char* fail_on_damage = "fail_on=truncated";
-
-enum class ImageFormat { Unknown, Png, Jpeg, Gif, Webp, Bmp };
-
-// By the first bytes, whatever the name says: only these formats reach a decoder.
-ImageFormat sniff_format(int descriptor) {
-    unsigned char head[12] = {};
-    ssize_t got;
-    do {
-        got = ::pread(descriptor, head, sizeof head, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 12)
-        return ImageFormat::Unknown;
-    if (std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return ImageFormat::Png;
-    if (head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff)
-        return ImageFormat::Jpeg;
-    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)
-        return ImageFormat::Gif;
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0)
-        return ImageFormat::Webp;
-    if (head[0] == 'B' && head[1] == 'M')
-        return ImageFormat::Bmp;
-    return ImageFormat::Unknown;
-}
+// as the loader's options, to the header reading as to the thumbnail: this libvips passes the
+// thumbnail's own "fail_on" to a loader of a file only, not to one of a stream. "unlimited"
+// is never given, so the loaders keep their own limits on chunk sizes and counts.
+constexpr const char* loader_options = "fail_on=truncated";
 
 // Owns one GObject reference.
 template <typename Object>
@@ -86,12 +64,42 @@ MadeThumbnail unreadable() {
     return {MadeKind::Unreadable, {}};
 }
 
-// The pixels are decoded here, while saving: a file cut short fails now.
-MadeThumbnail saved_as_png(VipsImage* thumbnail, const PngText& text) {
+MadeThumbnail too_large(std::string reason) {
+    vips_error_clear();
+    return {MadeKind::TooLarge, {}, std::move(reason)};
+}
+
+MadeThumbnail stopped() {
+    vips_error_clear();
+    return {MadeKind::Stopped, {}};
+}
+
+// The pixels are decoded here, strip by strip of the thumbnail, so the job can stop between
+// strips when its time is up or nobody waits for it any more; a file cut short fails now.
+MadeThumbnail saved_as_png(VipsImage* thumbnail, const PngText& text, const JobControl& control) {
+    constexpr int strip_rows = 16;
+    const size_t line = VIPS_IMAGE_SIZEOF_LINE(thumbnail);
+    std::string pixels(line * static_cast<size_t>(thumbnail->Ysize), '\0');
+    Owned<VipsRegion> region(vips_region_new(thumbnail));
+    for (int top = 0; top < thumbnail->Ysize; top += strip_rows) {
+        if (control.should_stop())
+            return stopped();
+        VipsRect strip{0, top, thumbnail->Xsize, std::min(strip_rows, thumbnail->Ysize - top)};
+        if (vips_region_prepare(region.object, &strip) != 0)
+            return unreadable();
+        for (int row = 0; row < strip.height; ++row)
+            std::memcpy(pixels.data() + line * static_cast<size_t>(top + row),
+                        VIPS_REGION_ADDR(region.object, 0, top + row), line);
+    }
+    Owned<VipsImage> decoded(vips_image_new_from_memory(pixels.data(), pixels.size(), thumbnail->Xsize,
+                                                        thumbnail->Ysize, thumbnail->Bands, thumbnail->BandFmt));
+    if (!decoded.object)
+        return unreadable();
+    decoded.object->Type = thumbnail->Type;
     void* buffer = nullptr;
     size_t length = 0;
-    if (vips_pngsave_buffer(thumbnail, &buffer, &length, "compression", png_compression, "strip", TRUE, "bitdepth", 8,
-                            nullptr) != 0)
+    if (vips_pngsave_buffer(decoded.object, &buffer, &length, "compression", png_compression, "strip", TRUE,
+                            "bitdepth", 8, nullptr) != 0)
         return unreadable();
     std::string png(static_cast<const char*>(buffer), length);
     g_free(buffer);
@@ -101,16 +109,26 @@ MadeThumbnail saved_as_png(VipsImage* thumbnail, const PngText& text) {
     return {MadeKind::Thumbnail, std::move(with_keys).value()};
 }
 
-MadeThumbnail make_from_stream(int descriptor, int size, const PngText& text) {
+// The header as libvips read it, held against the pixel limit once more: our own reading
+// of the header comes first, but the decoder's is the one it allocates by.
+std::string decoder_refusal(const VipsImage* header, const ImageLimits& limits) {
+    return pixel_limit_refusal(static_cast<uint64_t>(header->Xsize), static_cast<uint64_t>(header->Ysize), limits);
+}
+
+MadeThumbnail make_from_stream(int descriptor, int size, const PngText& text, const ImageLimits& limits,
+                               const JobControl& control) {
     // The header alone says whether the original fits; thumbnailing reads it afresh so the
     // loader can shrink while decoding.
     {
         Owned<VipsSource> source(vips_source_new_from_descriptor(descriptor));
         if (!source.object)
             return unreadable();
-        Owned<VipsImage> header(vips_image_new_from_source(source.object, "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+        Owned<VipsImage> header(vips_image_new_from_source(source.object, loader_options, "access",
+                                                           VIPS_ACCESS_SEQUENTIAL, nullptr));
         if (!header.object)
             return unreadable();
+        if (std::string refusal = decoder_refusal(header.object, limits); !refusal.empty())
+            return too_large(std::move(refusal));
         if (fits_within(header.object, size))
             return {MadeKind::OriginalFits, {}};
     }
@@ -119,27 +137,30 @@ MadeThumbnail make_from_stream(int descriptor, int size, const PngText& text) {
         return unreadable();
     Owned<VipsImage> thumbnail;
     if (vips_thumbnail_source(source.object, &thumbnail.object, size, "size", VIPS_SIZE_DOWN, "option_string",
-                              fail_on_damage, nullptr) != 0)
+                              loader_options, nullptr) != 0)
         return unreadable();
-    return saved_as_png(thumbnail.object, text);
+    return saved_as_png(thumbnail.object, text, control);
 }
 
-MadeThumbnail make_from_buffer(int descriptor, int size, const PngText& text) {
+MadeThumbnail make_from_buffer(int descriptor, int size, const PngText& text, const ImageLimits& limits,
+                               const JobControl& control) {
     std::string contents;
     if (!read_whole(descriptor, contents))
         return unreadable();
     {
-        Owned<VipsImage> header(vips_image_new_from_buffer(contents.data(), contents.size(), "", nullptr));
+        Owned<VipsImage> header(vips_image_new_from_buffer(contents.data(), contents.size(), loader_options, nullptr));
         if (!header.object)
             return unreadable();
+        if (std::string refusal = decoder_refusal(header.object, limits); !refusal.empty())
+            return too_large(std::move(refusal));
         if (fits_within(header.object, size))
             return {MadeKind::OriginalFits, {}};
     }
     Owned<VipsImage> thumbnail;
     if (vips_thumbnail_buffer(contents.data(), contents.size(), &thumbnail.object, size, "size", VIPS_SIZE_DOWN,
-                              "option_string", fail_on_damage, nullptr) != 0)
+                              "option_string", loader_options, nullptr) != 0)
         return unreadable();
-    return saved_as_png(thumbnail.object, text);
+    return saved_as_png(thumbnail.object, text, control);
 }
 
 void ignore_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
@@ -157,8 +178,10 @@ void start_image_library() {
         // A damaged file in the library is answered with an error and recorded as a failure;
         // its decoder's complaints, line by line, would only flood the terminal.
         g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, ignore_message, nullptr);
-        // Every original is read once: caching operations only holds memory.
+        // Every original is read once: caching operations only holds memory and descriptors.
         vips_cache_set_max(0);
+        vips_cache_set_max_mem(0);
+        vips_cache_set_max_files(0);
         // Only the loaders of the library's image formats; the catch-all ones (ImageMagick
         // among them, here only for BMP) must not see other contents.
         vips_operation_block_set("VipsForeignLoad", TRUE);
@@ -168,13 +191,23 @@ void start_image_library() {
     });
 }
 
-MadeThumbnail make_thumbnail(int descriptor, int size, const PngText& text) {
+MadeThumbnail make_thumbnail(int descriptor, int size, const PngText& text, const ImageLimits& limits,
+                             const JobControl& control) {
+    const ImageFormat format = sniff_image_format(descriptor);
+    if (format == ImageFormat::Unknown)
+        return {MadeKind::Unreadable, {}};
+    // Before any decoder sees the file: what it declares decides whether one may.
+    const std::optional<DeclaredImage> declared = read_declared_image(descriptor, format);
+    if (!declared)
+        return {MadeKind::Unreadable, {}};
+    if (std::string refusal = limits_refusal(*declared, size, limits); !refusal.empty())
+        return {MadeKind::TooLarge, {}, std::move(refusal)};
     start_image_library();
-    switch (sniff_format(descriptor)) {
-    case ImageFormat::Unknown: return {MadeKind::Unreadable, {}};
-    case ImageFormat::Bmp: return make_from_buffer(descriptor, size, text);
-    default: return make_from_stream(descriptor, size, text);
-    }
+    // Jobs on other threads decode at the same time: together they stay within the budget.
+    const DecodeMemoryHeld memory(process_decode_memory(), decoding_memory(*declared, size));
+    if (format == ImageFormat::Bmp)
+        return make_from_buffer(descriptor, size, text, limits, control);
+    return make_from_stream(descriptor, size, text, limits, control);
 }
 
 std::string failure_marker_png(const PngText& text) {

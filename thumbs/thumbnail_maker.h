@@ -3,6 +3,7 @@
 // out with the cache's text keys.
 #include <string>
 
+#include "thumbs/image_limits.h"
 #include "thumbs/png_text.h"
 
 namespace fig {
@@ -15,16 +16,21 @@ enum class MadeKind {
     Thumbnail,     // png holds the thumbnail with the text keys
     OriginalFits,  // the original is no larger than the size in either direction: use it
     Unreadable,    // not an image of a known format, or corrupt, or cut short
+    TooLarge,      // declares more pixels, or would take more memory, than the limits allow
+    Stopped,       // out of time, or nobody waits for it any more: says nothing of the file
 };
 
 struct MadeThumbnail {
     MadeKind kind = MadeKind::Unreadable;
     std::string png;
+    std::string refusal;  // with TooLarge: why
 };
 
 // Reads the original through descriptor (never by its path, which may since lead
-// elsewhere) and fits it into a size x size square, aspect kept, never enlarged.
-MadeThumbnail make_thumbnail(int descriptor, int size, const PngText& text);
+// elsewhere) and fits it into a size x size square, aspect kept, never enlarged. The header
+// is held against limits before any decoder sees the file; control can stop the decoding.
+MadeThumbnail make_thumbnail(int descriptor, int size, const PngText& text, const ImageLimits& limits,
+                             const JobControl& control);
 
 // The small PNG a failure entry is: only its keys matter.
 std::string failure_marker_png(const PngText& text);

@@ -7,14 +7,17 @@
 
 namespace fig {
 
-ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const OriginalFile& original, int size) {
+ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const OriginalFile& original, int size,
+                                        const ImageLimits& limits, const JobControl& control) {
     const OriginalKeys keys = original_keys(original.path, original.modified_seconds, original.size);
     if (auto png = cache.read_valid_thumbnail(keys, size))
         return {ThumbnailKind::Thumbnail, std::move(*png)};
     if (cache.has_valid_failure(keys))
         return {ThumbnailKind::Unreadable, {}};
+    if (control.abandoned())
+        return {ThumbnailKind::Stopped, {}};
     const PngText text = thumbnail_text(keys);
-    MadeThumbnail made = make_thumbnail(original.descriptor, size, text);
+    MadeThumbnail made = make_thumbnail(original.descriptor, size, text, limits, control);
     switch (made.kind) {
     case MadeKind::Thumbnail:
         // A cache that cannot be written (full disk, read-only home) costs speed only: the
@@ -23,12 +26,23 @@ ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const Origi
         return {ThumbnailKind::Thumbnail, std::move(made.png)};
     case MadeKind::OriginalFits:
         return {ThumbnailKind::Original, {}};
+    case MadeKind::Stopped:
+        return {ThumbnailKind::Stopped, {}};
     case MadeKind::Unreadable:
+    case MadeKind::TooLarge:
         break;
     }
     if (const std::string marker = failure_marker_png(text); !marker.empty())
         (void)cache.store_failure(keys, marker);
+    if (made.kind == MadeKind::TooLarge)
+        return {ThumbnailKind::TooLarge, {}, std::move(made.refusal)};
     return {ThumbnailKind::Unreadable, {}};
+}
+
+ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const OriginalFile& original, int size) {
+    const ImageLimits& limits = process_image_limits();
+    const JobControl control(limits.time);
+    return find_or_make_thumbnail(cache, original, size, limits, control);
 }
 
 bool has_settled_thumbnail(const ThumbnailCache& cache, const OriginalKeys& keys, int size) {

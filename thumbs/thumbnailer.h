@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "thumbs/image_limits.h"
 #include "thumbs/thumbnail_cache.h"
 #include "thumbs/thumbnail_pool.h"
 
@@ -21,14 +22,20 @@ enum class ThumbnailKind {
     Thumbnail,   // png holds it
     Original,    // the original is small enough to be its own thumbnail
     Unreadable,  // cannot be made (now or on an earlier try of this version of the file)
+    TooLarge,    // refused by the image limits before decoding; recorded as a failure
+    Stopped,     // out of time or abandoned: nothing recorded, a later request tries again
 };
 
 struct ThumbnailOutcome {
     ThumbnailKind kind = ThumbnailKind::Unreadable;
     std::string png;
+    std::string refusal;  // with TooLarge: why
 };
 
 // Blocking: decoding takes milliseconds to seconds. Run it on the thumbnail pool.
+ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const OriginalFile& original, int size,
+                                        const ImageLimits& limits, const JobControl& control);
+// With the process's limits and a job of its own, stopped only by its time budget.
 ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const OriginalFile& original, int size);
 
 // Whether nothing is left to do for this original: a valid thumbnail or failure entry.

@@ -109,4 +109,29 @@ bool is_same_origin_request(std::string_view origin_header, std::string_view fet
     return fetch_site_header == "same-origin";
 }
 
+bool is_foreign_origin_request(std::string_view origin_header, std::string_view fetch_site_header,
+                               std::string_view host_header) {
+    if (!fetch_site_header.empty() && fetch_site_header != "same-origin")
+        return true;
+    return !origin_header.empty() && origin_header != "http://" + std::string(host_header);
+}
+
+AccessDecision decide_access(const AccessRequest& request, int port, std::string_view token) {
+    // With two, a proxy or a check further on may read the other one.
+    if (request.host_headers > 1)
+        return {400, "Bad request: more than one Host header"};
+    if (!is_own_host(request.host, port))
+        return {421, "This server answers only to 127.0.0.1:" + std::to_string(port)};
+    const bool token_ok = request.token_in_address
+                              ? tokens_equal(request.address_token, token)
+                              : tokens_equal(cookie_value(request.cookie, token_cookie_name(port)), token);
+    if (!token_ok)
+        return {403, "Forbidden: open the address figurarium serve printed, with its token"};
+    if (request.changes_state && !is_same_origin_request(request.origin, request.fetch_site, request.host))
+        return {403, "Forbidden: calls must come from the page itself"};
+    if (request.refuses_foreign_origin && is_foreign_origin_request(request.origin, request.fetch_site, request.host))
+        return {403, "Forbidden: only the page itself may follow the library's changes"};
+    return {0, {}, request.token_in_address};
+}
+
 }  // namespace fig

@@ -30,4 +30,33 @@ std::string token_cookie_header(int port, std::string_view token);
 bool is_same_origin_request(std::string_view origin_header, std::string_view fetch_site_header,
                             std::string_view host_header);
 
+// For reading routes that a foreign page must not open either (the event stream): refused when
+// the browser says the request comes from another origin; a client that names none (not a
+// browser) still needs the token.
+bool is_foreign_origin_request(std::string_view origin_header, std::string_view fetch_site_header,
+                               std::string_view host_header);
+
+// What the access rules need of a request, however it was read.
+struct AccessRequest {
+    bool changes_state = false;        // not GET or HEAD
+    bool refuses_foreign_origin = false;
+    size_t host_headers = 0;
+    std::string_view host;
+    bool token_in_address = false;
+    std::string_view address_token;
+    std::string_view cookie;
+    std::string_view origin;
+    std::string_view fetch_site;
+};
+
+// status 0 when the request may go on; set_cookie when the answer must carry the token's
+// cookie (the token came in the address).
+struct AccessDecision {
+    int status = 0;
+    std::string text;
+    bool set_cookie = false;
+};
+
+AccessDecision decide_access(const AccessRequest& request, int port, std::string_view token);
+
 }  // namespace fig

@@ -31,6 +31,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local bool closing_after_request = false;
+thread_local bool released_after_request = false;
+thread_local int socket_being_answered = -1;
 
 int milliseconds_of(std::chrono::milliseconds duration) {
     return static_cast<int>(std::min<int64_t>(duration.count(), 24 * 60 * 60 * 1000));
@@ -75,6 +77,15 @@ void send_and_close(int socket, std::string_view answer) {
 }  // namespace
 
 void close_connection_after_request() { closing_after_request = true; }
+
+void release_connection_after_request() { released_after_request = true; }
+
+bool client_has_gone() {
+    if (socket_being_answered < 0)
+        return false;
+    pollfd entry{socket_being_answered, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 // --- the stream ---------------------------------------------------------------------------
 
@@ -206,8 +217,14 @@ struct ConnectionFront::State {
     }
 
     void start_waiting(int socket, size_t requests_served) {
-        if (waiting.size() >= limits.waiting_connections)
-            close_waiting(waiting.front().socket);
+        if (waiting.size() >= limits.waiting_connections) {
+            // Its head may have come in the very batch of events being handled (hundreds of
+            // pages connecting at once): then it is a request, not a connection left idle.
+            const int oldest = waiting.front().socket;
+            look_at(oldest);
+            if (waiting_by_socket.count(oldest))
+                close_waiting(oldest);
+        }
         if (!watch(socket)) {
             ::close(socket);
             return;
@@ -375,15 +392,20 @@ struct ConnectionFront::State {
             const bool last = request.requests_served + 1 >= limits.requests_per_connection;
             ConnectionStream stream(request.socket, std::move(request.headers), limits);
             closing_after_request = false;
+            released_after_request = false;
+            socket_being_answered = request.socket;
             bool keep = false;
             try {
                 keep = handler(stream, last) && !last && !closing_after_request;
             } catch (...) {
                 keep = false;
             }
+            socket_being_answered = -1;
             std::lock_guard lock(mutex);
             in_progress.erase(request.socket);
-            if ((keep || closing_after_request) && !workers_stop) {
+            if (released_after_request) {
+                // Someone else's now.
+            } else if ((keep || closing_after_request) && !workers_stop) {
                 returned.push_back({request.socket, request.requests_served + 1, keep});
                 wake_front();
             } else {

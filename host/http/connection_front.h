@@ -33,8 +33,9 @@ struct ConnectionLimits {
     size_t drain_bytes = 4 * 1024 * 1024;
     // Connections waiting for their headers, new or idle between requests. Every client is
     // 127.0.0.1, so this is the cap for all of them together; past it the connection that
-    // has waited longest is closed, so a flood cannot lock out the page.
-    size_t waiting_connections = 256;
+    // has waited longest is closed, so a flood cannot lock out the page. Each costs a
+    // descriptor and a few bytes; hundreds of pages may connect in the same instant.
+    size_t waiting_connections = 1024;
     size_t header_bytes = 16 * 1024;
     size_t worker_threads = 32;
     size_t requests_per_connection = 1000;
@@ -53,6 +54,8 @@ public:
     void get_remote_ip_and_port(std::string& ip, int& port) const override;
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     int socket() const override { return socket_; }
+    // The request's head as it arrived: request line and header lines, up to the blank line.
+    const std::string& head() const { return headers_; }
 
 private:
     int socket_;
@@ -65,6 +68,14 @@ private:
 // connection is closed after the answer instead of carrying another request, since the
 // unread rest of this one would be taken for the next.
 void close_connection_after_request();
+
+// For a handler that keeps the connection beyond its request (an event stream served by
+// its own thread): the front neither closes it nor takes it back.
+void release_connection_after_request();
+
+// For a handler that waits long (a thumbnail being made): whether the client of the request
+// this thread is answering has closed its connection, so nobody waits for the answer.
+bool client_has_gone();
 
 class ConnectionFront {
 public:

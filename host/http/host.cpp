@@ -1,11 +1,13 @@
 #include "host/http/host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,6 +120,15 @@ int run_http_host(const std::vector<std::string>& arguments, std::ostream& outpu
     if (!ui_folder.ok()) {
         errors << ui_folder.error() << "\n";
         return 1;
+    }
+
+    // Every open page holds a connection for its event stream: the usual soft limit of 1024
+    // descriptors would be reached long before the host's own bounds.
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < descriptors.rlim_max &&
+        descriptors.rlim_cur < 65536) {
+        descriptors.rlim_cur = std::min<rlim_t>(descriptors.rlim_max, 65536);
+        (void)::setrlimit(RLIMIT_NOFILE, &descriptors);
     }
 
     HttpServerConfig config;

@@ -20,6 +20,7 @@
 #include "host/http/page.h"
 #include "host/http/plugins.h"
 #include "host/http/request_bodies.h"
+#include "host/http/request_head.h"
 #include "host/mime_types.h"
 #include "host/service_settings.h"
 #include "host/thumbnail_route.h"
@@ -201,11 +202,14 @@ struct HttpServer::State {
     int port = 0;
     RequestProcessor server;
     ConnectionFront front{connection_limits(config), [this](ConnectionStream& stream, bool last_request) {
+                              if (is_event_stream_request(stream.head()))
+                                  return open_event_stream(stream);
                               bool closed = false;
                               return server.answer(stream, last_request, closed) && !closed;
                           }};
     BodyBudget body_budget{bodies_in_memory};
 
+    bool open_event_stream(ConnectionStream& stream);
     HandlerResponse check_access(const httplib::Request& request, httplib::Response& response);
     HandlerResponse check_request(const httplib::Request& request, httplib::Response& response);
     HandlerResponse check_body(const httplib::Request& request, httplib::Response& response);
@@ -219,6 +223,42 @@ struct HttpServer::State {
     void handle_upload(const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& reader);
 };
+
+// The stream is answered here, without httplib, so that its connection can go on to the
+// event thread rather than hold this worker. The head has arrived whole (the front saw to
+// that) and a GET has no body, so nothing of the request is left unread.
+bool HttpServer::State::open_event_stream(ConnectionStream& stream) {
+    const RequestHead head = parse_request_head(stream.head());
+    const std::string address_token = query_parameter(head.target, "token");
+    AccessRequest access;
+    access.refuses_foreign_origin = true;
+    access.host_headers = head.count("Host");
+    const std::string host = head.value("Host");
+    const std::string cookie = head.value("Cookie");
+    const std::string origin = head.value("Origin");
+    const std::string fetch_site = head.value("Sec-Fetch-Site");
+    access.host = host;
+    access.token_in_address = has_query_parameter(head.target, "token");
+    access.address_token = address_token;
+    access.cookie = cookie;
+    access.origin = origin;
+    access.fetch_site = fetch_site;
+    const AccessDecision decision = decide_access(access, port, config.token);
+    if (decision.status != 0) {
+        const std::string text = decision.text + "\n";
+        const std::string answer = "HTTP/1.1 " + std::to_string(decision.status) + " " +
+                                   status_message(decision.status) +
+                                   "\r\nContent-Type: text/plain; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
+                                   "Connection: close\r\nContent-Length: " +
+                                   std::to_string(text.size()) + "\r\n\r\n" + text;
+        (void)stream.write(answer.data(), answer.size());
+        return false;
+    }
+    events.adopt(stream.socket(),
+                 decision.set_cookie ? "Set-Cookie: " + token_cookie_header(port, config.token) + "\r\n" : "");
+    release_connection_after_request();
+    return false;
+}
 
 HandlerResponse HttpServer::State::check_access(const httplib::Request& request, httplib::Response& response) {
     const HandlerResponse outcome = check_request(request, response);
@@ -236,28 +276,27 @@ HandlerResponse HttpServer::State::check_request(const httplib::Request& request
     response.set_header("Referrer-Policy", "same-origin");
 
     const std::string host = request.get_header_value("Host");
-    if (!is_own_host(host, port)) {
-        answer_text(response, 421, "This server answers only to 127.0.0.1:" + std::to_string(port));
+    const std::string address_token = request.get_param_value("token");
+    const std::string cookie = request.get_header_value("Cookie");
+    const std::string origin = request.get_header_value("Origin");
+    const std::string fetch_site = request.get_header_value("Sec-Fetch-Site");
+    AccessRequest access;
+    access.changes_state = request.method != "GET" && request.method != "HEAD";
+    access.refuses_foreign_origin = raw_path(request) == events_route;
+    access.host_headers = request.get_header_value_count("Host");
+    access.host = host;
+    access.token_in_address = request.has_param("token");
+    access.address_token = address_token;
+    access.cookie = cookie;
+    access.origin = origin;
+    access.fetch_site = fetch_site;
+    const AccessDecision decision = decide_access(access, port, config.token);
+    if (decision.status != 0) {
+        answer_text(response, decision.status, decision.text);
         return HandlerResponse::Handled;
     }
-
-    const bool token_in_address = request.has_param("token");
-    const bool token_ok =
-        token_in_address
-            ? tokens_equal(request.get_param_value("token"), config.token)
-            : tokens_equal(cookie_value(request.get_header_value("Cookie"), token_cookie_name(port)), config.token);
-    if (!token_ok) {
-        answer_text(response, 403, "Forbidden: open the address figurarium serve printed, with its token");
-        return HandlerResponse::Handled;
-    }
-    if (token_in_address)
+    if (decision.set_cookie)
         response.set_header("Set-Cookie", token_cookie_header(port, config.token));
-
-    if (request.method != "GET" && request.method != "HEAD" &&
-        !is_same_origin_request(request.get_header_value("Origin"), request.get_header_value("Sec-Fetch-Site"), host)) {
-        answer_text(response, 403, "Forbidden: calls must come from the page itself");
-        return HandlerResponse::Handled;
-    }
     return check_body(request, response);
 }
 
@@ -284,7 +323,7 @@ void HttpServer::State::handle_get(const httplib::Request& request, httplib::Res
         return serve_asset(request, response, path.substr(asset_route.size()));
     }
     if (path == events_route)
-        return events.attach(response);
+        return answer_text(response, 405, "The event stream is opened with GET");
     if (path == bridge_script_path) {
         response.set_header("Cache-Control", "no-cache");
         if (answer_not_modified(request, response, bridge_script_tag))
@@ -343,8 +382,17 @@ void HttpServer::State::serve_thumbnail(const httplib::Request& request, httplib
     } else {
         auto promise = std::make_shared<std::promise<ThumbnailReply>>();
         std::future<ThumbnailReply> answer = promise->get_future();
-        finish_thumbnail_request(std::move(started),
-                                 [promise](ThumbnailReply made) { promise->set_value(std::move(made)); });
+        const std::shared_ptr<JobControl> job = finish_thumbnail_request(
+            std::move(started), [promise](ThumbnailReply made) { promise->set_value(std::move(made)); });
+        // A page scrolled past the image closes its request: the job then stops rather than
+        // decode for nobody, and this worker is free at once.
+        while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            if (client_has_gone()) {
+                job->abandon();
+                close_after_answer(response);
+                return answer_text(response, 503, "Nobody waits for this thumbnail any more");
+            }
+        }
         reply = answer.get();
     }
     response.set_header("Cache-Control", "no-cache");

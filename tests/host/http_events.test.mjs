@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { once } from 'node:events';
 import { mkdir, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -52,6 +53,42 @@ function openStream(server, headers) {
 
 const cookie = (server) => `figurarium_token_${server.port}=${server.token}`;
 
+// One call as the page makes it, on a connection of its own.
+function pageCall(server, name, args = {}) {
+  return new Promise((resolve, reject) => {
+    const request = http.request({
+      host: '127.0.0.1', port: server.port, method: 'POST', path: '/invoke', agent: false,
+      headers: { Host: `127.0.0.1:${server.port}`, Cookie: cookie(server), Origin: server.origin, 'Content-Type': 'application/json' },
+    }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, body: JSON.parse(Buffer.concat(chunks)) }));
+    });
+    request.on('error', reject);
+    request.end(JSON.stringify({ name, args }));
+  });
+}
+
+// The status line of the answer to a request written byte for byte (node's client would
+// not send two Host headers).
+async function rawStatus(server, requestText) {
+  const socket = net.connect(server.port, '127.0.0.1');
+  await once(socket, 'connect');
+  let received = '';
+  socket.setEncoding('latin1');
+  socket.on('data', (text) => { received += text; });
+  socket.on('error', () => {});
+  socket.write(requestText);
+  while (!received.includes('\r\n')) {
+    const [closed] = await Promise.race([once(socket, 'data').then(() => [false]), once(socket, 'close').then(() => [true])]);
+    if (closed) {
+      break;
+    }
+  }
+  socket.destroy();
+  return Number(/^HTTP\/1\.1 (\d+)/.exec(received)?.[1]);
+}
+
 describe('the library event stream', () => {
   let server;
 
@@ -68,11 +105,55 @@ describe('the library event stream', () => {
       { headers: {}, status: 403 },
       { headers: { Cookie: `figurarium_token_${server.port}=wrong` }, status: 403 },
       { headers: { Cookie: cookie(server), Host: `evil.example:${server.port}` }, status: 421 },
+      // Another page, even with the cookie (a browser would not send it): not ours to follow.
+      { headers: { Cookie: cookie(server), Origin: 'http://evil.example' }, status: 403 },
+      { headers: { Cookie: cookie(server), Origin: `http://localhost:${server.port}` }, status: 403 },
+      { headers: { Cookie: cookie(server), 'Sec-Fetch-Site': 'cross-site' }, status: 403 },
+      { headers: { Cookie: cookie(server), 'Sec-Fetch-Site': 'same-site' }, status: 403 },
+      { headers: { Cookie: cookie(server), Origin: server.origin, 'Sec-Fetch-Site': 'same-origin' }, status: 200 },
+      { headers: { Cookie: cookie(server) }, status: 200 },
     ];
     for (const { headers, status } of cases) {
       const stream = await openStream(server, headers);
       assert.equal(stream.response.statusCode, status, JSON.stringify(headers));
       stream.request.destroy();
+    }
+  });
+
+  test('a request with two Host headers is refused, whichever comes first', async () => {
+    const own = `Host: 127.0.0.1:${server.port}`;
+    const requests = [
+      `GET /events HTTP/1.1\r\n${own}\r\nHost: evil.example\r\nCookie: ${cookie(server)}\r\n\r\n`,
+      `GET /events HTTP/1.1\r\nHost: evil.example\r\n${own}\r\nCookie: ${cookie(server)}\r\n\r\n`,
+      `GET / HTTP/1.1\r\n${own}\r\nhost: evil.example\r\nCookie: ${cookie(server)}\r\n\r\n`,
+      `POST /invoke HTTP/1.1\r\n${own}\r\nHost: evil.example\r\nCookie: ${cookie(server)}\r\nOrigin: ${server.origin}\r\n`
+        + 'Content-Length: 2\r\n\r\n{}',
+    ];
+    for (const request of requests) {
+      assert.equal(await rawStatus(server, request), 400, request);
+    }
+    assert.equal(await rawStatus(server, `GET /events HTTP/1.1\r\n${own}\r\nCookie: ${cookie(server)}\r\n\r\n`), 200);
+  });
+
+  test('500 open streams hold no worker: every route answers, and every stream gets the events', async () => {
+    const streams = await Promise.all(Array.from({ length: 500 }, () => openStream(server, { Cookie: cookie(server) })));
+    try {
+      assert.ok(streams.every((stream) => stream.response.statusCode === 200));
+      const answers = await Promise.all([
+        pageCall(server, 'get_root_folder'),
+        pageCall(server, 'scan_structure'),
+        ...Array.from({ length: 40 }, () => pageCall(server, 'get_root_folder')),
+      ]);
+      assert.ok(answers.every((answer) => answer.status === 200 && answer.body.ok));
+      assert.equal(answers[0].body.value, server.root);
+
+      await mkdir(path.join(server.root, 'Characters', 'Many Readers'), { recursive: true });
+      await Promise.all(streams.map((stream) => stream.until((received) => received
+        .some((event) => (event.items ?? []).some((item) => item.name === 'Many Readers')))));
+    } finally {
+      for (const stream of streams) {
+        stream.request.destroy();
+      }
     }
   });
 

@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { hostileImages } from '../e2e/support/hostile-images.mjs';
 import { pngBytes } from '../e2e/support/library.mjs';
 import { startServer } from '../e2e/support/server.mjs';
 
@@ -164,6 +165,39 @@ describe('the thumbnail route', () => {
     assert.match(answer.headers['content-type'], /^text\/plain/);
     const failure = cachePath(server, path.join('fail', 'morvaleth-figurarium'), broken);
     assert.equal(pngText(await readFile(failure.file))['Thumb::URI'], failure.uri);
+  });
+
+  test('refuses images declaring huge canvases with 415 and a failure entry, its memory bounded', async () => {
+    const folder = path.join(root, 'Characters', 'Bombs', 'Foundation');
+    await mkdir(folder, { recursive: true });
+    const images = Object.entries(hostileImages()).map(([name, bytes]) => ({ name, bytes, file: path.join(folder, name) }));
+    for (const { file, bytes } of images) {
+      await writeFile(file, bytes);
+    }
+    // Asked for by a page, all at once, and prepared in the background.
+    const answers = await Promise.all(images.map(({ file }) => send(server, thumbTarget(file, 256))));
+    for (const [index, answer] of answers.entries()) {
+      const { name, file } = images[index];
+      assert.equal(answer.status, 415, name);
+      assert.match(answer.body.toString(), /declares|Decoding the image would take/, name);
+      const failure = cachePath(server, path.join('fail', 'morvaleth-figurarium'), file);
+      assert.equal(pngText(await readFile(failure.file))['Thumb::URI'], failure.uri, name);
+    }
+    const more = path.join(root, 'Characters', 'More Bombs', 'Foundation');
+    await mkdir(more, { recursive: true });
+    const prepared = [];
+    for (const { name, bytes } of images) {
+      await writeFile(path.join(more, name), bytes);
+      prepared.push(assetUrl(path.join(more, name)));
+    }
+    const { value: queued } = await plugin(server, 'thumbs:prepare', { assetUrls: prepared, size: 256 });
+    assert.equal(queued.queued, images.length);
+    const progress = await waitForPreparedWork(server);
+    assert.equal(progress.failed, images.length);
+    // Decoding what these declare takes gigabytes; the host never came near.
+    const status = await readFile(`/proc/${server.process.pid}/status`, 'utf8');
+    const peakKilobytes = Number(/VmHWM:\s+(\d+)/.exec(status)[1]);
+    assert.ok(peakKilobytes < 1024 * 1024, `peak ${peakKilobytes} kB`);
   });
 
   test('takes only the four sizes of the cache', async () => {
