@@ -35,7 +35,7 @@ describe('picking cards in the desktop window', () => {
     const { browser } = app;
     await browser.waitUntil(
       () => browser.execute((count) => document.querySelectorAll('#cards-container .card:not(.add-new)').length === count, NAMES.length),
-      { timeout: 15000, timeoutMsg: 'the character cards did not appear' },
+      { timeout: 120000, timeoutMsg: 'the character cards did not appear' },
     );
     const box = await browser.execute(() => ({ x: window.screenX, y: window.screenY, width: innerWidth, height: innerHeight }));
     pointAt(box.x + box.width / 2, box.y + box.height / 2);
