@@ -325,6 +325,8 @@ const thousand = join(benchRoot, 'heroes-1000');
 const tenThousand = join(benchRoot, 'small-10000');
 await makeLibrary(thousand, 1000, (index) => heroPng(index));
 await makeLibrary(tenThousand, 10000, (index) => pngBytes({ width: 96, height: 72, color: [index % 256, (index * 7) % 256, 120, 255] }));
+// bench/run window needs only the libraries.
+if (process.argv.includes('--libraries-only')) process.exit(0);
 const heroes = heroFiles(thousand);
 const originalBytes = heroes.reduce((sum, file) => sum + statSync(file).size, 0);
 const originalPixels = heroes.length * 1024 * 1024;

@@ -8,6 +8,9 @@
 //    after the kill the project's card (the next scan) must lead to an edit that succeeds.
 // 3. Temporary files the killed runs left behind: once they are an hour old (the probe ages
 //    them), how many are still there after the project's next edit.
+// 4. Renames left between two names by rename_item killed at a random moment of its run (50
+//    kills): after the next command, the character's folder, its record's name and the two
+//    projects that list it must all name it by the old name or all by the new one.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync, rmSync, utimesSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -106,5 +109,43 @@ async function projectKills() {
   return { kills, stuck, leftovers, runMs: Math.round(runMs) };
 }
 
+function memberName(library, project) {
+  return JSON.parse(readFileSync(join(library.root, 'Projects', project, '_meta.json'), 'utf8')).personen[0];
+}
+
+async function renameKills() {
+  const library = makeLibrary();
+  const characters = join(library.root, 'Characters');
+  let inconsistent = 0;
+  const kills = 50;
+  invokeSync(library, 'create_person', { name: 'timing', shortPrompt: '' });
+  const started = process.hrtime.bigint();
+  invokeSync(library, 'rename_item', { itemType: 'personen', name: 'timing', newName: 'timing2' });
+  const runMs = Number(process.hrtime.bigint() - started) / 1e6;
+  for (let kill = 0; kill < kills; kill += 1) {
+    const [before, after] = [`A${kill}`, `B${kill}`];
+    invokeSync(library, 'create_person', { name: before, shortPrompt: '' });
+    for (const project of [`P${kill}`, `Q${kill}`])
+      invokeSync(library, 'create_project', { name: project, personen: [before], orte: [] });
+    const child = spawn(binary, ['invoke', 'rename_item',
+      JSON.stringify({ itemType: 'personen', name: before, newName: after })], { env: library.env, stdio: 'ignore' });
+    const exited = new Promise((done) => child.on('exit', done));
+    await new Promise((done) => setTimeout(done, Math.random() * runMs));
+    child.kill('SIGKILL');
+    await exited;
+    invokeSync(library, 'scan_structure', {});
+    const folders = readdirSync(characters).filter((name) => name === before || name === after);
+    const folder = folders.length === 1 ? folders[0] : null;
+    const record = folder && JSON.parse(readFileSync(join(characters, folder, '_meta.json'), 'utf8'));
+    const whole = folder !== null && record.name === folder
+      && memberName(library, `P${kill}`) === folder && memberName(library, `Q${kill}`) === folder;
+    if (!whole)
+      inconsistent += 1;
+  }
+  rmSync(library.top, { recursive: true, force: true });
+  return { kills, inconsistent, runMs: Math.round(runMs) };
+}
+
 console.log('prompt race', await promptRace());
 console.log('update_project kills', await projectKills());
+console.log('rename_item kills', await renameKills());

@@ -1,12 +1,65 @@
 #include "common/json.h"
 
 #include <algorithm>
+#include <optional>
+#include <random>
 #include <vector>
+
+#include "common/utf8.h"
 
 namespace fig {
 namespace {
 
 constexpr size_t maximum_depth = 256;
+
+// Integers past 64 bits (other tools' ids and seeds) would become doubles and lose digits on
+// the next rewrite. They are held as a string carrying this marker and the number's text,
+// which the writers turn back into the number. The marker holds a NUL and a token drawn
+// per process, so no string read from a file can pass for one.
+const std::string& big_number_marker() {
+    static const std::string marker = [] {
+        std::random_device device;
+        return std::string(1, '\0') + "figurarium-number-" + std::to_string(device()) + std::to_string(device()) + ":";
+    }();
+    return marker;
+}
+
+bool is_integer_text(std::string_view text) {
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number's text when value is a kept big integer.
+std::optional<std::string_view> big_number_text(const Json& value) {
+    if (!value.is_string())
+        return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (!text.starts_with(big_number_marker()))
+        return std::nullopt;
+    return std::string_view(text).substr(big_number_marker().size());
+}
+
+// The writers' text with every kept big integer written as the number it was.
+std::string with_big_numbers(std::string dumped) {
+    // The marker as the writers escape it: the NUL as \u0000.
+    const std::string escaped = "\"\\u0000" + big_number_marker().substr(1);
+    size_t found = dumped.find(escaped);
+    if (found == std::string::npos)
+        return dumped;
+    std::string out;
+    size_t copied = 0;
+    while (found != std::string::npos) {
+        const size_t digits = found + escaped.size();
+        const size_t end = dumped.find('"', digits);
+        out.append(dumped, copied, found - copied);
+        out.append(dumped, digits, end - digits);
+        copied = end + 1;
+        found = dumped.find(escaped, copied);
+    }
+    out.append(dumped, copied);
+    return out;
+}
 
 // Builds an ordered_json like nlohmann's own DOM parser, but refuses a key that occurs
 // twice in one object and values nested deeper than anything the application writes.
@@ -18,7 +71,11 @@ public:
     bool boolean(bool value) override { return add(Json(value)); }
     bool number_integer(number_integer_t value) override { return add(Json(value)); }
     bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
-    bool number_float(number_float_t value, const string_t&) override { return add(Json(value)); }
+    bool number_float(number_float_t value, const string_t& text) override {
+        if (is_integer_text(text))
+            return add(Json(big_number_marker() + text));
+        return add(Json(value));
+    }
     bool string(string_t& value) override { return add(Json(std::move(value))); }
     bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
 
@@ -45,6 +102,8 @@ public:
             if (end != std::string::npos)
                 error_.erase(0, end + 2);
         }
+        // The reader quotes what it last read, which may be the record's broken bytes.
+        error_ = to_valid_utf8(error_);
         return false;
     }
 
@@ -103,11 +162,11 @@ Result<Json> parse_json_strict(std::string_view text) {
 }
 
 std::string to_compact_json(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return with_big_numbers(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::string to_pretty_json(const Json& value) {
-    return value.dump(2, ' ', false, Json::error_handler_t::replace);
+    return with_big_numbers(value.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -153,7 +212,10 @@ std::string describe_json_value(const Json& value) {
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
     case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string " + to_compact_json(value);
+    case Json::value_t::string:
+        if (const auto number = big_number_text(value))
+            return "integer `" + std::string(*number) + "`";
+        return "string " + to_compact_json(value);
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "value";
@@ -183,7 +245,7 @@ void append_members(Json& target, const Json& extra) {
 }
 
 Result<std::string> decode_string(const Json& value) {
-    if (!value.is_string())
+    if (!value.is_string() || big_number_text(value))
         return make_error(invalid_type_message(value, "a string"));
     return value.get<std::string>();
 }

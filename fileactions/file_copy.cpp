@@ -1,6 +1,7 @@
 #include "fileactions/file_copy.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -87,9 +88,12 @@ Result<void> copy_contents(int from, int to) {
     }
 }
 
-}  // namespace
+enum class SameName { Replace, KeepBoth };
 
-Result<void> copy_file_replacing(const std::string& source, const std::string& destination) {
+// Far more than anyone drops of one name; past it the copy fails rather than search on.
+constexpr int maximum_free_name_number = 10000;
+
+Result<std::string> copy_file(const std::string& source, const std::string& destination, SameName same_name) {
     // O_NONBLOCK keeps a named pipe from blocking the open; it is refused just below.
     Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (from.get() < 0)
@@ -106,13 +110,13 @@ Result<void> copy_file_replacing(const std::string& source, const std::string& d
     struct stat destination_status {};
     if (::stat(destination.c_str(), &destination_status) == 0 && destination_status.st_dev == source_status.st_dev &&
         destination_status.st_ino == source_status.st_ino)
-        return {};
+        return file_name_of(destination);
 
     std::string temporary = join_path(parent_path(destination), std::string(temporary_name_prefix) + "copy-XXXXXX");
     Descriptor to(::mkostemp(temporary.data(), O_CLOEXEC));
     if (to.get() < 0)
         return make_error(system_message(errno));
-    const auto discard = [&](int error_number) -> Result<void> {
+    const auto discard = [&](int error_number) -> Result<std::string> {
         ::close(to.release());
         ::unlink(temporary.c_str());
         return make_error(system_message(error_number));
@@ -120,7 +124,7 @@ Result<void> copy_file_replacing(const std::string& source, const std::string& d
     if (auto copied = copy_contents(from.get(), to.get()); !copied.ok()) {
         ::close(to.release());
         ::unlink(temporary.c_str());
-        return copied;
+        return std::move(copied).take_error();
     }
     if (::fchmod(to.get(), source_status.st_mode & 0777) != 0)
         return discard(errno);
@@ -131,13 +135,60 @@ Result<void> copy_file_replacing(const std::string& source, const std::string& d
         ::unlink(temporary.c_str());
         return make_error(system_message(error_number));
     }
-    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
+    std::string stored = file_name_of(destination);
+    if (same_name == SameName::KeepBoth) {
+        stored = TRY(move_to_free_name(temporary, parent_path(destination), stored));
+    } else if (::rename(temporary.c_str(), destination.c_str()) != 0) {
         const int error_number = errno;
         ::unlink(temporary.c_str());
         return make_error(system_message(error_number));
     }
     remove_stale_leftovers(parent_path(destination));
+    return stored;
+}
+
+}  // namespace
+
+std::string numbered_name(std::string_view name, int number) {
+    if (number <= 1)
+        return std::string(name);
+    // A leading dot is part of the stem: ".hidden" has no extension.
+    const size_t dot = name.rfind('.');
+    const size_t split = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+    return std::string(name.substr(0, split)) + " (" + std::to_string(number) + ")" + std::string(name.substr(split));
+}
+
+Result<std::string> move_to_free_name(const std::string& temporary, const std::string& folder, std::string_view name) {
+    for (int number = 1; number <= maximum_free_name_number; ++number) {
+        const std::string candidate = numbered_name(name, number);
+        const std::string target = join_path(folder, candidate);
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        int error_number = errno;
+        // File systems without RENAME_NOREPLACE: a hard link is never made over a name either.
+        if (error_number == EINVAL || error_number == ENOSYS) {
+            if (::link(temporary.c_str(), target.c_str()) == 0) {
+                ::unlink(temporary.c_str());
+                return candidate;
+            }
+            error_number = errno;
+        }
+        if (error_number != EEXIST) {
+            ::unlink(temporary.c_str());
+            return make_error(system_message(error_number));
+        }
+    }
+    ::unlink(temporary.c_str());
+    return make_error(system_message(EEXIST));
+}
+
+Result<void> copy_file_replacing(const std::string& source, const std::string& destination) {
+    TRY(copy_file(source, destination, SameName::Replace));
     return {};
+}
+
+Result<std::string> copy_file_keeping_both(const std::string& source, const std::string& destination) {
+    return copy_file(source, destination, SameName::KeepBoth);
 }
 
 }  // namespace fig

@@ -1,6 +1,7 @@
 #include "fileactions/foundation_image.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <optional>
 
 #include "common/files.h"
@@ -12,6 +13,7 @@
 #include "common/system_error.h"
 #include "common/utf8.h"
 #include "fileactions/base64.h"
+#include "library/item_folder.h"
 #include "library/layout.h"
 #include "library/meta_record.h"
 #include "settings/settings.h"
@@ -35,11 +37,7 @@ Result<MetaRecord> record_for_update(const std::string& meta_path, const std::st
 
 Result<std::string> existing_item_folder(const std::string& root, const std::string& item_type,
                                          const std::string& name) {
-    const std::string_view category = category_for_prompt_item(item_type);
-    std::string item_folder = join_path(join_path(root, category), name);
-    if (!is_directory(item_folder))
-        return make_error(quote_json_string(to_valid_utf8(name)) + " does not exist in " + std::string(category));
-    return item_folder;
+    return writable_item_folder(root, category_for_prompt_item(item_type), name);
 }
 
 }  // namespace
@@ -70,6 +68,7 @@ Result<void> add_foundation_image(const std::string& item_type, const std::strin
     std::optional<MetaRecord> record;
     if (set_as_hero) {
         lock.emplace(TRY(FolderLock::acquire(item_folder)));
+        TRY(existing_item_folder(root, item_type, name));
         record = TRY(record_for_update(meta_path, name));
         record->hero_image = filename;
         TRY(check_record_size(meta_path, write_meta(*record), maximum_meta_size));
@@ -87,12 +86,21 @@ Result<void> set_hero_image(const std::string& item_type, const std::string& nam
     TRY(check_item_name(name));
     TRY(check_image_file_name(filename));
     const std::string item_folder = TRY(existing_item_folder(root, item_type, name));
-    if (!path_exists(join_path(join_path(item_folder, foundation_folder), filename)))
-        return make_error(quote_json_string(to_valid_utf8(filename)) + " does not exist in " +
-                          std::string(foundation_folder));
+    // The hero is shown and read by every scan: a pipe would hang its readers, and a link may
+    // lead anywhere, so only a regular file of the folder itself is taken.
+    struct stat status {};
+    const std::string image = join_path(join_path(item_folder, foundation_folder), filename);
+    const std::string quoted_name = quote_json_string(to_valid_utf8(filename));
+    if (::lstat(image.c_str(), &status) != 0)
+        return make_error(quoted_name + " does not exist in " + std::string(foundation_folder));
+    if (!S_ISREG(status.st_mode))
+        return make_error(quoted_name + " in " + std::string(foundation_folder) +
+                          " is not a regular file (a link, pipe, socket or device); only images can be the hero");
 
     const std::string meta_path = join_path(item_folder, meta_file_name);
     const FolderLock lock = TRY(FolderLock::acquire(item_folder));
+    // A rename or trash that held the lock before us has moved the folder away.
+    TRY(existing_item_folder(root, item_type, name));
     MetaRecord record = TRY(record_for_update(meta_path, name));
     record.hero_image = filename;
     TRY(check_record_size(meta_path, write_meta(record), maximum_meta_size));

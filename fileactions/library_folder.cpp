@@ -5,6 +5,7 @@
 #include "common/resolved_paths.h"
 #include "common/utf8.h"
 #include "fileactions/path_argument.h"
+#include "library/item_folder.h"
 #include "settings/settings.h"
 
 namespace fig {
@@ -36,6 +37,8 @@ Result<void> prepare_folder_in_library(const std::string& folder) {
     }
     if (!resolved_existing || !is_root_or_below(*resolved_existing, *resolved_root))
         return make_error(outside_library_message);
+    // A media folder missing inside an item is made; a missing item is not brought back.
+    TRY(check_item_of_path(root, folder));
 
     TRY(create_directories(folder));
     const auto resolved_folder = resolved_path(folder);

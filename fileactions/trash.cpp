@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <vector>
 
 #include "common/asset_url.h"
 #include "common/files.h"
+#include "common/leftovers.h"
 #include "common/rename_no_replace.h"
 #include "common/system_error.h"
 
@@ -137,6 +140,36 @@ Result<std::string> claim_trash_name(const std::string& trash, const std::string
     return make_error(system_message(EEXIST));
 }
 
+// An info record whose file is not in files/: what a kill between claiming a name and moving
+// the file there leaves. The file manager would list it as a trashed file that cannot be
+// restored. Once older than any trashing takes, it is removed, but only when it names a
+// place at or below keep_below (the library's own trashings; others' are theirs to mend).
+void remove_orphan_records(const std::string& trash, const std::string& path_prefix) {
+    const std::string info = join_path(trash, "info");
+    DIR* directory = ::opendir(info.c_str());
+    if (!directory)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() > std::string_view(info_suffix).size() && name.ends_with(info_suffix))
+            names.emplace_back(name);
+    }
+    ::closedir(directory);
+    const time_t stale = std::time(nullptr) - stale_leftover_minutes * 60;
+    for (const std::string& name : names) {
+        const std::string trashed = name.substr(0, name.size() - std::string_view(info_suffix).size());
+        const std::string record = join_path(info, name);
+        struct stat status {};
+        if (path_exists(join_path(join_path(trash, "files"), trashed)) || ::lstat(record.c_str(), &status) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_mtime >= stale)
+            continue;
+        const auto contents = read_file(record, 64 * 1024);
+        if (contents.ok() && ("\n" + contents.value()).find("\nPath=" + path_prefix) != std::string::npos)
+            ::unlink(record.c_str());
+    }
+}
+
 }  // namespace
 
 std::string trash_path_escape(std::string_view path) {
@@ -165,8 +198,10 @@ Result<std::string> home_trash_folder() {
     return trash;
 }
 
-Result<TrashedFile> move_to_trash(const std::string& path) {
+Result<TrashedFile> move_to_trash(const std::string& path, const std::string& sweep_below) {
     const TrashLocation trash = TRY(trash_for(path));
+    if (!sweep_below.empty())
+        remove_orphan_records(trash.folder, path_value(join_path(sweep_below, ""), trash));
     const std::string contents =
         "[Trash Info]\nPath=" + path_value(path, trash) + "\nDeletionDate=" + deletion_date() + "\n";
     const std::string name = TRY(claim_trash_name(trash.folder, file_name_of(path), contents));

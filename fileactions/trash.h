@@ -21,7 +21,10 @@ Result<std::string> home_trash_folder();
 // Moves path (a file or a whole folder, given absolute) into the trash of its file system:
 // the home trash when path lies on the home trash's file system, else $topdir/.Trash/$uid or
 // $topdir/.Trash-$uid of its mount point. A name already in the trash gets a number.
-Result<TrashedFile> move_to_trash(const std::string& path);
+// The record is written first (it claims the name) and the file moved after, so a kill
+// between the two leaves a record without its file; with sweep_below (a folder), such stale
+// records of that trash naming places below it are removed first.
+Result<TrashedFile> move_to_trash(const std::string& path, const std::string& sweep_below = "");
 
 // Moves the trashed entry back to original_path, which must be free, and drops its record.
 // The record must name original_path, so a caller cannot move any trashed file anywhere.

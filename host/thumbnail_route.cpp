@@ -1,24 +1,27 @@
 #include "host/thumbnail_route.h"
 
+#include "thumbs/rendition.h"
 #include "thumbs/thumbnail_cache.h"
 
 namespace fig {
 namespace {
 
 constexpr std::string_view size_parameter = "thumb";
+constexpr std::string_view rendition_parameter = "fit";
 
 ThumbnailReply text_reply(int status, std::string text) {
     return {status, "text/plain; charset=utf-8", std::move(text) + "\n", nullptr, {}};
 }
 
-ThumbnailReply reply_for(const ThumbnailOutcome& outcome, const ThumbnailRequest& request) {
-    switch (outcome.kind) {
+ThumbnailReply reply_for(ThumbnailKind kind, std::string image, const std::string& refusal,
+                         const ThumbnailRequest& request) {
+    switch (kind) {
     case ThumbnailKind::Thumbnail:
-        return {200, "image/png", outcome.png, nullptr, request.entity_tag};
+        return {200, request.rendition ? "image/webp" : "image/png", std::move(image), nullptr, request.entity_tag};
     case ThumbnailKind::Original:
         return {200, std::string(request.original->content_type()), {}, request.original, request.entity_tag};
     case ThumbnailKind::TooLarge:
-        return text_reply(415, "This file cannot be shown as a thumbnail: " + outcome.refusal);
+        return text_reply(415, "This file cannot be shown as a thumbnail: " + refusal);
     case ThumbnailKind::Stopped:
         return text_reply(503, "The thumbnail took too long to make");
     case ThumbnailKind::Unreadable:
@@ -49,9 +52,34 @@ Result<std::optional<int>> requested_thumbnail_size(std::string_view query) {
     return std::optional<int>();
 }
 
-std::string thumbnail_entity_tag(const AssetFile& original, int size) {
+Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query) {
+    auto thumbnail = requested_thumbnail_size(query);
+    if (!thumbnail.ok())
+        return make_error(thumbnail.error());
+    if (thumbnail.value())
+        return std::optional<ThumbnailAsk>(ThumbnailAsk{*thumbnail.value(), false});
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string_view::npos)
+            end = query.size();
+        const std::string_view parameter = query.substr(start, end - start);
+        const size_t equals = parameter.find('=');
+        if (parameter.substr(0, equals) == rendition_parameter) {
+            const std::string_view value = equals == std::string_view::npos ? "" : parameter.substr(equals + 1);
+            for (int size = smallest_rendition; size <= largest_rendition; size += rendition_step)
+                if (value == std::to_string(size))
+                    return std::optional<ThumbnailAsk>(ThumbnailAsk{size, true});
+            return make_error("Rendition size must be a multiple of 16 from 64 to 1024");
+        }
+        start = end + 1;
+    }
+    return std::optional<ThumbnailAsk>();
+}
+
+std::string thumbnail_entity_tag(const AssetFile& original, ThumbnailAsk ask) {
     std::string tag = original.entity_tag();  // quoted
-    tag.insert(tag.size() - 1, "-t" + std::to_string(size));
+    tag.insert(tag.size() - 1, (ask.rendition ? "-r" : "-t") + std::to_string(ask.size));
     return tag;
 }
 
@@ -59,10 +87,11 @@ bool entity_tag_held(std::string_view if_none_match, std::string_view tag) {
     return !if_none_match.empty() && if_none_match.find(tag) != std::string_view::npos;
 }
 
-ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size,
+ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, ThumbnailAsk ask,
                                          const std::optional<std::string>& root, std::string_view if_none_match) {
     ThumbnailRequest request;
-    request.size = size;
+    request.size = ask.size;
+    request.rendition = ask.rendition;
     const auto path = decode_asset_path(encoded_path);
     if (!path.ok()) {
         request.reply = text_reply(403, "Forbidden: " + path.error());
@@ -77,7 +106,7 @@ ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size
         request.reply = text_reply(404, "Not found");
         return request;
     }
-    request.entity_tag = thumbnail_entity_tag(*opening.file, size);
+    request.entity_tag = thumbnail_entity_tag(*opening.file, ask);
     if (entity_tag_held(if_none_match, request.entity_tag)) {
         request.reply = ThumbnailReply{304, {}, {}, nullptr, request.entity_tag};
         return request;
@@ -98,7 +127,16 @@ std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
                                     static_cast<int64_t>(file.modified_ns() / 1000000000u)};
         ThumbnailReply reply;
         try {
-            reply = reply_for(find_or_make_thumbnail(thumbnails.cache, original, request.size, limits, *control), request);
+            if (request.rendition) {
+                static const std::string renditions = default_rendition_folder();
+                RenditionOutcome outcome =
+                    find_or_make_rendition(thumbnails.cache, renditions, original, request.size, limits, *control);
+                reply = reply_for(outcome.kind, std::move(outcome.webp), outcome.refusal, request);
+            } else {
+                ThumbnailOutcome outcome =
+                    find_or_make_thumbnail(thumbnails.cache, original, request.size, limits, *control);
+                reply = reply_for(outcome.kind, std::move(outcome.png), outcome.refusal, request);
+            }
         } catch (...) {
             // The requester waits for exactly one answer.
             reply = text_reply(500, "The thumbnail could not be made");

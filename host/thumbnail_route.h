@@ -34,11 +34,21 @@ struct ThumbnailRequest {
     std::optional<ThumbnailReply> reply;
     std::shared_ptr<AssetFile> original;
     int size = 0;
+    bool rendition = false;  // a WebP rendition (thumbs/rendition.h) rather than the shared cache's PNG
     std::string entity_tag;
 };
 
+// What the page asked for: "?thumb=N" (the shared cache's PNG, N one of its four sizes) or
+// "?fit=N" (a WebP rendition, N a multiple of 16 from 64 to 1024); nothing without either.
+struct ThumbnailAsk {
+    ThumbnailAsk(int pixels, bool webp_rendition = false) : size(pixels), rendition(webp_rendition) {}
+    int size;
+    bool rendition;
+};
+Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query);
+
 // Quick: a few system calls, no image work.
-ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, int size,
+ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, ThumbnailAsk ask,
                                          const std::optional<std::string>& root, std::string_view if_none_match);
 
 // Makes (or finds) the thumbnail on the process's pool, before prepared work; done runs
@@ -48,7 +58,7 @@ std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
                                                      std::function<void(ThumbnailReply)> done);
 
 // Changes with the original's size and modification time and with the size asked for.
-std::string thumbnail_entity_tag(const AssetFile& original, int size);
+std::string thumbnail_entity_tag(const AssetFile& original, ThumbnailAsk ask);
 
 // Whether an If-None-Match header names tag.
 bool entity_tag_held(std::string_view if_none_match, std::string_view tag);

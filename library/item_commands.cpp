@@ -12,6 +12,7 @@
 #include "common/folder_lock.h"
 #include "common/record_file.h"
 #include "common/system_error.h"
+#include "library/item_folder.h"
 #include "library/layout.h"
 #include "library/scanner.h"
 #include "settings/settings.h"
@@ -63,19 +64,32 @@ Result<void> create_staged_item(const std::string& category_folder, const std::s
     return {};
 }
 
+// An item folder of another name whose record carries name: an item renamed outside the
+// application, which the page shows under name. Another item of that name would be a second
+// card of the same name.
+std::optional<std::string> folder_whose_record_names(const std::string& category_folder, const std::string& name) {
+    for (const std::string& folder : list_item_folders(category_folder))
+        if (const auto record = load_meta(folder); record && record->name == name && file_name_of(folder) != name)
+            return file_name_of(folder);
+    return std::nullopt;
+}
+
 // Makes the item folder with its subfolders and record. A folder that already holds a
 // record keeps it: that record and its history belong to the user. A folder made by hand
 // without one is completed in place.
 Result<void> create_item(std::string_view category, const std::string& name,
                          std::initializer_list<std::string_view> subfolders, const MetaRecord& record) {
     const std::string root = TRY(require_root_folder());
-    TRY(check_item_name(name));
-    const std::string category_folder = join_path(root, category);
+    TRY(check_new_item_name(name));
+    const std::string category_folder = TRY(writable_category_folder(root, category));
     const std::string item_folder = join_path(category_folder, name);
     const std::string meta_path = join_path(item_folder, meta_file_name);
     if (path_exists(meta_path))
         return make_error("\"" + name + "\" already exists in " + std::string(category) +
                           " with its own " + std::string(meta_file_name) + "; it was left unchanged");
+    if (const auto named = folder_whose_record_names(category_folder, name))
+        return make_error("\"" + name + "\" already exists in " + std::string(category) + " (in the folder \"" +
+                          *named + "\", renamed outside the application)");
     const std::string text = write_meta(record);
     TRY(check_record_size(meta_path, text, maximum_meta_size));
     TRY(create_directories(category_folder));
@@ -84,7 +98,8 @@ Result<void> create_item(std::string_view category, const std::string& name,
         if (staged.ok() || staged.error() != system_message(EEXIST))
             return staged;
     }
-    TRY(create_directories(item_folder));
+    // A folder made by hand is completed in place, unless it leads out of the library.
+    TRY(writable_item_folder(root, category, name));
     for (const std::string_view subfolder : subfolders)
         TRY(create_directories(join_path(item_folder, subfolder)));
     return write_record(meta_path, text, maximum_meta_size, Overwrite::No);
@@ -102,6 +117,14 @@ Result<PromptItem> locate_prompt_item(const std::string& item_type, const std::s
     item.folder = join_path(join_path(root, category_for_prompt_item(item_type)), item_name);
     item.meta_path = join_path(item.folder, meta_file_name);
     return item;
+}
+
+// The item's folder for a rewrite of its record, checked again once its lock is held: a
+// rename or trash that held the lock before us has moved the folder away.
+Result<void> check_prompt_item(const std::string& item_type, const std::string& item_name) {
+    const std::string root = TRY(require_root_folder());
+    TRY(writable_item_folder(root, category_for_prompt_item(item_type), item_name));
+    return {};
 }
 
 }  // namespace
@@ -143,10 +166,12 @@ Result<void> update_project(const std::string& old_name, const std::string& name
                             const std::vector<std::string>& personen, const std::vector<std::string>& orte) {
     const std::string root = TRY(require_root_folder());
     TRY(check_item_name(old_name));
-    TRY(check_item_name(name));
-    const std::string projects = join_path(root, projects_folder);
+    if (name != old_name)
+        TRY(check_new_item_name(name));
+    const std::string projects = TRY(writable_category_folder(root, projects_folder));
     const FolderLock lock = TRY(FolderLock::acquire(projects));
     const std::string old_folder = locate_project_folder(projects, old_name);
+    TRY(writable_item_folder(root, projects_folder, file_name_of(old_folder)));
     MetaRecord record = TRY(read_meta_for_update(old_folder, name));
     record.name = name;
     record.personen = personen;
@@ -170,7 +195,9 @@ void replace_short_prompt(MetaRecord& record, const std::string& short_prompt, c
 Result<void> update_prompt(const std::string& item_type, const std::string& item_name,
                            const std::string& short_prompt) {
     const PromptItem item = TRY(locate_prompt_item(item_type, item_name));
+    TRY(check_prompt_item(item_type, item_name));
     const FolderLock lock = TRY(FolderLock::acquire(item.folder));
+    TRY(check_prompt_item(item_type, item_name));
     MetaRecord record = TRY(read_meta_for_update(item.folder, item_name));
     replace_short_prompt(record, short_prompt, current_local_timestamp());
     return save_meta(item.folder, record);

@@ -7,6 +7,7 @@
 #include "common/folder_lock.h"
 #include "common/item_name.h"
 #include "library/item_commands.h"
+#include "library/item_folder.h"
 #include "library/layout.h"
 #include "library/meta_record.h"
 #include "settings/settings.h"
@@ -38,10 +39,12 @@ Result<MembersChange> change_project_members(const std::string& project, const s
             addable.push_back(name);
     }
 
+    TRY(writable_category_folder(root, projects_folder));
     const FolderLock lock = TRY(FolderLock::acquire(projects));
     const std::string folder = locate_project_folder(projects, project);
     if (!is_directory(folder))
         return make_error(missing);
+    TRY(writable_item_folder(root, projects_folder, file_name_of(folder)));
     MetaRecord record = TRY(read_meta_for_update(folder, project));
     std::vector<std::string>& members = item_type == kind_characters ? record.personen : record.orte;
     const std::unordered_set<std::string> removing(remove.begin(), remove.end());

@@ -144,6 +144,9 @@ void append_modified(std::string& out, const NewestChange& newest) {
 }
 
 std::string item_json(const std::string& folder, ItemKind kind) {
+    // What a killed write of the record left beside it; the media folders are swept as they
+    // are listed.
+    remove_stale_leftovers(folder);
     const auto meta = load_meta(folder);
     NewestChange newest;
     newest.include(folder);
@@ -156,8 +159,17 @@ std::string item_json(const std::string& folder, ItemKind kind) {
     std::string out;
     out.reserve(1024);
     out += '{';
+    // The folder is the item's identity: every command names the item by it. Its record's
+    // name is what the card shows, and the folder's name comes along when the two differ
+    // (the folder was renamed outside the application).
+    const std::string folder_name = to_valid_utf8(file_name_of(folder));
     append_key(out, "name");
-    append_json_string(out, meta ? meta->name : to_valid_utf8(file_name_of(folder)));
+    append_json_string(out, meta ? meta->name : folder_name);
+    if (meta && meta->name != folder_name) {
+        out += ',';
+        append_key(out, "folder");
+        append_json_string(out, folder_name);
+    }
 
     if (kind == ItemKind::Project) {
         static const std::vector<std::string> none;

@@ -8,6 +8,7 @@
 #include "common/folder_lock.h"
 #include "common/item_name.h"
 #include "library/item_commands.h"
+#include "library/item_folder.h"
 #include "library/layout.h"
 #include "library/meta_record.h"
 #include "settings/settings.h"
@@ -33,10 +34,16 @@ Result<void> with_item_record(const std::string& item_type, const std::string& n
     const std::string lock_folder = project ? category_folder : join_path(category_folder, name);
     if (!is_directory(lock_folder))
         return make_error(missing);
+    // Checked before the lock too, so no lock file lands in a folder a link leads out to.
+    if (project)
+        TRY(writable_category_folder(root, category));
+    else
+        TRY(writable_item_folder(root, category, name));
     const FolderLock lock = TRY(FolderLock::acquire(lock_folder));
     const std::string folder = project ? locate_project_folder(category_folder, name) : lock_folder;
     if (!is_directory(folder))
         return make_error(missing);
+    TRY(writable_item_folder(root, category, file_name_of(folder)));
     MetaRecord record = TRY(read_meta_for_update(folder, name));
     if (!TRY(change(record)))
         return {};

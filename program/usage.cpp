@@ -4,7 +4,7 @@ namespace fig {
 
 void print_program_synopsis(std::ostream& out) {
     out << "Usage: figurarium\n"
-           "  or:  figurarium serve [--port N] [--open]\n"
+           "  or:  figurarium serve [--port N] [--open] [--new-token]\n"
            "  or:  figurarium invoke COMMAND [JSON-ARGS]\n";
 }
 
@@ -16,7 +16,8 @@ void print_program_help(std::ostream& out) {
            "Modes:\n"
            "  (no mode)         open the desktop window\n"
            "  serve             serve the same page on 127.0.0.1 for a browser; the first\n"
-           "                    line printed is the address to open, with its access token\n"
+           "                    line printed is the address to open, with its access token;\n"
+           "                    the address stays the same from run to run\n"
            "  invoke COMMAND    run one library command and print its JSON result;\n"
            "                    \"figurarium invoke --help\" lists the commands\n"
            "\n"
@@ -24,8 +25,11 @@ void print_program_help(std::ostream& out) {
            "  -h, --help        show this help and exit; after serve or invoke, that\n"
            "                    mode's help\n"
            "      --version     print the version and exit\n"
-           "      --port N      (serve) listen on port N; 0, the default, takes a free port\n"
+           "      --port N      (serve) listen on port N for this run; 0 takes any free\n"
+           "                    port; without it the port of the first run is kept\n"
            "      --open        (serve) open the address in the default browser\n"
+           "      --new-token   (serve) make a new secret: addresses given out before are\n"
+           "                    refused\n"
            "\n"
            "Exit status:\n"
            "  0                 success\n"

@@ -3,13 +3,14 @@
 #include "fileactions/asset_path.h"
 #include "fileactions/file_actions.h"
 #include "fileactions/foundation_image.h"
+#include "fileactions/trash_commands.h"
 #include "imagedata/generation_command.h"
 #include "library/item_commands.h"
 #include "library/item_rename.h"
 #include "library/project_members.h"
+#include "library/rename_journal.h"
 #include "library/scanner.h"
 #include "library/tags_and_rating.h"
-#include "library/trash_commands.h"
 #include "shell/root_folder_commands.h"
 #include "voice/voice_export.h"
 #include "voice/voice_store.h"
@@ -54,10 +55,21 @@ std::optional<int64_t> optional_integer(const Arguments& args, std::string_view 
     return std::nullopt;
 }
 
+// Every command first finishes a rename a crash cut short, so none of them reads or writes
+// a library caught between an item's old name and its new one.
+std::vector<Command> finishing_interrupted_renames(std::vector<Command> commands) {
+    for (Command& command : commands)
+        command.run = [run = std::move(command.run)](const Arguments& args, const HostServices& services) {
+            finish_interrupted_renames();
+            return run(args, services);
+        };
+    return commands;
+}
+
 }  // namespace
 
 std::vector<Command> command_table() {
-    return {
+    return finishing_interrupted_renames({
         {"get_root_folder", {}, [](const Arguments&, const HostServices&) { return get_root_folder_command(); }},
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
@@ -67,6 +79,10 @@ std::vector<Command> command_table() {
         {"rename_item", {{"itemType", String}, {"name", String}, {"newName", String}},
          [](const Arguments& args, const HostServices&) {
              return as_null(rename_item(args.string("itemType"), args.string("name"), args.string("newName")));
+         }},
+        {"use_folder_name", {{"itemType", String}, {"name", String}},
+         [](const Arguments& args, const HostServices&) {
+             return as_null(use_folder_name(args.string("itemType"), args.string("name")));
          }},
         {"trash_item", {{"itemType", String}, {"name", String}},
          [](const Arguments& args, const HostServices&) { return trash_item(args.string("itemType"), args.string("name")); }},
@@ -164,7 +180,10 @@ std::vector<Command> command_table() {
          }},
         {"copy_files_to_folder", {{"files", StringArray}, {"targetFolder", String}},
          [](const Arguments& args, const HostServices&) {
-             return as_json(copy_files_to_folder(args.strings("files"), args.string("targetFolder")));
+             auto copied = copy_files_to_folder(args.strings("files"), args.string("targetFolder"));
+             if (!copied.ok())
+                 return CommandResult(std::move(copied).take_error());
+             return CommandResult(copied_files_json(copied.value()));
          }},
         {"get_file_path", {{"assetUrl", String}},
          [](const Arguments& args, const HostServices&) { return as_json(get_file_path(args.string("assetUrl"))); }},
@@ -202,7 +221,7 @@ std::vector<Command> command_table() {
          [](const Arguments& args, const HostServices&) {
              return as_json(export_voice_sheet(args.string("characterName")));
          }},
-    };
+    });
 }
 
 }  // namespace fig

@@ -43,20 +43,36 @@ export async function setElevenLabsApiKey(key) {
     return true;
   } catch (error) {
     console.error('setElevenLabsApiKey: the key was not stored:', errorText(error));
-    const problem = credentialStoreProblem('apiKeyNotSaved', error);
-    showApiKeyProblem(problem);
-    alert(problem);
+    showApiKeyProblem('apiKeyNotSaved', error);
+    alert(credentialStoreProblem('apiKeyNotSaved', error));
     return false;
   }
 }
 
-function showApiKeyProblem(message) {
+function translatedSpan(key) {
+  const span = document.createElement('span');
+  span.dataset.i18n = key;
+  span.textContent = t(key);
+  return span;
+}
+
+// A key that could not be stored: what happened and what to do, in spans the
+// language switch rewrites; the host's own (English) reason is in the title.
+function showApiKeyProblem(key, error = null) {
   const paragraph = byId('api-key-error');
   if (!paragraph) {
     return;
   }
-  paragraph.textContent = message ?? '';
-  paragraph.classList.toggle('hidden', message === null);
+  byId('api-key-note')?.classList.add('hidden');
+  paragraph.replaceChildren(...(key ? [translatedSpan(key), '\n', translatedSpan('keyringHint')] : []));
+  paragraph.title = error === null ? '' : errorText(error);
+  paragraph.classList.toggle('hidden', key === null);
+}
+
+// A store that cannot be read while nobody asked to store anything is no
+// error yet: a quiet note says where keys would go.
+function showKeyringNote() {
+  byId('api-key-note')?.classList.remove('hidden');
 }
 
 export function initApiKeySettings() {
@@ -67,7 +83,7 @@ export function initApiKeySettings() {
       (key) => {
         field.value = key;
       },
-      (problem) => showApiKeyProblem(problem),
+      () => showKeyringNote(),
     );
     field.addEventListener('change', () => setElevenLabsApiKey(field.value));
   }

@@ -4,8 +4,9 @@
 // facilities outside them. Without the global the page runs its demo library. No other
 // module reads the global, so none of them needs to know which host it runs in.
 
+import { addCopyReports, copyReport } from './dropped-files.js';
 import { showHostPicker } from './host-picker.js';
-import { thumbnailSize, withThumbnailSize } from './thumbnail-size.js';
+import { renditionSize, thumbnailSize, withRenditionSize, withThumbnailSize } from './thumbnail-size.js';
 
 export const ASSET_URL_PREFIX = 'asset://localhost/';
 
@@ -91,6 +92,15 @@ export function thumbSrc(assetUrl, boxCssPixels) {
   }
   const ratio = globalThis.window?.devicePixelRatio ?? 1;
   return withThumbnailSize(assetSrc(assetUrl), thumbnailSize(boxCssPixels, ratio));
+}
+
+// A card's picture: the host's WebP rendition at the box's own size (see renditionSize).
+export function renditionSrc(assetUrl, boxCssPixels) {
+  if (typeof assetUrl !== 'string' || !assetUrl.startsWith(ASSET_URL_PREFIX)) {
+    return assetUrl;
+  }
+  const ratio = globalThis.window?.devicePixelRatio ?? 1;
+  return withRenditionSize(assetSrc(assetUrl), renditionSize(boxCssPixels, ratio));
 }
 
 // <audio> and <video> cannot play from the desktop's custom scheme, so the desktop host
@@ -249,17 +259,26 @@ export function onFilesDropped(callback) {
 
 // HTTP only: a browser gives the page the dropped files' bytes, not their paths. The host
 // streams each file into the folder on its own; only folders inside the library are taken.
-// Resolves with the number of files written, like copy_files_to_folder.
+// Resolves like copy_files_to_folder: {copied, renamed, skipped}. A file the host refuses
+// (an item's record, say) is skipped with its reason; the others are still sent.
 export async function uploadFiles(targetFolder, fileList) {
   const bridge = host();
   if (!bridge || typeof bridge.upload !== 'function') {
     throw NO_BRIDGE;
   }
-  let written = 0;
+  let report = copyReport(null);
   for (const file of Array.from(fileList ?? [])) {
-    written += await bridge.upload(targetFolder, file.name, file);
+    try {
+      report = addCopyReports(report, copyReport(await bridge.upload(targetFolder, file.name, file)));
+    } catch (error) {
+      // The host's refusals arrive as their text; anything else means no host to ask.
+      if (typeof error !== 'string') {
+        throw error;
+      }
+      report.skipped.push({ name: file.name, reason: error });
+    }
   }
-  return written;
+  return report;
 }
 
 // --- changes on disk -------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // the grid keeps the full height, the scroll position and the keyboard focus.
 
 import { runAction } from './actions.js';
-import { thumbSrc } from './bridge.js';
+import { renditionSrc } from './bridge.js';
 import { currentSelection, onSelectionChanged, selectionChanged } from './card-selection.js';
 import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
@@ -18,7 +18,7 @@ import { cardMarkup, newItemCardMarkup } from './markup.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
-import { thumbnailSize } from './thumbnail-size.js';
+import { renditionSize, thumbnailSize } from './thumbnail-size.js';
 import { imageCount } from './sort-order.js';
 import { findState, libraryReading, visibleItems } from './visible-items.js';
 import { WindowedList } from './windowed-list.js';
@@ -110,7 +110,7 @@ function createCard(index, geometry) {
       ? elementFromMarkup(
           cardMarkup(
             items[index],
-            (url) => thumbSrc(url, geometry.itemWidth),
+            (url) => renditionSrc(url, geometry.itemWidth),
             cardImage(items[index]),
             placeholder,
             cardFacts(items[index]),
@@ -261,7 +261,7 @@ function measureBodyHeight() {
 
 // A wider or narrower window may need another size of prepared image.
 function followImageSize() {
-  const size = thumbnailSize(grid.layout.itemWidth, pixelRatio());
+  const size = renditionSize(grid.layout.itemWidth, pixelRatio());
   if (imageSize !== null && size !== imageSize) {
     imageSize = size;
     grid.rebuild();

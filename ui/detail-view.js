@@ -7,7 +7,9 @@ import { elements } from './elements.js';
 import { showItemLabels } from './item-labels.js';
 import { renderGalleryWithDrag, renderTags } from './galleries.js';
 import { t } from './i18n.js';
+import { shownName } from './item-identity.js';
 import { itemsInViewOrder } from './item-order.js';
+import { showItemTitle } from './item-title.js';
 import {
   VOICE_BADGE_UNSET,
   findItemByName,
@@ -74,10 +76,8 @@ export function refreshDetailView(item, type, { strip = true } = {}) {
 }
 
 function renderDetailContent(item, type, { strip = true } = {}) {
-  if (elements.detailTitle) {
-    elements.detailTitle.textContent = item.name;
-  }
-  showHero(item.heroImage, item.name);
+  showItemTitle(elements.detailTitle, document.getElementById('use-folder-name-btn'), item);
+  showHero(item.heroImage, shownName(item));
   showItemLabels('detail-labels', item);
 
   runAction('renderFoundationMode', state.currentItem);

@@ -6,13 +6,14 @@
 import { provideAction } from './actions.js';
 import { hasBridge, hostKind, invoke, onFilesDropped, uploadFiles } from './bridge.js';
 import { showDetailView } from './detail-view.js';
-import { isImageFile, isImagePath } from './dropped-files.js';
+import { copyOutcomeTexts, copyReport, isImageFile, isImagePath } from './dropped-files.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
 import { refreshData } from './library-loading.js';
 import { dropTargetFolderPath } from './library-paths.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
+import { showToast } from './toast.js';
 
 const DROP_ZONES = Object.freeze([
   { id: 'angles-gallery', folderType: 'angles' },
@@ -51,17 +52,22 @@ async function copyIntoZone(folderType, count, copy) {
   if (!targetFolder) {
     return;
   }
-  let copied;
+  let report;
   try {
-    copied = await copy(targetFolder);
-    console.log(`setupDropZone: ${copied} file(s) copied to ${targetFolder}`);
+    report = copyReport(await copy(targetFolder));
+    console.log(`setupDropZone: ${report.copied} file(s) copied to ${targetFolder}`);
   } catch (error) {
     alert(`${t('errorCopyingFiles')}: ${errorText(error)}`);
     return;
   }
-  // The copy skips what it cannot copy without a word; the user must still learn of it.
-  if (copied < count) {
-    alert(`Error copying files: ${count - copied} of ${count} files could not be copied`);
+  // Skipped files are named with their reason; files whose name was taken were stored
+  // under a numbered one, the existing file kept.
+  const { error, notice } = copyOutcomeTexts(report, count, t);
+  if (error) {
+    alert(error);
+  }
+  if (notice) {
+    showToast(notice);
   }
   await reopenAfterCopy(item);
 }

@@ -26,8 +26,47 @@ function byId(id) {
   return document.getElementById(id);
 }
 
-function isComplete(item) {
-  return Boolean(item.heroImage) && typeof item.shortPrompt === 'string' && item.shortPrompt !== '';
+function hasPrompt(item) {
+  return typeof item.shortPrompt === 'string' && item.shortPrompt !== '';
+}
+
+// Images already there are shown with their gallery even while the prompt is
+// missing: the set-up steps are for an item that has no image yet, or whose
+// steps the user is working through (an upload must not take away the prompt
+// step that follows it).
+function hasFoundationImages(item) {
+  return Boolean(item.heroImage) || foundationImages(item).length > 0;
+}
+
+let settingUp = null;
+
+function itemKey(item) {
+  return `${item.type}/${item.name}`;
+}
+
+function showsSetup(item) {
+  if (!hasFoundationImages(item)) {
+    settingUp = itemKey(item);
+    return true;
+  }
+  return !hasPrompt(item) && settingUp === itemKey(item);
+}
+
+function showPromptState(item) {
+  const prompted = hasPrompt(item);
+  const display = byId('foundation-prompt-display');
+  display.textContent = prompted ? item.shortPrompt : t('noPrompt');
+  display.classList.toggle('prompt-missing', !prompted);
+  const status = byId('foundation-status-text');
+  if (status) {
+    status.dataset.i18n = prompted ? 'foundationComplete' : 'foundationNeedsPrompt';
+    status.textContent = t(status.dataset.i18n);
+  }
+  byId('foundation-status-icon')?.replaceChildren(prompted ? '✅' : '✏️');
+  const copy = byId('copy-prompt-foundation-btn');
+  if (copy) {
+    copy.disabled = !prompted;
+  }
 }
 
 // The kind of item shown last; the language switch writes its texts again.
@@ -62,10 +101,10 @@ export function renderFoundationMode(item) {
     return;
   }
   applyKindTexts(item.type);
-  if (isComplete(item)) {
+  if (!showsSetup(item)) {
     setup.classList.add('hidden');
     edit.classList.remove('hidden');
-    byId('foundation-prompt-display').textContent = item.shortPrompt;
+    showPromptState(item);
     renderFoundationGallery(byId('foundation-gallery'), item);
     return;
   }
@@ -107,6 +146,9 @@ function renderFoundationGallery(container, item) {
 }
 
 export function switchToFoundationSetupMode() {
+  if (state.currentItem) {
+    settingUp = itemKey(state.currentItem);
+  }
   byId('foundation-setup-mode')?.classList.remove('hidden');
   byId('foundation-edit-mode')?.classList.add('hidden');
 }
@@ -124,7 +166,7 @@ export async function saveFoundationSetup() {
   try {
     await invoke('update_meta', { itemType: item.type, name: item.name, shortPrompt });
     item.shortPrompt = shortPrompt;
-    if (item.heroImage && shortPrompt !== '') {
+    if (!showsSetup(item)) {
       renderFoundationMode(item);
     }
     showToast(t('saved'));
@@ -296,9 +338,9 @@ export function setupFoundationEventListeners() {
   );
   byId('copy-invariants-prompt-btn')?.addEventListener('click', () => copyText(invariantsPromptTemplate(shownKind)));
   byId('copy-prompt-foundation-btn')?.addEventListener('click', () => {
-    const text = byId('foundation-prompt-display')?.textContent ?? '';
-    if (text !== '') {
-      copyText(text);
+    const prompt = state.currentItem?.shortPrompt;
+    if (typeof prompt === 'string' && prompt !== '') {
+      copyText(prompt);
     }
   });
 }

@@ -5,7 +5,8 @@ import { runAction } from './actions.js';
 import { thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
 import { t } from './i18n.js';
-import { findItemByName, itemsOfKind, listOrEmpty } from './library-model.js';
+import { shownName } from './item-identity.js';
+import { findItemByName, findMember, itemsOfKind, listOrEmpty } from './library-model.js';
 import { galleryMarkup, tagsMarkup, videoListMarkup } from './markup.js';
 import { state } from './state.js';
 
@@ -98,7 +99,7 @@ export function renderTags(container, items, type) {
     return;
   }
   const names = listOrEmpty(items).map((item) => item.name);
-  container.innerHTML = tagsMarkup(names, type, t('none'));
+  container.innerHTML = tagsMarkup(names, type, t('none'), listOrEmpty(items).map(shownName));
   for (const tag of container.querySelectorAll('.tag')) {
     tag.addEventListener('click', () => {
       runAction('switchTab', type);
@@ -119,7 +120,7 @@ export function renderTagsClickable(container, names, type) {
   container.innerHTML = tagsMarkup(listOrEmpty(names), type, t('none'));
   for (const tag of container.querySelectorAll('.tag')) {
     tag.addEventListener('click', () => {
-      const item = findItemByName(itemsOfKind(state.data, type), tag.dataset.name);
+      const item = findMember(itemsOfKind(state.data, type), tag.dataset.name);
       if (!item) {
         return;
       }

@@ -10,17 +10,20 @@
 // disk. Refusals and validation show inside the dialog, below its name
 // field, where a screen reader announces them too.
 
-import { provideAction } from './actions.js';
+import { provideAction, runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
-import { renderCards } from './cards.js';
 import { focusOnOpen } from './dialog-focus.js';
 import { errorText } from './error-text.js';
-import { t } from './i18n.js';
+import { currentLanguage, t } from './i18n.js';
+import { memberNames } from './item-identity.js';
+import { findItemByName, findMember } from './library-model.js';
 import { profileFilePath } from './library-paths.js';
 import { closeAllModals } from './modals.js';
 import { NameChooser } from './name-chooser.js';
 import { showProjectDetailView } from './project-view.js';
+import { sortItems } from './sort-order.js';
 import { state } from './state.js';
+import { showToast } from './toast.js';
 import { dismissUndoNotices } from './undo-notice.js';
 import { forgetSearchIndex } from './visible-items.js';
 
@@ -93,10 +96,15 @@ export function openProjectModal(existingProject) {
   byId('create-project-btn').textContent = t(editing ? 'save' : 'create');
   byId('project-name').value = editing ? state.editingProject.name : '';
 
-  const names = (items) => (items ?? []).map((item) => item.name);
+  const names = (items) => sortItems(items, 'name', currentLanguage).map((item) => item.name);
+  // A member listed under the name its record still carries (its folder renamed by hand)
+  // is ticked under its folder's, so saving keeps it.
+  const members = (items, listed) => (listed ?? []).map((name) => findMember(items, name)?.name ?? name);
   const { persons, locations } = projectChoosers();
-  persons.open(names(state.data.personen), editing ? (state.editingProject.personen ?? []) : [], t('noCharacters'));
-  locations.open(names(state.data.orte), editing ? (state.editingProject.orte ?? []) : [], t('noLocations'));
+  persons.open(names(state.data.personen),
+    editing ? members(state.data.personen, state.editingProject.personen) : [], t('noCharacters'));
+  locations.open(names(state.data.orte),
+    editing ? members(state.data.orte, state.editingProject.orte) : [], t('noLocations'));
 
   showModal('project-modal');
   if (!editing) {
@@ -131,16 +139,33 @@ async function createItem({ modalId, nameId, promptId, list, existsKey, command 
     return;
   }
   const items = state.data[list] ?? [];
-  if (items.some((item) => item.name === name)) {
+  if (items.some((item) => memberNames(item).includes(name))) {
     showDialogMessage(modalId, t(existsKey), nameId);
     return;
   }
   if (!(await saveOnDisk(command, { name, shortPrompt }, modalId, nameId))) {
     return;
   }
-  state.data[list] = [...items, { name, shortPrompt, heroImage: null, angles: [], shots: [] }];
   closeAllModals();
-  renderCards();
+  showCreated(list, { name, shortPrompt, heroImage: null, angles: [], shots: [] });
+}
+
+// A new item may land anywhere in a long grid: it opens at once, and a toast
+// says it was made. The hosts' news of the new folder may have brought its
+// record while the command ran; then that one is shown, never a second card.
+function showCreated(list, record) {
+  const current = state.data[list] ?? [];
+  const item = findItemByName(current, record.name) ?? record;
+  if (item === record) {
+    state.data[list] = [...current, record];
+  }
+  runAction('libraryChanged', { kinds: new Set([list]) });
+  if (list === 'projekte') {
+    showProjectDetailView(item);
+  } else {
+    runAction('showDetailView', item, list);
+  }
+  showToast(t('itemCreated').replace('{name}', item.name));
 }
 
 export function createPerson() {
@@ -174,7 +199,9 @@ async function saveEditedProject(name, personen, orte) {
   if (!(await saveOnDisk('update_project', { oldName, name, personen, orte }, 'project-modal', 'project-name'))) {
     return;
   }
+  // The record now carries the name its folder has.
   project.name = name;
+  delete project.recordName;
   project.personen = personen;
   project.orte = orte;
   forgetSearchIndex();
@@ -198,16 +225,15 @@ export async function createProject() {
     return;
   }
   const projects = state.data.projekte ?? [];
-  if (projects.some((project) => project.name === name)) {
+  if (projects.some((project) => memberNames(project).includes(name))) {
     showDialogMessage('project-modal', t('projectExists'), 'project-name');
     return;
   }
   if (!(await saveOnDisk('create_project', { name, personen, orte }, 'project-modal', 'project-name'))) {
     return;
   }
-  state.data.projekte = [...projects, { name, personen, orte, shots: [], videos: [] }];
   closeAllModals();
-  renderCards();
+  showCreated('projekte', { name, personen, orte, shots: [], videos: [] });
 }
 
 export async function openProfile() {

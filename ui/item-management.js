@@ -5,10 +5,12 @@ import { runAction } from './actions.js';
 import { invoke } from './bridge.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
+import { folderDiffers, shownName, withRecordNamed } from './item-identity.js';
 import { applyLibraryChanges, removeFromLibrary, renameInLibrary } from './library-changes.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
 import { offerUndo } from './undo.js';
+import { rewriteViewAddress } from './view-history.js';
 import { goBack } from './views.js';
 
 const byId = (id) => document.getElementById(id);
@@ -39,7 +41,7 @@ function openRename() {
     return;
   }
   const input = byId('rename-name');
-  input.value = target.name;
+  input.value = shownName(state.currentItem);
   showRenameMessage('');
   openModal(byId('rename-modal'));
   input.focus();
@@ -61,6 +63,12 @@ async function folderMoved(kind, name, newName) {
 async function confirmRename() {
   const target = openItem();
   const newName = byId('rename-name').value.trim();
+  if (target && newName === target.name && folderDiffers(state.currentItem)) {
+    // The folder's own name typed in: the record takes it, as "Use the folder's name" does.
+    closeModal(byId('rename-modal'));
+    await useFolderName();
+    return;
+  }
   if (!target || newName === '' || newName === target.name) {
     closeModal(byId('rename-modal'));
     return;
@@ -83,13 +91,15 @@ async function confirmRename() {
   offerUndo(message, { label: message, undo: () => renameBack(target.kind, newName, target.name) });
 }
 
+// The page follows the rename at once; the open view's address takes the new name, also
+// when an undo renames the item back.
 function followRename(kind, name, newName) {
   renameInLibrary(state.data, kind, name, newName);
   if (state.currentItem?.type === kind && state.currentItem.name === name) {
-    state.currentItem = { ...state.currentItem, name: newName };
+    state.currentItem = withRecordNamed(state.currentItem, newName);
   }
+  rewriteViewAddress();
   runAction('libraryChanged', { kinds: changedByRename(kind) });
-  runAction('noteView');
 }
 
 // Undo of a rename: the same command the other way; refused as any rename is (the old
@@ -106,6 +116,22 @@ async function renameBack(kind, name, oldName) {
   }
   followRename(kind, name, oldName);
   return '';
+}
+
+// An item whose folder was renamed outside the application: its record takes the folder's
+// name, and so do the projects that listed it under the old one.
+async function useFolderName() {
+  const target = openItem();
+  if (!target) {
+    return;
+  }
+  try {
+    await invoke('use_folder_name', { itemType: target.kind, name: target.name });
+  } catch (error) {
+    alert(errorText(error));
+    return;
+  }
+  followRename(target.kind, target.name, target.name);
 }
 
 // A character or location renamed is renamed in the projects that list it as well.
@@ -128,7 +154,7 @@ function openTrash() {
     return;
   }
   askToTrash({
-    question: withName('trashItemQuestion', target.name),
+    question: withName('trashItemQuestion', shownName(state.currentItem)),
     command: 'trash_item',
     args: { itemType: target.kind, name: target.name },
     name: target.name,
@@ -219,6 +245,9 @@ export function setupItemManagement() {
   }
   for (const id of ['trash-item-btn', 'trash-project-btn']) {
     byId(id)?.addEventListener('click', openTrash);
+  }
+  for (const id of ['use-folder-name-btn', 'use-project-folder-name-btn']) {
+    byId(id)?.addEventListener('click', useFolderName);
   }
   byId('rename-confirm-btn')?.addEventListener('click', confirmRename);
   byId('rename-name')?.addEventListener('keydown', (event) => {

@@ -3,15 +3,14 @@
 // it, or null when the folder is gone. Items keep their place in their list, so nothing the
 // user looks at moves; new ones join at the end.
 
+import { keyedByFolder, memberNames, withRecordNamed } from './item-identity.js';
 import { imageCount } from './sort-order.js';
 import { isItemKind } from './state.js';
 
+// The page keys items by folder (item-identity.js), as the change does: a record whose
+// name is another item's never stands for it.
 function indexOfItem(items, change) {
-  const byFolder = items.findIndex((item) => item?.name === change.name);
-  if (byFolder >= 0 || !change.item) {
-    return byFolder;
-  }
-  return items.findIndex((item) => item?.name === change.item.name);
+  return items.findIndex((item) => item?.name === change.name);
 }
 
 // Applies event.items to data in place. Answers what moved: the kinds whose lists changed,
@@ -31,11 +30,12 @@ export function applyLibraryChanges(data, event) {
     const items = data[change.kind] ?? (data[change.kind] = []);
     const index = indexOfItem(items, change);
     const previous = index >= 0 ? items[index] : null;
-    if (change.item && typeof change.item === 'object') {
+    const item = change.item && typeof change.item === 'object' ? keyedByFolder(change.item) : null;
+    if (item) {
       if (index >= 0) {
-        items[index] = change.item;
+        items[index] = item;
       } else {
-        items.push(change.item);
+        items.push(item);
       }
     } else if (index >= 0) {
       items.splice(index, 1);
@@ -43,7 +43,7 @@ export function applyLibraryChanges(data, event) {
       continue;
     }
     result.kinds.add(change.kind);
-    result.applied.push({ kind: change.kind, name: change.name, item: change.item ?? null, previous });
+    result.applied.push({ kind: change.kind, name: change.name, item, previous });
   }
   return result;
 }
@@ -57,7 +57,8 @@ function sameList(a, b) {
 // Whether one changed item looks different on its card: it came, went, or changed its name,
 // hero, prompt, tags, rating or number of images; a project's card also shows its first shot, else a member's hero.
 function cardOfItemChanged(kind, item, previous) {
-  if (!item || !previous || item.name !== previous.name || item.heroImage !== previous.heroImage
+  if (!item || !previous || item.name !== previous.name || item.recordName !== previous.recordName
+    || item.heroImage !== previous.heroImage
     || item.shortPrompt !== previous.shortPrompt) {
     return true;
   }
@@ -85,21 +86,28 @@ function memberPictureChanged(item, previous) {
 }
 
 // After a rename the page follows at once, before the disk's own news arrives: the item
-// takes its new name and the projects that listed it list the new one.
+// takes its new name, which its folder and its record now share, and the projects that
+// listed it under either of its names list the new one. "Use the folder's name" is the
+// same with the folder's own name as the new one.
 export function renameInLibrary(data, kind, name, newName) {
-  const item = (data[kind] ?? []).find((entry) => entry?.name === name);
-  if (item) {
-    item.name = newName;
+  const items = data[kind] ?? [];
+  const index = items.findIndex((entry) => entry?.name === name);
+  // The record's old name is left to an item whose folder carries it.
+  const before = index >= 0
+    ? memberNames(items[index]).filter((member, position) => position === 0 || !items.some((entry) => entry?.name === member))
+    : [name];
+  if (index >= 0) {
+    items[index] = withRecordNamed(items[index], newName);
   }
   if (kind === 'personen' || kind === 'orte') {
     for (const project of data.projekte ?? []) {
       const members = project?.[kind];
-      if (Array.isArray(members) && members.includes(name)) {
-        project[kind] = [...new Set(members.map((member) => (member === name ? newName : member)))];
+      if (Array.isArray(members) && members.some((member) => before.includes(member))) {
+        project[kind] = [...new Set(members.map((member) => (before.includes(member) ? newName : member)))];
       }
     }
   }
-  return item ?? null;
+  return index >= 0 ? items[index] : null;
 }
 
 export function removeFromLibrary(data, kind, name) {

@@ -9,6 +9,7 @@ import { DEMO_ROOT, createDemoLibrary } from './demo-library.js';
 import { elements } from './elements.js';
 import { hasBridge, invoke } from './bridge.js';
 import { t } from './i18n.js';
+import { libraryKeyedByFolder } from './item-identity.js';
 import { closeAllModals } from './modals.js';
 import { showMainApp } from './screens.js';
 import { state } from './state.js';
@@ -40,7 +41,10 @@ export async function loadData() {
     return;
   }
   try {
-    state.data = await scanActivity.track(invoke('scan_structure'));
+    // Marks for the benchmarks' trace of start-up (bench/window-vs-browser.mjs).
+    performance.mark('figurarium:scan-asked');
+    state.data = libraryKeyedByFolder(await scanActivity.track(invoke('scan_structure')));
+    performance.mark('figurarium:scan-answered');
   } catch (error) {
     console.error('loadData: scan failed, showing the demo library', error);
     useDummyData();

@@ -1,6 +1,8 @@
 // Rules about the library that the views share, free of any DOM so they run
 // under node: looking items up, project membership, previews and counts.
 
+import { memberNames } from './item-identity.js';
+
 const PROMPT_PREVIEW_LENGTH = 50;
 
 export const DETAIL_SECTIONS = Object.freeze(['foundation', 'angles', 'shots', 'voice', 'projects']);
@@ -29,6 +31,13 @@ export function findItemByName(items, name) {
   return items.find((item) => item?.name === name) ?? null;
 }
 
+// The item a project lists as a member: by its folder, else by the name its record still
+// carries after its folder was renamed outside the application.
+export function findMember(items, memberName) {
+  return findItemByName(items, memberName)
+    ?? (Array.isArray(items) ? items.find((item) => item?.recordName === memberName) ?? null : null);
+}
+
 export function withType(item, type) {
   return { ...item, type };
 }
@@ -38,7 +47,7 @@ export function withType(item, type) {
 export function findRelatedProjects(projects, item, type) {
   const memberKey = type === 'personen' ? 'personen' : 'orte';
   return (Array.isArray(projects) ? projects : []).filter(
-    (project) => Array.isArray(project?.[memberKey]) && project[memberKey].includes(item?.name),
+    (project) => Array.isArray(project?.[memberKey]) && memberNames(item).some((name) => project[memberKey].includes(name)),
   );
 }
 
@@ -72,8 +81,10 @@ export function foundationImages(item) {
 export function heroesByName(items) {
   const heroes = new Map();
   for (const item of Array.isArray(items) ? items : []) {
-    if (item?.heroImage && !heroes.has(item.name)) {
-      heroes.set(item.name, item.heroImage);
+    for (const name of item?.heroImage ? memberNames(item) : []) {
+      if (!heroes.has(name)) {
+        heroes.set(name, item.heroImage);
+      }
     }
   }
   return heroes;

@@ -6,12 +6,13 @@ import { runAction } from './actions.js';
 import { invoke, onLibraryChanged } from './bridge.js';
 import { t } from './i18n.js';
 import { showToast } from './toast.js';
+import { libraryKeyedByFolder } from './item-identity.js';
 import { applyLibraryChanges } from './library-changes.js';
 import { state } from './state.js';
 
 async function rescanEverything() {
   try {
-    state.data = await invoke('scan_structure');
+    state.data = libraryKeyedByFolder(await invoke('scan_structure'));
   } catch (error) {
     console.error('rescanEverything: scan failed', error);
     return;

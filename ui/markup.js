@@ -4,7 +4,22 @@
 // escaped here, for its place.
 
 import { escapeAttribute, escapeHtml } from './escape.js';
+import { t } from './i18n.js';
+import { folderDiffers, shownName } from './item-identity.js';
 import { promptPreview, thumbnailPlaceholderIcon } from './library-model.js';
+
+// The tooltip of a title whose item's folder is named otherwise, or null. Such a title
+// carries the class folder-differs, whose style adds the sign after the name, so the
+// title's text stays the record's name.
+export function folderNote(item) {
+  return folderDiffers(item) ? t('folderNameDiffers').replace('{folder}', item.name) : null;
+}
+
+function cardTitleMarkup(item) {
+  const note = folderNote(item);
+  const marked = note === null ? '' : ` folder-differs" title="${escapeAttribute(note)}`;
+  return `<h3 class="card-title${marked}">${escapeHtml(shownName(item))}</h3>`;
+}
 
 // Images below the fold are only fetched when they come near the viewport.
 function lazyImage(src, alt, className = '') {
@@ -18,7 +33,7 @@ function lazyImage(src, alt, className = '') {
 // { text, label } with label read out instead of the signs.
 export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤', details = []) {
   const picture = image
-    ? lazyImage(imageSrc(image), item.name, 'card-image')
+    ? lazyImage(imageSrc(image), shownName(item), 'card-image')
     : `<div class="card-image placeholder">${escapeHtml(placeholder)}</div>`;
   const facts = details
     .map(({ text, label }) => `<span class="card-fact" aria-label="${escapeAttribute(label)}">${escapeHtml(text)}</span>`)
@@ -27,7 +42,7 @@ export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder =
     `<div class="card" data-name="${escapeAttribute(item.name)}">` +
     picture +
     '<div class="card-body">' +
-    `<h3 class="card-title">${escapeHtml(item.name)}</h3>` +
+    cardTitleMarkup(item) +
     `<p class="card-subtitle">${escapeHtml(promptPreview(item.shortPrompt))}</p>` +
     `<p class="card-facts">${facts}</p>` +
     '</div></div>'
@@ -75,14 +90,15 @@ export function videoListMarkup(videos, emptyText) {
     .join('');
 }
 
-export function tagsMarkup(names, type, emptyText) {
+// `labels`: what each tag shows, when not its name (an item's record name beside its folder).
+export function tagsMarkup(names, type, emptyText, labels = names) {
   if (names.length === 0) {
     return `<span class="empty-state">${escapeHtml(emptyText)}</span>`;
   }
   return names
     .map(
-      (name) =>
-        `<span class="tag" data-name="${escapeAttribute(name)}" data-type="${escapeAttribute(type)}">${escapeHtml(name)}</span>`,
+      (name, index) =>
+        `<span class="tag" data-name="${escapeAttribute(name)}" data-type="${escapeAttribute(type)}">${escapeHtml(labels[index])}</span>`,
     )
     .join('');
 }
@@ -92,7 +108,7 @@ export function thumbnailsMarkup(items, type, activeName, imageSrc) {
     .map((item) => {
       const activeClass = item.name === activeName ? ' active' : '';
       const content = item.heroImage
-        ? lazyImage(imageSrc(item.heroImage), item.name)
+        ? lazyImage(imageSrc(item.heroImage), shownName(item))
         : `<div class="placeholder">${thumbnailPlaceholderIcon(type)}</div>`;
       return (
         `<div class="pane-thumbnail${activeClass}" data-name="${escapeAttribute(item.name)}" data-type="${escapeAttribute(type)}">` +

@@ -4,6 +4,7 @@ import { runAction } from './actions.js';
 import { elements } from './elements.js';
 import { showItemLabels } from './item-labels.js';
 import { renderGalleryWithDrag, renderTagsClickable, renderVideosList } from './galleries.js';
+import { showItemTitle } from './item-title.js';
 import { listOrEmpty, withType } from './library-model.js';
 import { state } from './state.js';
 import { showView } from './views.js';
@@ -24,9 +25,7 @@ export function refreshProjectView(project) {
 }
 
 function renderProjectContent(project) {
-  if (elements.projectTitle) {
-    elements.projectTitle.textContent = project.name;
-  }
+  showItemTitle(elements.projectTitle, document.getElementById('use-project-folder-name-btn'), project);
   showItemLabels('project-labels', project);
   renderGalleryWithDrag(elements.projectShotsGallery, listOrEmpty(project.shots));
   renderVideosList(listOrEmpty(project.videos));

@@ -50,7 +50,7 @@ function kindIndex(kind, items, related, imageTexts) {
     kind,
     items,
     haystacks: items.map((item, position) =>
-      haystack([item?.name, item?.shortPrompt, relatedNames[position].join('\n'), tags[position].join('\n')]),
+      haystack([item?.name, item?.recordName, item?.shortPrompt, relatedNames[position].join('\n'), tags[position].join('\n')]),
     ),
     tags,
     related: relatedNames,

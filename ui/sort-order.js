@@ -1,11 +1,12 @@
 // The orders the cards can be shown in. Each returns a new list and keeps the
 // library order among items it ranks alike. Pure: no DOM, runs under node.
 
+import { shownName } from './item-identity.js';
 import { foundationImages, listOrEmpty } from './library-model.js';
 import { nameComparison } from './name-compare.js';
 
 export const SORT_ORDERS = Object.freeze(['library', 'name', 'newest', 'images']);
-export const DEFAULT_SORT_ORDER = 'library';
+export const DEFAULT_SORT_ORDER = 'name';
 
 export function isSortOrder(order) {
   return SORT_ORDERS.includes(order);
@@ -29,8 +30,10 @@ function nameCollator(locale) {
   return collators.get(key);
 }
 
+// The name the card shows (item-identity.js).
 function nameOf(item) {
-  return typeof item?.name === 'string' ? item.name : '';
+  const name = shownName(item);
+  return typeof name === 'string' ? name : '';
 }
 
 // Milliseconds since the epoch of the item's last change on disk, as the scan

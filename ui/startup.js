@@ -52,6 +52,7 @@ export async function init() {
     await loadData();
     finishLibraryLoading();
     showMainApp();
+    performance.mark('figurarium:cards-drawn');
   } else {
     finishLibraryLoading();
     showWelcomeScreen();
@@ -69,6 +70,8 @@ function startPage() {
 }
 
 export function start() {
+  // Every module has loaded and run once this runs.
+  performance.mark('figurarium:modules-loaded');
   if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', startPage, { once: true });
   } else {

@@ -15,3 +15,21 @@ export function thumbnailSize(boxCssPixels, devicePixelRatio = 1) {
 export function withThumbnailSize(address, size) {
   return `${address}?thumb=${size}`;
 }
+
+// Cards ask for a rendition instead: WebP at exactly the device pixels the box covers,
+// rounded up to a multiple of 16, so a card never loads and decodes more than about 1.3
+// times its pixels (from 112 device pixels on) and the host keeps few sizes per image.
+export const RENDITION_STEP = 16;
+export const SMALLEST_RENDITION = 64;
+export const LARGEST_RENDITION = 1024;
+
+export function renditionSize(boxCssPixels, devicePixelRatio = 1) {
+  const ratio = Number.isFinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1;
+  const box = Number.isFinite(boxCssPixels) && boxCssPixels > 0 ? boxCssPixels : 0;
+  const needed = Math.ceil(Math.ceil(box * ratio) / RENDITION_STEP) * RENDITION_STEP;
+  return Math.min(LARGEST_RENDITION, Math.max(SMALLEST_RENDITION, needed));
+}
+
+export function withRenditionSize(address, size) {
+  return `${address}?fit=${size}`;
+}

@@ -3,12 +3,16 @@
 // of section, stepping to the previous or next item, start-up and rescans
 // only rewrite the current one, so Back leaves a detail view for the cards as
 // Escape does. Back, Forward, a reload and a bookmark show the view the
-// address names; an item that no longer exists shows its tab's cards.
+// address names; an item that no longer exists shows its tab's cards and says
+// so. A session that starts on an item (a bookmark, a pasted link) gets its
+// tab's cards as the entry under it, so Back and Escape stay in the app.
 
 import { runAction } from './actions.js';
-import { findItemByName, itemsOfKind } from './library-model.js';
+import { t } from './i18n.js';
+import { findMember, itemsOfKind } from './library-model.js';
 import { formatRoute, parseRoute, samePlace, sameRoute } from './route.js';
 import { state } from './state.js';
+import { showToast } from './toast.js';
 import { findState } from './visible-items.js';
 
 let started = false;
@@ -87,7 +91,8 @@ function writeView() {
     writeAddress(route, false);
     return;
   }
-  if (back && sameRoute(parseRoute(history.state?.previous), route)) {
+  const previous = history.state?.previous;
+  if (back && typeof previous === 'string' && sameRoute(parseRoute(previous), route)) {
     history.back();
     return;
   }
@@ -103,6 +108,10 @@ function followQuery(route) {
   }
   findState.setQuery(route.tab, query);
   return true;
+}
+
+function addressedItem(route) {
+  return route.item === null ? null : findMember(itemsOfKind(state.data, route.tab), route.item);
 }
 
 function showRoute(route) {
@@ -122,9 +131,11 @@ function showRoute(route) {
     }
     return;
   }
-  const item = findItemByName(itemsOfKind(state.data, route.tab), route.item);
+  // By folder; a bookmark made before the folder was renamed by hand still finds the item.
+  const item = addressedItem(route);
   if (!item) {
     runAction('switchTab', route.tab);
+    showToast(t('addressItemMissing').replace('{name}', route.item));
     return;
   }
   if (state.currentTab !== route.tab) {
@@ -146,11 +157,32 @@ export function showAddressedView() {
   });
 }
 
+// Writes the address of the view shown now into the current entry: after a
+// rename the old name must not stay in the address.
+export function rewriteViewAddress() {
+  withoutHistoryEntry(() => noteView());
+}
+
+// The first entry of a session that names an item becomes that item's tab,
+// with the item pushed on top of it. An entry that already has one before it
+// (a reload further along) is left as it is.
+function putTabUnderAddressedItem() {
+  const route = addressRoute();
+  if (history.state?.previous != null || !addressedItem(route)) {
+    return;
+  }
+  const tabHash = formatRoute({ tab: route.tab });
+  const itemHash = globalThis.location.hash;
+  history.replaceState({ previous: null }, '', tabHash);
+  history.pushState({ previous: tabHash }, '', itemHash);
+}
+
 // Once the library is shown at start-up: from here on, views are written into
 // the address and the address's changes are followed.
 export function startViewHistory() {
   if (!started) {
     started = true;
+    putTabUnderAddressedItem();
     globalThis.addEventListener('popstate', showAddressedView);
     globalThis.addEventListener('hashchange', showAddressedView);
   }

@@ -10,7 +10,7 @@ import { currentLanguage } from './i18n.js';
 import { createFindState } from './find-state.js';
 import { itemsOfKind } from './library-model.js';
 import { buildSearchIndex, imagePromptTexts, matchItems } from './search-index.js';
-import { DEFAULT_SORT_ORDER, sortItems } from './sort-order.js';
+import { sortItems } from './sort-order.js';
 import { ITEM_KINDS, state } from './state.js';
 
 function pageStorage() {
@@ -75,8 +75,8 @@ export function forgetSearchIndex() {
   visible.clear();
 }
 
-// The items of a kind as its tab shows them: library order unless another
-// sort was chosen, only those holding every word of the tab's search.
+// The items of a kind as its tab shows them: in the sort chosen (by name
+// until one is), only those holding every word of the tab's search.
 export function visibleItems(kind) {
   const index = indexForLibrary();
   const all = sortedItems(kind);
@@ -98,7 +98,7 @@ export function visibleItems(kind) {
     const matched = matchItems(index[kind], query);
     // Matches come in library order: only another order needs them picked
     // out of the sorted list.
-    if (findState.sort(kind) === DEFAULT_SORT_ORDER || matched.length === all.length) {
+    if (findState.sort(kind) === 'library' || matched.length === all.length) {
       items = matched.length === all.length ? all : matched;
     } else {
       const matchedItems = new Set(matched);

@@ -7,6 +7,7 @@
 #include "common/item_name.h"
 #include "fileactions/file_copy.h"
 #include "fileactions/path_argument.h"
+#include "library/item_folder.h"
 #include "library/layout.h"
 #include "library/scanner.h"
 #include "settings/settings.h"
@@ -15,6 +16,14 @@ namespace fig {
 namespace {
 
 constexpr const char* fallback_audio_name = "audio.mp3";
+
+// The character's folder must exist (only creating a character makes it) and lie inside the
+// library; its Voice folder is made when missing.
+Result<void> prepare_voice_folder(const CharacterPaths& paths, const std::string& character_name) {
+    const std::string root = TRY(require_root_folder());
+    TRY(writable_item_folder(root, characters_folder, character_name));
+    return create_directories(paths.voice_folder);
+}
 
 }  // namespace
 
@@ -47,8 +56,10 @@ Result<VoiceSheet> get_voice_data(const std::string& character_name) {
 // read is kept beside it before the new one replaces it.
 Result<void> save_voice_data(const std::string& character_name, const VoiceSheet& sheet) {
     const CharacterPaths paths = TRY(locate_character(character_name));
-    TRY(create_directories(paths.voice_folder));
+    TRY(prepare_voice_folder(paths, character_name));
     const FolderLock lock = TRY(FolderLock::acquire(paths.folder));
+    // A rename or trash that held the lock before us has moved the folder away.
+    TRY(prepare_voice_folder(paths, character_name));
     const StoredRecord stored = TRY(read_record_for_update(paths.voice_sheet, maximum_voice_sheet_size));
     Json stored_json;
     if (stored.text && parse_voice_sheet(*stored.text).ok())
@@ -80,7 +91,7 @@ Result<std::string> copy_audio_to_voice_folder(const std::string& character_name
     if (target_filename)
         TRY(check_item_name(*target_filename));
     TRY(check_absolute_path(source_path));
-    TRY(create_directories(paths.voice_folder));
+    TRY(prepare_voice_folder(paths, character_name));
     if (!path_exists(source_path))
         return make_error("Source file does not exist");
     const std::string stored_name =

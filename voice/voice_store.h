@@ -17,7 +17,8 @@ inline constexpr const char* unreadable_voice_sheet_prefix = "The voice sheet co
 
 // The stored sheet, or the default sheet when the character has none.
 Result<VoiceSheet> get_voice_data(const std::string& character_name);
-// Creates the Voice folder (and the character folder) when missing, then writes the whole
+// Creates the Voice folder when missing (the character's folder must exist: "The character
+// "X" no longer exists" otherwise, and lie inside the library), then writes the whole
 // sheet atomically; what the sheet lacks is stored as its default, and keys other tools
 // stored in the old sheet are kept. An old sheet that cannot be read is first kept beside it
 // as _voice.unreadable-<date>-<time>.json; a link or anything but a regular file under the
@@ -28,7 +29,8 @@ Result<std::vector<std::string>> get_voice_files(const std::string& character_na
 // The asset URL of Voice/filename; "Audio file not found" when nothing is there.
 Result<std::string> get_audio_asset_url(const std::string& character_name, const std::string& filename);
 // Copies source_path into the Voice folder under target_filename, or else its own name,
-// replacing a same-named file; answers the stored name.
+// replacing a same-named file; answers the stored name. The character's folder must exist,
+// as for save_voice_data.
 Result<std::string> copy_audio_to_voice_folder(const std::string& character_name, const std::string& source_path,
                                                const std::optional<std::string>& target_filename);
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "common/files.h"
+#include "common/resolved_paths.h"
 #include "library/layout.h"
 #include "library/scanner.h"
 #include "settings/settings.h"
@@ -82,11 +84,26 @@ struct LibraryWatcher::State {
             }
             return;
         }
-        watched[descriptor] = Watched{level, path, item};
-        watches = watched.size();
+        // A folder reached twice (through a link) has one watch: the first place keeps it, so
+        // its events are not all reported as the second's.
+        if (watched.emplace(descriptor, Watched{level, path, item}).second)
+            watches = watched.size();
+    }
+
+    // A link back into the library (Characters/X -> Characters, or to another item) shows
+    // folders that are watched under their own names already: it is not followed.
+    bool leads_back_into_library(const std::string& path) const {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return false;
+        const auto resolved = resolved_path(path);
+        const auto resolved_root = resolved_path(root);
+        return resolved && resolved_root && (*resolved == *resolved_root || is_strictly_below(*resolved, *resolved_root));
     }
 
     void add_item(const std::string& folder, const ItemKey& item) {
+        if (leads_back_into_library(folder))
+            return;
         add(Level::Item, folder, item);
         for (const std::string_view media : media_folders) {
             const std::string path = join_path(folder, media);
@@ -96,6 +113,8 @@ struct LibraryWatcher::State {
     }
 
     void add_category(const std::string& folder, std::string_view kind) {
+        if (leads_back_into_library(folder))
+            return;
         add(Level::Category, folder, ItemKey{std::string(kind), ""});
         for (const std::string& item : list_item_folders(folder))
             add_item(item, ItemKey{std::string(kind), file_name_of(item)});

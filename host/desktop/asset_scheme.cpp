@@ -65,9 +65,9 @@ void finish_with_thumbnail_reply(WebKitURISchemeRequest* request, const Thumbnai
 
 // The checks run here, as for any asset; the image work goes to the thumbnail pool and the
 // answer comes back to the window's thread.
-void serve_thumbnail(WebKitURISchemeRequest* request, std::string_view encoded, int size) {
+void serve_thumbnail(WebKitURISchemeRequest* request, std::string_view encoded, ThumbnailAsk ask) {
     ThumbnailRequest started =
-        start_thumbnail_request(encoded, size, get_root_folder(), header_of(request, "If-None-Match"));
+        start_thumbnail_request(encoded, ask, get_root_folder(), header_of(request, "If-None-Match"));
     if (started.reply) {
         finish_with_thumbnail_reply(request, *started.reply);
         return;
@@ -84,7 +84,7 @@ void serve_thumbnail(WebKitURISchemeRequest* request, std::string_view encoded, 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer) {
     const char* address = webkit_uri_scheme_request_get_uri(request);
     const auto encoded = encoded_path_of(address);
-    const auto thumbnail_size = requested_thumbnail_size(query_of(address));
+    const auto thumbnail_size = requested_thumbnail(query_of(address));
     if (!thumbnail_size.ok()) {
         finish_scheme_request_with_text(request, 400, thumbnail_size.error(),
                                         {{"Access-Control-Allow-Origin", page_origin}});

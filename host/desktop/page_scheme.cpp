@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "host/desktop/scheme_response.h"
 #include "host/mime_types.h"
+#include "host/page_bundle.h"
 
 namespace fig {
 namespace {
@@ -33,12 +34,22 @@ std::optional<std::string> file_below(const std::string& ui_folder, const char* 
     return ui_folder + relative;
 }
 
+struct PageFolders {
+    std::string ui;
+    std::vector<std::string> bundles;
+};
+
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& ui_folder = *static_cast<const std::string*>(data);
-    const auto path = file_below(ui_folder, webkit_uri_scheme_request_get_path(request));
+    const auto& folders = *static_cast<const PageFolders*>(data);
+    auto path = file_below(folders.ui, webkit_uri_scheme_request_get_path(request));
     if (!path || is_directory(*path)) {
         finish_scheme_request_with_text(request, 404, "Not found");
         return;
+    }
+    // Checked on every load, so a page reloaded after its modules changed never gets an old bundle.
+    if (*path == join_path(folders.ui, page_bundle_entry)) {
+        if (auto bundle = fresh_page_bundle(folders.ui, folders.bundles))
+            path = std::move(bundle);
     }
     auto contents = read_file(*path);
     if (!contents.ok()) {
@@ -53,13 +64,13 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     finish_scheme_request(request, body, length, 200, mime_type_for(*path), {{"Cache-Control", "no-cache"}});
 }
 
-void delete_folder(gpointer data) { delete static_cast<std::string*>(data); }
+void delete_folders(gpointer data) { delete static_cast<PageFolders*>(data); }
 
 }  // namespace
 
 void register_page_scheme(WebKitWebContext* context, const std::string& ui_folder) {
-    webkit_web_context_register_uri_scheme(context, page_scheme, on_page_request, new std::string(ui_folder),
-                                           delete_folder);
+    webkit_web_context_register_uri_scheme(context, page_scheme, on_page_request,
+                                           new PageFolders{ui_folder, page_bundle_folders(ui_folder)}, delete_folders);
     // A secure context, like https: the page may use the clipboard and other such APIs.
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                           page_scheme);

@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include "common/files.h"
-#include "common/item_name.h"
-#include "common/json.h"
 #include "common/system_error.h"
-#include "common/utf8.h"
+#include "fileactions/file_actions.h"
+#include "fileactions/file_copy.h"
 #include "fileactions/library_folder.h"
 
 namespace fig {
@@ -21,21 +20,12 @@ constexpr size_t write_size = 1024 * 1024;
 
 }  // namespace
 
-Result<void> check_upload_name(std::string_view name) {
-    const auto refuse = [&](std::string_view reason) {
-        return make_error("Refused file name " + quote_json_string(to_valid_utf8(name)) + ": " + std::string(reason));
-    };
-    if (!check_item_name(name).ok())
-        return refuse("it must be one plain file name");
-    if (name == "_meta.json" || name == "_voice.json")
-        return refuse("it is an item's own record");
-    return {};
-}
+Result<void> check_upload_name(std::string_view name) { return check_dropped_file_name(name); }
 
 Result<std::unique_ptr<UploadedFile>> UploadedFile::open(const std::string& target_folder, std::string_view name) {
     TRY(check_upload_name(name));
     TRY(prepare_folder_in_library(target_folder));
-    std::string temporary = join_path(target_folder, ".figurarium-upload-XXXXXX");
+    std::string temporary = join_path(target_folder, std::string(temporary_name_prefix) + "upload-XXXXXX");
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return make_error(system_message(errno));
@@ -44,11 +34,11 @@ Result<std::unique_ptr<UploadedFile>> UploadedFile::open(const std::string& targ
     ::umask(mask);
     ::fchmod(descriptor, 0666 & ~mask);
     return std::unique_ptr<UploadedFile>(
-        new UploadedFile(descriptor, std::move(temporary), join_path(target_folder, name)));
+        new UploadedFile(descriptor, std::move(temporary), target_folder, std::string(name)));
 }
 
-UploadedFile::UploadedFile(int descriptor, std::string temporary, std::string destination)
-    : descriptor_(descriptor), temporary_(std::move(temporary)), destination_(std::move(destination)) {
+UploadedFile::UploadedFile(int descriptor, std::string temporary, std::string folder, std::string name)
+    : descriptor_(descriptor), temporary_(std::move(temporary)), folder_(std::move(folder)), name_(std::move(name)) {
     buffer_.reserve(write_size);
 }
 
@@ -81,7 +71,7 @@ Result<void> UploadedFile::append(std::string_view bytes) {
     return {};
 }
 
-Result<void> UploadedFile::commit() {
+Result<std::string> UploadedFile::commit() {
     TRY(flush_buffer());
     if (::fsync(descriptor_) != 0)
         return make_error(system_message(errno));
@@ -92,12 +82,7 @@ Result<void> UploadedFile::commit() {
         ::unlink(temporary_.c_str());
         return make_error(system_message(error_number));
     }
-    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
-        const int error_number = errno;
-        ::unlink(temporary_.c_str());
-        return make_error(system_message(error_number));
-    }
-    return {};
+    return move_to_free_name(temporary_, folder_, name_);
 }
 
 }  // namespace fig

@@ -10,13 +10,14 @@
 
 namespace fig {
 
-// One plain file name (item-name rules) that is not one of the library's own records:
-// an upload never replaces an item's _meta.json or _voice.json.
+// One plain file name that a dropped file may take (check_dropped_file_name): never an
+// item's _meta.json or _voice.json, nor one of our temporary names.
 Result<void> check_upload_name(std::string_view name);
 
-// A file being written: the bytes go to a temporary file beside the target, which replaces
-// a file of the target's name only when commit() succeeds. Dropped before that, the
-// temporary file is removed and the old file stays as it was.
+// A file being written: the bytes go to a temporary file beside the target, which takes the
+// target's name, or when a file has it the first free name after it ("a (2).png"), only
+// when commit() succeeds. Nothing is ever replaced. Dropped before that, the temporary file
+// is removed.
 class UploadedFile {
 public:
     // Refuses a bad name, then prepares the folder (inside the library in force, created
@@ -27,16 +28,17 @@ public:
     UploadedFile& operator=(const UploadedFile&) = delete;
 
     Result<void> append(std::string_view bytes);
-    // Flushes to disk and renames into place.
-    Result<void> commit();
+    // Flushes to disk and moves into place; answers the name the file was stored under.
+    Result<std::string> commit();
 
 private:
-    UploadedFile(int descriptor, std::string temporary, std::string destination);
+    UploadedFile(int descriptor, std::string temporary, std::string folder, std::string name);
     Result<void> flush_buffer();
 
     int descriptor_;
     std::string temporary_;
-    std::string destination_;
+    std::string folder_;
+    std::string name_;
     std::string buffer_;
 };
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,8 +15,11 @@
 
 #include "common/version.h"
 #include "host/http/access.h"
+#include "host/http/serve_login.h"
 #include "host/http/server.h"
 #include "host/ui_folder.h"
+#include "settings/settings.h"
+#include "common/files.h"
 
 extern char** environ;
 
@@ -33,22 +37,29 @@ void on_stop_signal(int) {
 
 struct ServeOptions {
     int port = 0;
+    bool port_given = false;
+    bool new_token = false;
     bool open_browser = false;
     bool show_help = false;
     bool show_version = false;
 };
 
-constexpr const char* serve_synopsis = "Usage: figurarium serve [--port N] [--open]\n";
+constexpr const char* serve_synopsis = "Usage: figurarium serve [--port N] [--open] [--new-token]\n";
 
 void print_serve_help(std::ostream& out) {
     out << serve_synopsis
         << "Serve the page on 127.0.0.1 for a browser on this machine (or through an SSH\n"
            "tunnel). The first line printed is the address to open: it carries a token that\n"
-           "every request needs. Stop with Ctrl+C.\n"
+           "every request needs. The address stays the same from run to run, so it can be\n"
+           "bookmarked: the port is chosen on the first run and kept (another free port is\n"
+           "taken, and said so, while it is in use), and the token is derived from a secret\n"
+           "kept in the settings folder (serve-secret, readable only by you). Stop with\n"
+           "Ctrl+C.\n"
            "\n"
            "Options:\n"
-           "      --port N      listen on port N; 0, the default, takes a free port\n"
+           "      --port N      listen on port N for this run; 0 takes any free port\n"
            "      --open        open the address in the default browser\n"
+           "      --new-token   make a new secret: addresses given out before are refused\n"
            "  -h, --help        show this help and exit\n"
            "      --version     print the version and exit\n";
 }
@@ -65,6 +76,8 @@ Result<ServeOptions> parse_serve_arguments(const std::vector<std::string>& argum
             return options;
         } else if (argument == "--open") {
             options.open_browser = true;
+        } else if (argument == "--new-token") {
+            options.new_token = true;
         } else if (argument == "--port" && index + 1 == arguments.size()) {
             return make_error("--port needs a number from 0 to 65535");
         } else if (argument == "--port") {
@@ -73,6 +86,7 @@ Result<ServeOptions> parse_serve_arguments(const std::vector<std::string>& argum
                 std::stoi(value) > 65535)
                 return make_error("--port needs a number from 0 to 65535, not \"" + value + "\"");
             options.port = std::stoi(value);
+            options.port_given = true;
         } else {
             return make_error((argument.starts_with('-') ? "unknown option \"" : "unexpected argument \"") + argument +
                               "\"");
@@ -131,16 +145,34 @@ int run_http_host(const std::vector<std::string>& arguments, std::ostream& outpu
         (void)::setrlimit(RLIMIT_NOFILE, &descriptors);
     }
 
+    const std::string settings_folder = parent_path(get_config_path());
+    const auto secret = load_serve_secret(settings_folder, options.value().new_token);
+    if (!secret.ok()) {
+        errors << "figurarium serve: " << secret.error() << "\n";
+        return 1;
+    }
+
     HttpServerConfig config;
-    config.port = options.value().port;
+    const int kept_port = options.value().port_given ? 0 : stored_serve_port(settings_folder);
+    config.port = options.value().port_given ? options.value().port : kept_port;
     config.ui_folder = ui_folder.value();
-    config.token = make_access_token();
-    HttpServer server(config);
-    const auto port = server.bind();
+    config.token = token_from_secret(secret.value());
+    auto server = std::make_unique<HttpServer>(config);
+    auto port = server->bind();
+    if (!port.ok() && kept_port != 0) {
+        config.port = 0;
+        server = std::make_unique<HttpServer>(config);
+        port = server->bind();
+        if (port.ok())
+            errors << "Port " << kept_port << " is in use; serving on port " << port.value()
+                   << " for this run (addresses bookmarked with port " << kept_port << " work again once it is free)\n";
+    }
     if (!port.ok()) {
         errors << port.error() << "\n";
         return 1;
     }
+    if (!options.value().port_given && kept_port == 0)
+        store_serve_port(settings_folder, port.value());
 
     // The handler only writes to a pipe (all a signal handler may safely do); a thread
     // reading it stops the server. Libraries may have started threads of their own before
@@ -164,7 +196,7 @@ int run_http_host(const std::vector<std::string>& arguments, std::ostream& outpu
     // A signal that arrives before the server has started listening would find nothing to
     // stop, so the stop is repeated until serving has ended.
     std::atomic<bool> finished = false;
-    std::thread stopper([&server, &finished] {
+    std::thread stopper([&server = *server, &finished] {
         char byte = 0;
         while (::read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
         }
@@ -173,7 +205,7 @@ int run_http_host(const std::vector<std::string>& arguments, std::ostream& outpu
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    const bool served = server.serve();
+    const bool served = server->serve();
     finished = true;
     const char wake = 0;
     (void)!::write(stop_pipe[1], &wake, 1);

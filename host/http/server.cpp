@@ -12,6 +12,7 @@
 
 #include "common/asset_url.h"
 #include "common/files.h"
+#include "fileactions/file_actions.h"
 #include "host/asset_files.h"
 #include "host/http/access.h"
 #include "host/http/connection_front.h"
@@ -22,6 +23,7 @@
 #include "host/http/request_bodies.h"
 #include "host/http/request_head.h"
 #include "host/mime_types.h"
+#include "host/page_bundle.h"
 #include "host/service_settings.h"
 #include "host/thumbnail_route.h"
 #include "shell/command_table.h"
@@ -188,7 +190,8 @@ struct HttpServer::State {
           plugins(chosen_folder),
           registry(command_table(), HostServices{[this] { return chosen_folder.take(); }}, config.command_threads),
           bridge_script(http_bridge_script(current_service_settings())),
-          bridge_script_tag("\"" + std::to_string(std::hash<std::string>{}(bridge_script)) + "\"") {}
+          bridge_script_tag("\"" + std::to_string(std::hash<std::string>{}(bridge_script)) + "\""),
+          bundle_folders(page_bundle_folders(config.ui_folder)) {}
 
     HttpServerConfig config;
     ChosenFolderSlot chosen_folder;
@@ -196,6 +199,7 @@ struct HttpServer::State {
     Registry registry;
     std::string bridge_script;
     std::string bridge_script_tag;
+    std::vector<std::string> bundle_folders;
     RootInForce root_in_force;
     EventStream events;
     std::unique_ptr<LibraryWatcher> watcher;
@@ -216,7 +220,7 @@ struct HttpServer::State {
     void handle_get(const httplib::Request& request, httplib::Response& response);
     void serve_asset(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
     void serve_thumbnail(const httplib::Request& request, httplib::Response& response, std::string_view encoded,
-                         int size);
+                         ThumbnailAsk ask);
     void serve_page_file(const httplib::Request& request, httplib::Response& response, std::string_view encoded);
     void handle_call(const httplib::Request& request, httplib::Response& response,
                      const httplib::ContentReader& reader, bool to_plugin);
@@ -315,7 +319,7 @@ HandlerResponse HttpServer::State::check_body(const httplib::Request& request, h
 void HttpServer::State::handle_get(const httplib::Request& request, httplib::Response& response) {
     const std::string_view path = raw_path(request);
     if (path.substr(0, asset_route.size()) == asset_route) {
-        const auto thumbnail_size = requested_thumbnail_size(raw_query(request));
+        const auto thumbnail_size = requested_thumbnail(raw_query(request));
         if (!thumbnail_size.ok())
             return answer_text(response, 400, thumbnail_size.error());
         if (thumbnail_size.value())
@@ -371,11 +375,11 @@ void HttpServer::State::serve_asset(const httplib::Request& request, httplib::Re
 // The connection's thread waits while the thumbnail pool works: the pool, not the number
 // of open connections, bounds how many images are decoded at once.
 void HttpServer::State::serve_thumbnail(const httplib::Request& request, httplib::Response& response,
-                                        std::string_view encoded, int size) {
+                                        std::string_view encoded, ThumbnailAsk ask) {
     // Whatever the request asked, a thumbnail is answered whole.
     const_cast<httplib::Request&>(request).ranges.clear();
     ThumbnailRequest started =
-        start_thumbnail_request(encoded, size, root_in_force.get(), request.get_header_value("If-None-Match"));
+        start_thumbnail_request(encoded, ask, root_in_force.get(), request.get_header_value("If-None-Match"));
     ThumbnailReply reply;
     if (started.reply) {
         reply = std::move(*started.reply);
@@ -417,7 +421,12 @@ void HttpServer::State::serve_page_file(const httplib::Request& request, httplib
     if (!is_plain_relative_path(relative))
         return answer_text(response, 404, "Not found");
     // Links inside the page folder may point anywhere; only what really lies below it is served.
-    const AssetOpening opening = open_asset_below_root(join_path(config.ui_folder, relative), config.ui_folder);
+    AssetOpening opening = open_asset_below_root(join_path(config.ui_folder, relative), config.ui_folder);
+    // Checked on every load, so a page reloaded after its modules changed never gets an old bundle.
+    if (opening.status == AssetStatus::Found && relative == page_bundle_entry) {
+        if (const auto bundle = fresh_page_bundle(config.ui_folder, bundle_folders))
+            opening = open_asset_below_root(*bundle, parent_path(*bundle));
+    }
     if (opening.status != AssetStatus::Found)
         return answer_text(response, 404, "Not found");
     response.set_header("Cache-Control", "no-cache");
@@ -499,11 +508,20 @@ void HttpServer::State::handle_upload(const httplib::Request& request, httplib::
         reading = BodyReading::Broken;
     if (answer_unread_body(reading, largest_upload, response))
         return;
-    if (written.ok())
-        written = file.value()->commit();
-    else
+    if (!written.ok()) {
         close_after_answer(response);
-    answer_json(response, 200, written.ok() ? ok_answer("1") : error_answer(written.error()));
+        return answer_json(response, 200, error_answer(written.error()));
+    }
+    // The same answer as copy_files_to_folder's, for one file.
+    const std::string name = request.get_param_value("name");
+    auto stored = file.value()->commit();
+    if (!stored.ok())
+        return answer_json(response, 200, error_answer(stored.error()));
+    CopiedFiles copied;
+    copied.copied = 1;
+    if (stored.value() != name)
+        copied.renamed.emplace_back(name, stored.value());
+    answer_json(response, 200, ok_answer(copied_files_json(copied)));
 }
 
 HttpServer::HttpServer(HttpServerConfig config) : state_(std::make_unique<State>(std::move(config))) {

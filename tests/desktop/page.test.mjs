@@ -52,4 +52,17 @@ describe('the page in the desktop window', () => {
     assert.ok(sources.every((source) => source.startsWith('asset://localhost/')), sources.join(', '));
     await saveScreenshot(browser, 'desktop-page-cards');
   });
+
+  test('loads the page as the one bundled script the build made, not module by module', async () => {
+    const { browser } = app;
+    const loaded = await browser.execute(() => performance.getEntriesByType('resource')
+      .map((entry) => new URL(entry.name))
+      .filter((address) => address.protocol === 'figurarium:' && address.pathname.endsWith('.js'))
+      .map((address) => address.pathname));
+    assert.ok(!loaded.some((pathname) => pathname !== '/main.js'), `modules loaded one by one: ${loaded.join(', ')}`);
+    const entry = await browser.executeAsync((done) => {
+      fetch('main.js').then((answer) => answer.text()).then(done, (error) => done(String(error)));
+    });
+    assert.doesNotMatch(entry, /^\s*import\s.*from\s*['"]\.\//m, 'main.js still imports modules: the bundle was not served');
+  });
 });

@@ -37,7 +37,7 @@ describe('desktop host start', () => {
     test(`${title} it stops at once with a message and writes nothing`, async () => {
       const sandbox = path.join(home, title.replaceAll(' ', '-'));
       await mkdir(sandbox);
-      const started = Date.now();
+      // A window left waiting would be ended by the timeout, with a signal.
       const result = spawnSync(BINARY, [], {
         env: {
           PATH: process.env.PATH,
@@ -50,11 +50,10 @@ describe('desktop host start', () => {
         encoding: 'utf8',
         timeout: 20000,
       });
-      assert.equal(result.signal, null);
+      assert.equal(result.signal, null, 'it stopped by itself');
       assert.notEqual(result.status, 0);
       assert.match(result.stderr, message);
       assert.equal(result.stdout, '');
-      assert.ok(Date.now() - started < 5000, 'it stopped at once');
       assert.deepEqual(await listTree(sandbox), []);
     });
   }

@@ -55,10 +55,13 @@ function installDesktopBridge({ root, copyError, unreadable = [] }) {
           const target = args.targetFolder.slice(root.length + 1).split('/');
           const kind = { Characters: 'personen', Projects: 'projekte' }[target[0]];
           const item = structure[kind].find((candidate) => candidate.name === target[1]);
-          // Files it cannot read are skipped without a word, as the native copy does.
+          // Files it cannot read are skipped with their reason, as the native copy does.
           const copied = args.files.filter((file) => !unreadable.includes(file));
           item.shots.push(...copied.map((file) => `asset://localhost${encodeURI(file)}`));
-          return Promise.resolve(copied.length);
+          const skipped = args.files
+            .filter((file) => unreadable.includes(file))
+            .map((file) => ({ name: file.split('/').pop(), reason: 'Permission denied (os error 13)' }));
+          return Promise.resolve({ copied: copied.length, renamed: [], skipped });
         }
         case 'get_voice_data':
           return Promise.reject('No voice sheet found');
@@ -169,7 +172,8 @@ describe('desktop drops', () => {
     try {
       await openShotsOfVicki(page);
       await dropPathsAt(page, '#shots-gallery', ['/home/ann/in/a.png', '/home/ann/in/locked.png', '/home/ann/in/b.png']);
-      assert.equal(await nthAlert(alerts, 1), 'Error copying files: 1 of 3 files could not be copied');
+      assert.equal(await nthAlert(alerts, 1),
+        'Error copying files: 1 of 3 files could not be copied\nlocked.png: Permission denied (os error 13)');
       await page.locator('#badge-shots', { hasText: '2' }).waitFor();
     } finally {
       await page.close();

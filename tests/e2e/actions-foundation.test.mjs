@@ -45,7 +45,8 @@ const TEMPLATE = [
 const LIBRARY = {
   characters: [
     { name: 'Vicki', shortPrompt: 'red hair, green eyes', foundation: ['vicki.png'] },
-    { name: 'Faceless', shortPrompt: '', foundation: ['face.png'] },
+    { name: 'Faceless', shortPrompt: '', foundation: ['face.png', 'side.png'] },
+    { name: 'Blank', shortPrompt: '' },
   ],
   locations: [{ name: 'Kapella', shortPrompt: 'blue corridor', foundation: ['kapella.png'] }],
 };
@@ -138,20 +139,33 @@ describe('from nothing to a complete foundation', () => {
     }
   });
 
-  test('an item with an image but no prompt opens on the set-up, and an empty save stays there', async () => {
-    const { page, alerts } = await openPage();
-    try {
-      await openItem(page, 'personen', 'Faceless');
-      assert.equal(await isHidden(page, '#foundation-setup-mode'), false);
-      assert.equal(await page.locator('#badge-foundation').textContent(), '1');
-      await page.locator('#setup-short-prompt').fill('   ');
-      await page.locator('#save-foundation-setup-btn').click();
-      await waitForToast(page, 'Saved!');
-      assert.equal(await isHidden(page, '#foundation-setup-mode'), false);
-      assert.equal((await readMeta(server, 'personen', 'Faceless')).shortPrompt, '');
-      assert.deepEqual(alerts, []);
-    } finally {
-      await page.close();
+  test('an item with images but no prompt opens on its gallery; its set-up keeps an empty save', async () => {
+    for (const [language, missing, status, saved] of [
+      ['en', 'No short prompt available', 'Short prompt missing', 'Saved!'],
+      ['de', 'Kein Kurz-Prompt vorhanden', 'Kurz-Prompt fehlt', 'Gespeichert!'],
+    ]) {
+      const { page, alerts } = await openPage(language);
+      try {
+        await openItem(page, 'personen', 'Faceless');
+        await page.locator('#foundation-edit-mode:not(.hidden)').waitFor();
+        assert.equal(await isHidden(page, '#foundation-setup-mode'), true);
+        assert.equal(await page.locator('#foundation-gallery .gallery-item').count(), 2);
+        assert.equal(await page.locator('#foundation-gallery .set-hero-btn').count(), 1, 'the other image can become the hero');
+        assert.equal(await page.locator('#foundation-prompt-display').textContent(), missing);
+        assert.equal(await page.locator('#foundation-status-text').textContent(), status);
+        assert.ok(await page.locator('#copy-prompt-foundation-btn').isDisabled());
+
+        await page.locator('#edit-foundation-btn').click();
+        assert.equal(await isHidden(page, '#foundation-setup-mode'), false);
+        await page.locator('#setup-short-prompt').fill('   ');
+        await page.locator('#save-foundation-setup-btn').click();
+        await waitForToast(page, saved);
+        assert.equal(await isHidden(page, '#foundation-setup-mode'), false);
+        assert.equal((await readMeta(server, 'personen', 'Faceless')).shortPrompt, '');
+        assert.deepEqual(alerts, []);
+      } finally {
+        await page.close();
+      }
     }
   });
 
@@ -170,7 +184,7 @@ describe('from nothing to a complete foundation', () => {
       await page.locator('#foundation-dropzone').dispatchEvent('drop', { dataTransfer });
       assert.equal(await nthAlert(alerts, 1), 'Please drop an image file');
       assert.doesNotMatch(await page.locator('#foundation-dropzone').getAttribute('class'), /\bdrag-over\b/);
-      assert.deepEqual(await listFolder(path.join(itemFolder(server, 'personen', 'Faceless'), 'Foundation')), ['face.png']);
+      assert.deepEqual(await listFolder(path.join(itemFolder(server, 'personen', 'Faceless'), 'Foundation')), ['face.png', 'side.png']);
     } finally {
       await page.close();
     }
@@ -365,7 +379,7 @@ describe('copying and links', () => {
   test('the template is copied exactly, umlauts and line breaks included; a second toast replaces the first', async () => {
     const { page } = await openPage('de');
     try {
-      await openItem(page, 'personen', 'Faceless');
+      await openItem(page, 'personen', 'Blank');
       assert.equal(await page.locator('#invariants-prompt-template').textContent(), TEMPLATE);
       await page.locator('.prompt-template summary').click();
       await page.locator('#copy-invariants-prompt-btn').click();
@@ -392,7 +406,7 @@ describe('copying and links', () => {
       route.abort();
     });
     try {
-      await openItem(page, 'personen', 'Faceless');
+      await openItem(page, 'personen', 'Blank');
       const before = page.url();
       await page.locator('.tool-link-btn', { hasText: 'Midjourney' }).click();
       await page.locator('.tool-link', { hasText: 'Claude' }).click();

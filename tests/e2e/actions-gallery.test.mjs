@@ -181,10 +181,12 @@ describe('dropping images onto a gallery', () => {
     }
   });
 
-  test('a dropped file that cannot be written is reported with the reason', async () => {
+  test('a drop never replaces anything: a taken name is kept beside, a record name refused, each said', async () => {
     const { page, alerts } = await openApp(browser, server);
     try {
-      const angles = path.join(itemFolder(server, 'personen', 'Arko'), 'Angles');
+      const arko = itemFolder(server, 'personen', 'Arko');
+      const angles = path.join(arko, 'Angles');
+      const record = await readFile(path.join(arko, '_meta.json'), 'utf8');
       // A folder of the dropped file's name stands where it would go.
       await mkdir(path.join(angles, 'taken.png'), { recursive: true });
       await openItem(page, 'personen', 'Arko');
@@ -192,11 +194,19 @@ describe('dropping images onto a gallery', () => {
       await dropFiles(page, '#angles-gallery', [
         { name: 'fine.png', type: 'image/png', bytes: png(1) },
         { name: 'taken.png', type: 'image/png', bytes: png(2) },
+        { name: '_meta.json', type: 'image/png', bytes: Buffer.from('{"name": "dropped"}') },
       ]);
-      const alert = await nthAlert(alerts, 1);
-      assert.match(alert, /^Error copying files: .*Is a directory/);
+      assert.equal(await nthAlert(alerts, 1),
+        'Error copying files: 1 of 3 files could not be copied\n_meta.json: Refused file name "_meta.json": '
+        + "it is an item's own record, which a dropped file never replaces");
+      await page.locator('.toast', {
+        hasText: 'A file named "taken.png" was already there and was kept; the new one is "taken (2).png"',
+      }).waitFor();
       assert.deepEqual(await readFile(path.join(angles, 'fine.png')), png(1));
+      assert.deepEqual(await readFile(path.join(angles, 'taken (2).png')), png(2));
       assert.deepEqual(await listFolder(path.join(angles, 'taken.png')), [], 'the folder in the way is left alone');
+      assert.equal(await readFile(path.join(arko, '_meta.json'), 'utf8'), record);
+      assert.equal((await listFolder(angles)).includes('_meta.json'), false);
     } finally {
       await page.close();
     }

@@ -18,6 +18,7 @@ import {
   shoot,
   startLibraryServer,
   switchTab,
+  waitForToast,
 } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
 
@@ -65,37 +66,47 @@ async function openNewItemDialog(page, kind) {
 }
 
 describe('new characters and locations', () => {
-  test('a character is created with its folders and record, trimmed, and its card comes last', async () => {
-    const { page, alerts } = await openApp(browser, server);
-    try {
-      await openNewItemDialog(page, 'personen');
-      assert.ok(await isActive(page, '#person-modal'));
-      await page.waitForFunction(() => document.activeElement.id === 'person-name');
-      const before = await cardNames(page);
-      await page.locator('#person-name').fill('  Mara Voss  ');
-      await page.locator('#person-prompt').fill('  silver braid, <scar> & "freckles"  ');
-      await shoot(page, 'actions-new-character-dialog', '#person-modal .modal');
-      await page.locator('#create-person-btn').click();
+  test('a character is created with its folders and record, trimmed, opens with a toast, and its card takes its place by name', async () => {
+    for (const [language, name, created] of [['en', 'Mara Voss', '“Mara Voss” created'], ['de', 'Mara Voss 2', '„Mara Voss 2“ angelegt']]) {
+      const { page, alerts } = await openApp(browser, server, { language });
+      try {
+        await openNewItemDialog(page, 'personen');
+        assert.ok(await isActive(page, '#person-modal'));
+        await page.waitForFunction(() => document.activeElement.id === 'person-name');
+        const before = await cardNames(page);
+        await page.locator('#person-name').fill(`  ${name}  `);
+        await page.locator('#person-prompt').fill('  silver braid, <scar> & "freckles"  ');
+        await shoot(page, `actions-new-character-dialog-${language}`, '#person-modal .modal');
+        await page.locator('#create-person-btn').click();
 
-      await page.locator('#person-modal:not(.active)').waitFor({ state: 'attached' });
-      assert.deepEqual(await cardNames(page), [...before, 'Mara Voss']);
-      const card = page.locator('#cards-container .card[data-name="Mara Voss"]');
-      assert.equal(await card.locator('.card-subtitle').textContent(), 'silver braid, <scar> & "freckles"...');
-      assert.equal(await card.locator('.card-image.placeholder').count(), 1);
+        // The new item opens at once, wherever its card lands in a long grid.
+        await page.locator('#person-modal:not(.active)').waitFor({ state: 'attached' });
+        await page.waitForFunction((title) => !document.getElementById('detail-view').classList.contains('hidden') &&
+          document.getElementById('detail-title').textContent === title, name);
+        await waitForToast(page, created);
+        assert.equal(await page.evaluate(() => location.hash), `#/characters/${encodeURIComponent(name)}/foundation`);
+        await page.keyboard.press('Escape');
+        await page.locator('#home-view:not(.hidden)').waitFor();
+        const names = await cardNames(page);
+        assert.deepEqual(names, [...before, name].sort((a, b) => a.localeCompare(b, language, { numeric: true })));
+        const card = page.locator(`#cards-container .card[data-name="${name}"]`);
+        assert.equal(await card.locator('.card-subtitle').textContent(), 'silver braid, <scar> & "freckles"...');
+        assert.equal(await card.locator('.card-image.placeholder').count(), 1);
 
-      const folder = itemFolder(server, 'personen', 'Mara Voss');
-      assert.deepEqual(await listFolder(folder), ['Angles', 'Foundation', 'Shots', 'Voice', '_meta.json']);
-      const meta = await readMeta(server, 'personen', 'Mara Voss');
-      assert.equal(meta.name, 'Mara Voss');
-      assert.equal(meta.shortPrompt, 'silver braid, <scar> & "freckles"');
-      assert.deepEqual(alerts, []);
+        const folder = itemFolder(server, 'personen', name);
+        assert.deepEqual(await listFolder(folder), ['Angles', 'Foundation', 'Shots', 'Voice', '_meta.json']);
+        const meta = await readMeta(server, 'personen', name);
+        assert.equal(meta.name, name);
+        assert.equal(meta.shortPrompt, 'silver braid, <scar> & "freckles"');
+        assert.deepEqual(alerts, []);
 
-      // Opening the dialog again starts empty.
-      await page.locator('#cards-container .card.add-new').click();
-      assert.equal(await page.locator('#person-name').inputValue(), '');
-      assert.equal(await page.locator('#person-prompt').inputValue(), '');
-    } finally {
-      await page.close();
+        // Opening the dialog again starts empty.
+        await page.locator('#cards-container .card.add-new').click();
+        assert.equal(await page.locator('#person-name').inputValue(), '');
+        assert.equal(await page.locator('#person-prompt').inputValue(), '');
+      } finally {
+        await page.close();
+      }
     }
   });
 
@@ -108,7 +119,9 @@ describe('new characters and locations', () => {
       await page.locator('#location-name').fill('Nebelhafen');
       await page.locator('#create-location-btn').click();
       await page.locator('#location-modal:not(.active)').waitFor({ state: 'attached' });
-      assert.deepEqual(await cardNames(page), ['Raumschiff Kapella', 'Nebelhafen']);
+      await waitForToast(page, '“Nebelhafen” created');
+      assert.equal(await page.locator('#detail-title').textContent(), 'Nebelhafen');
+      assert.deepEqual(await cardNames(page), ['Nebelhafen', 'Raumschiff Kapella']);
       assert.deepEqual(await listFolder(itemFolder(server, 'orte', 'Nebelhafen')), ['Angles', 'Foundation', 'Shots', '_meta.json']);
       const meta = await readMeta(server, 'orte', 'Nebelhafen');
       assert.equal(meta.shortPrompt, '');
@@ -158,7 +171,8 @@ describe('new characters and locations', () => {
       await page.locator('#create-person-btn').click();
       const alert = await dialogMessage(page, '#person-modal');
       assert.deepEqual(alerts, []);
-      assert.ok(alert.startsWith('Fehler beim Speichern: '), alert);
+      // The native refusal, said in German.
+      assert.equal(alert, 'Fehler beim Speichern: Ungültiger Name "Vicki/../Arko": Ein Name darf kein „/“ enthalten');
       assert.ok(await isActive(page, '#person-modal'));
       assert.equal(await page.locator('#person-name').inputValue(), 'Vicki/../Arko');
       assert.deepEqual(await cardNames(page), before);
@@ -194,22 +208,23 @@ describe('projects', () => {
       }));
   }
 
-  test('a new project takes the ticked characters and locations in list order', async () => {
+  test('a new project offers and takes the characters and locations in name order, and opens', async () => {
     const { page } = await openApp(browser, server);
     try {
       const characterOrder = await cardNames(page);
+      assert.deepEqual(characterOrder, [...characterOrder].sort((a, b) => a.localeCompare(b, 'en', { numeric: true })));
       await openNewItemDialog(page, 'projekte');
       assert.ok(await isActive(page, '#project-modal'));
       assert.equal(await page.locator('#project-modal-title').textContent(), 'New Project');
       assert.equal(await page.locator('#create-project-btn').textContent(), 'Create');
       await page.waitForFunction(() => document.activeElement.id === 'project-name');
-      // One box per character, unticked, in the order of the characters' cards.
+      // One box per character, unticked, in name order as the cards are by default.
       const characters = await checkItems(page, 'project-persons-checkboxes');
       assert.deepEqual(characters, characterOrder.map((name) => [name, false, name]));
       const members = characters.map(([name]) => name).filter((name) => name === 'Vicki' || name === 'Arko');
 
       await page.locator('#project-name').fill(' Nachtflug ');
-      // Ticked in reverse: the project lists them in the order of the library.
+      // Ticked in reverse: the project lists them in the order of the list.
       for (const name of [...members].reverse()) {
         await page.locator(`#project-persons-checkboxes input[value="${name}"]`).check();
       }
@@ -218,7 +233,10 @@ describe('projects', () => {
       await page.locator('#create-project-btn').click();
       await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
 
-      assert.ok((await cardNames(page)).at(-1) === 'Nachtflug');
+      await waitForToast(page, '“Nachtflug” created');
+      await page.locator('#project-detail-view:not(.hidden)').waitFor();
+      assert.equal(await page.locator('#project-title').textContent(), 'Nachtflug');
+      assert.ok((await cardNames(page)).includes('Nachtflug'));
       assert.deepEqual(await listFolder(itemFolder(server, 'projekte', 'Nachtflug')), ['Shots', 'Videos', '_meta.json']);
       const meta = await readMeta(server, 'projekte', 'Nachtflug');
       assert.deepEqual([meta.name, meta.personen, meta.orte], ['Nachtflug', members, ['Raumschiff Kapella']]);

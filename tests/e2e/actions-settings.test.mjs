@@ -6,12 +6,14 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 
-import { isActive, openApp, shoot, startLibraryServer } from './support/actions-support.mjs';
+import { eventually, isActive, openApp, shoot, startLibraryServer } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
 import { startFakeUpdateServer } from './support/fake-update-server.mjs';
 import { makeTempDir, removeDir, writeLibrary } from './support/library.mjs';
 
 const APP_VERSION = '0.2.0';
+// UPDATE_CHECK_DELAY_MS of ui/startup.js.
+const UPDATE_CHECK_DELAY_MS = 2000;
 
 let updates;
 let server;
@@ -36,11 +38,46 @@ beforeEach(() => {
   updates.requests.length = 0;
 });
 
+// Waits for the page's requests to have reached the fake endpoint, however
+// long a loaded machine takes; the test's own time limit bounds it.
 async function waitForRequests(page, count) {
-  for (let waited = 0; updates.requests.length < count && waited < 6000; waited += 50) {
-    await page.waitForTimeout(50);
-  }
+  await eventually(() => assert.ok(updates.requests.length >= count, `${updates.requests.length} of ${count} requests`), { timeoutMs: 110000 });
   assert.equal(updates.requests.length, count);
+}
+
+// Before the page's scripts run: when start-up finished and when the page
+// asked for updates, both by the page's own clock, and how many of its checks
+// have been handled to the end (the answer read and acted on).
+function recordUpdateChecks() {
+  const record = { startedAt: null, askedAt: [], handled: 0 };
+  window.__updateChecks = record;
+  new MutationObserver(() => {
+    if (record.startedAt === null && document.body?.dataset.started === 'true') {
+      record.startedAt = performance.now();
+    }
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-started'] });
+  const handled = () => setTimeout(() => { record.handled += 1; });
+  const pageFetch = window.fetch.bind(window);
+  window.fetch = async (resource, options) => {
+    if (!String(resource).includes('/api/check-update')) {
+      return pageFetch(resource, options);
+    }
+    record.askedAt.push(performance.now());
+    let response;
+    try {
+      response = await pageFetch(resource, options);
+    } catch (error) {
+      handled();
+      throw error;
+    }
+    if (!response.ok) {
+      handled();
+      return response;
+    }
+    const readJson = response.json.bind(response);
+    response.json = () => readJson().finally(handled);
+    return response;
+  };
 }
 
 async function openSettings(page) {
@@ -97,15 +134,17 @@ describe('automatic update check', () => {
   for (const { name, status, body, dialog } of cases) {
     test(name, async () => {
       updates.answer(status, body);
-      const { page, alerts } = await openApp(browser, server);
+      const { page, alerts } = await openApp(browser, server, { beforeLoad: recordUpdateChecks });
       try {
-        // Once, two seconds after start-up: wait until it has asked, then a little.
-        const started = Date.now();
+        // Once, two seconds after start-up by the page's clock (a timer never fires
+        // early, however loaded the machine); then the answer is acted on.
         await waitForRequests(page, 1);
-        assert.ok(Date.now() - started >= 1500, 'asked too early');
+        await page.waitForFunction(() => window.__updateChecks.handled === 1);
+        const { startedAt, askedAt } = await page.evaluate(() => window.__updateChecks);
+        assert.equal(askedAt.length, 1);
+        assert.ok(askedAt[0] - startedAt >= UPDATE_CHECK_DELAY_MS - 20, `asked ${askedAt[0] - startedAt} ms after start-up`);
         assert.deepEqual(updates.requests[0].query, { version: APP_VERSION, os: 'linux' });
         assert.equal(updates.requests[0].method, 'GET');
-        await page.waitForTimeout(500);
         assert.equal(await page.locator('#update-modal').count(), dialog ? 1 : 0);
         assert.deepEqual(alerts, []);
         await page.waitForTimeout(2000);
@@ -120,7 +159,7 @@ describe('automatic update check', () => {
     updates.answer(200, { version: '1.4.0', releaseNotes: '<b>Faster</b> scans\nFixed drops', downloadUrl: 'https://example.org/get' });
     const { page } = await openApp(browser, server, { language: 'de' });
     try {
-      await page.locator('#update-modal.active').waitFor({ timeout: 6000 });
+      await page.locator('#update-modal.active').waitFor();
       assert.equal(await text(page, '#update-modal .modal-title'), 'Update verfügbar');
       const body = await page.locator('#update-modal .modal-body p').allTextContents();
       assert.deepEqual(body, ['Version 1.4.0 ist verfügbar!', `Aktuelle Version: ${APP_VERSION}`, '<b>Faster</b> scans\nFixed drops']);
@@ -145,7 +184,7 @@ describe('automatic update check', () => {
       const popups = [];
       page.context().on('page', (popup) => popups.push(popup));
       try {
-        await page.locator('#update-modal.active').waitFor({ timeout: 6000 });
+        await page.locator('#update-modal.active').waitFor();
         await page.locator('#download-update-btn').click();
         assert.equal(await page.locator('#update-modal').count(), 0);
         await page.waitForTimeout(500);

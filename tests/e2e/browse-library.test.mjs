@@ -82,7 +82,7 @@ describe('the three tabs', () => {
     assert.deepEqual(sorted(await cardNames(page)), ['Arko', 'Vicki']);
     assert.equal(await page.locator('.card.add-new span:not(.icon)').textContent(), 'New Character');
     const vickiImage = page.locator('.card[data-name="Vicki"] img.card-image');
-    assert.match(await vickiImage.getAttribute('src'), /^\/asset\/%2F.*%2FFoundation%2Fhero\.png\?thumb=512$/);
+    assert.match(await vickiImage.getAttribute('src'), /^\/asset\/%2F.*%2FFoundation%2Fhero\.png\?fit=\d+$/);
     await page.waitForFunction(() => document.querySelector('.card[data-name="Vicki"] img').complete);
     assert.ok(await imageLoaded(vickiImage), 'the hero image is served through the host');
     assert.equal(await page.locator('.card[data-name="Arko"] .card-image.placeholder').textContent(), '👤');
@@ -98,7 +98,7 @@ describe('the three tabs', () => {
     // (names are exact) leaves the sign.
     assert.match(
       await page.locator('.card[data-name="Vickis Erwachen"] img.card-image').getAttribute('src'),
-      /^\/asset\/%2F.*%2FProjects%2FVickis%20Erwachen%2FShots%2Ftake1\.png\?thumb=512$/,
+      /^\/asset\/%2F.*%2FProjects%2FVickis%20Erwachen%2FShots%2Ftake1\.png\?fit=\d+$/,
     );
     assert.equal(await page.locator('.card[data-name="Quiet Project"] .card-image.placeholder').textContent(), '🎬');
     assert.deepEqual(pageErrors(page), []);
@@ -264,8 +264,12 @@ describe('loading', () => {
   test('refresh rescans the library and redraws the cards of the current tab', async () => {
     const page = await openLibraryPage();
     await writeLibrary(server.root, { characters: [{ name: 'Newcomer', shortPrompt: 'fresh' }] });
-    assert.ok(!(await cardNames(page)).includes('Newcomer'));
+    // The watcher may bring the new card in by itself at any moment, so what holds Refresh
+    // is the whole rescan it asks for, not the card's absence before the click.
+    const rescan = page.waitForRequest((request) => request.url().endsWith('/invoke')
+      && JSON.parse(request.postData() ?? '{}').name === 'scan_structure');
     await page.locator('#refresh-btn').click();
+    await rescan;
     await page.waitForFunction(() => Array.from(document.querySelectorAll('.card-title')).some((title) => title.textContent === 'Newcomer'));
     assert.deepEqual(sorted(await cardNames(page)), ['Arko', 'Newcomer', 'Vicki']);
     await page.waitForFunction(() => !document.getElementById('refresh-btn').classList.contains('is-busy'));

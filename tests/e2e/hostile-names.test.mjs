@@ -85,8 +85,10 @@ describe('hostile names in the library', () => {
     assert.ok(subtitles.includes(`${Array.from(PROMPT).slice(0, 50).join('')}...`));
     assert.deepEqual(
       (await page.locator('.card:not(.add-new)').evaluateAll((cards) => cards.map((card) => card.dataset.name))).sort(),
-      [IMG_NAME, QUOTES_NAME, SCRIPT_NAME].sort(),
-      'data-name holds the exact name',
+      // The script's name cannot be a folder name: its item lives in the folder script-one,
+      // which is what the page keys it by, while its card shows the record's name.
+      [IMG_NAME, QUOTES_NAME, 'script-one'].sort(),
+      'data-name holds the exact folder name',
     );
     await screenshot(page, 'hostile-cards-1200x800');
 
@@ -98,13 +100,13 @@ describe('hostile names in the library', () => {
     await page.waitForFunction(() => document.querySelector('#angles-gallery img')?.complete);
     assert.ok(await page.locator('#angles-gallery img').evaluate((image) => image.naturalWidth > 0));
     const thumbnailNames = await page.locator('.pane-thumbnail').evaluateAll((items) => items.map((item) => item.dataset.name));
-    assert.deepEqual(thumbnailNames.sort(), [IMG_NAME, QUOTES_NAME, SCRIPT_NAME].sort());
+    assert.deepEqual(thumbnailNames.sort(), [IMG_NAME, QUOTES_NAME, 'script-one'].sort());
     await page.locator('.pane-nav-btn[data-section="projects"]').click();
     assert.deepEqual(await page.locator('#projects-tags .tag').allTextContents(), [SVG_NAME]);
 
     await page.evaluate((name) => {
       Array.from(document.querySelectorAll('.pane-thumbnail')).find((item) => item.dataset.name === name).click();
-    }, SCRIPT_NAME);
+    }, 'script-one');
     await page.waitForFunction((name) => document.getElementById('detail-title').textContent === name, SCRIPT_NAME);
 
     await page.locator('.pane-nav-btn[data-section="projects"]').click();

@@ -36,19 +36,31 @@ function assertReported(text, prefix) {
 }
 
 describe('without a keyring', () => {
-  test('the settings dialog says the key cannot be read, and a key typed there was not saved', async () => {
+  test('the settings dialog notes quietly that no keyring runs; a key typed there was not saved, said in the page\'s language', async () => {
     const { page, alerts } = await openApp(browser, server);
     try {
       await page.locator('#settings-btn').click();
       await page.locator('#settings-modal.active').waitFor();
-      const problem = page.locator('#api-key-error:not(.hidden)');
-      await problem.waitFor();
-      assertReported(await problem.textContent(), 'The API key could not be read');
+      // Nobody asked to store a key yet: a note, no error.
+      const note = page.locator('#api-key-note:not(.hidden)');
+      await note.waitFor();
+      assert.equal(await note.textContent(), "No keyring is running: a key can be stored once your desktop's keyring runs.");
+      assert.ok(await page.locator('#api-key-error').isHidden());
 
       await page.locator('#elevenlabs-api-key').fill('sk_never_kept');
       await page.locator('#elevenlabs-api-key').press('Tab');
       assertReported(await nthAlert(alerts, 1), 'The API key was not saved');
-      await page.waitForFunction(() => document.getElementById('api-key-error').textContent.startsWith('The API key was not saved'));
+      const problem = page.locator('#api-key-error:not(.hidden)');
+      await problem.waitFor();
+      assert.equal(await problem.textContent(), `The API key was not saved\n${HINT}`);
+      assert.ok((await problem.getAttribute('title')).startsWith(NOT_AVAILABLE), 'the host\'s reason is kept');
+      assert.ok(await page.locator('#api-key-note').isHidden());
+
+      // Switched with the dialog open, the whole text follows.
+      await page.locator('#settings-language-select').selectOption('de');
+      await page.waitForFunction(() => document.getElementById('api-key-error').textContent.startsWith('Der API Key wurde nicht gespeichert\n'));
+      assert.equal(await problem.textContent(),
+        'Der API Key wurde nicht gespeichert\nKein Schlüsselbund läuft oder er ist gesperrt: starte den Schlüsselbund deines Desktops (zum Beispiel GNOME Keyring) und versuche es erneut.');
     } finally {
       await page.close();
     }

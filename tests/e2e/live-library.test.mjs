@@ -108,6 +108,81 @@ describe('changes made by another process', () => {
   });
 });
 
+describe('an item folder renamed outside the application', () => {
+  let renamedServer;
+
+  before(async () => {
+    renamedServer = await startLibraryServer(LIBRARY);
+  });
+
+  after(async () => {
+    await renamedServer?.stop();
+  });
+
+  test('shows the record name with a sign under the folder address, and "Use the folder\'s name" makes them one', async () => {
+    const { page } = await openApp(browser, renamedServer);
+    try {
+      await page.waitForFunction(() => document.body.dataset.libraryWatch === 'connected');
+      await switchTab(page, 'personen');
+      const characters = path.join(renamedServer.root, 'Characters');
+      await rename(path.join(characters, 'Vicki'), path.join(characters, 'Viktoria'));
+      await eventually(async () => assert.deepEqual((await cardNames(page)).sort(), ['Arko', 'Viktoria']));
+      const card = page.locator('#cards-container .card[data-name="Viktoria"]');
+      assert.equal(await card.locator('.card-title.folder-differs').textContent(), 'Vicki');
+      assert.match(await card.locator('.card-title').getAttribute('title'), /“Viktoria”/);
+      // Either name is taken: a new Vicki would be a second card of that name.
+      for (const name of ['Vicki', 'Viktoria']) {
+        await page.locator('#cards-container .card.add-new').click();
+        await page.locator('#person-name').fill(name);
+        await page.locator('#create-person-btn').click();
+        await page.locator('#person-modal .form-message', { hasText: 'A character with this name already exists' }).waitFor();
+        await page.keyboard.press('Escape');
+        await page.locator('#person-modal:not(.active)').waitFor({ state: 'attached' });
+      }
+      assert.deepEqual((await cardNames(page)).sort(), ['Arko', 'Viktoria']);
+
+      await card.click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      await page.waitForFunction(() => decodeURIComponent(location.hash).startsWith('#/characters/Viktoria'));
+      assert.equal(await page.locator('#detail-title.folder-differs').textContent(), 'Vicki');
+      // The project lists her under the record's name and still counts her.
+      assert.equal(await page.locator('#badge-projects').textContent(), '1');
+
+      await page.locator('#use-folder-name-btn').click();
+      await page.locator('#use-folder-name-btn.hidden').waitFor({ state: 'attached' });
+      assert.equal(await page.locator('#detail-title:not(.folder-differs)').textContent(), 'Viktoria');
+      assert.equal((await readMeta(renamedServer, 'personen', 'Viktoria')).name, 'Viktoria');
+      assert.deepEqual((await readMeta(renamedServer, 'projekte', 'Vickis Erwachen')).personen, ['Viktoria', 'Arko']);
+      assert.equal(await page.locator('#badge-projects').textContent(), '1');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a folder renamed and then removed on disk leaves no card', async () => {
+    const { page } = await openApp(browser, renamedServer);
+    try {
+      await page.waitForFunction(() => document.body.dataset.libraryWatch === 'connected');
+      await switchTab(page, 'orte');
+      const locations = path.join(renamedServer.root, 'Locations');
+      await rename(path.join(locations, 'Raumschiff Kapella'), path.join(locations, 'Kapella'));
+      await eventually(async () => assert.deepEqual(await cardNames(page), ['Kapella']));
+      // The project lists it under the record's name; saving the project unchanged keeps it,
+      // now under its folder's.
+      await openItem(page, 'projekte', 'Vickis Erwachen');
+      await page.locator('#edit-project-btn').click();
+      await page.locator('#create-project-btn').click();
+      await page.locator('#project-modal:not(.active)').waitFor({ state: 'attached' });
+      assert.deepEqual((await readMeta(renamedServer, 'projekte', 'Vickis Erwachen')).orte, ['Kapella']);
+      await switchTab(page, 'orte');
+      await rm(path.join(locations, 'Kapella'), { recursive: true });
+      await eventually(async () => assert.deepEqual(await cardNames(page), []));
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('a long list of cards while the disk changes', () => {
   // With the card for a new item, 120 cards: full rows for 3, 4, 5 or 6 columns, so one card
   // more makes the grid a row longer.

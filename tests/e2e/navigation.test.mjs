@@ -110,15 +110,24 @@ async function openAt(hash = '', { language = 'en', width = 1280, height = 900 }
   await page.addInitScript((lang) => {
     localStorage.setItem('morvaleth-language', lang);
     window.entriesAtLoad ??= history.length;
+    window.__toasts = [];
+    new MutationObserver((records) => {
+      for (const node of records.flatMap((record) => [...record.addedNodes])) {
+        if (node.classList?.contains('toast')) {
+          window.__toasts.push(node.firstChild?.textContent ?? '');
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
   }, language);
   await page.goto(`${server.url}${hash}`, { waitUntil: 'domcontentloaded' });
   await page.locator('#library-loading').waitFor({ state: 'hidden' });
   return { page, alerts };
 }
 
-// The order the scan gives, which the cards follow.
-function libraryOrder(page, kind) {
-  return page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab].map((item) => item.name), kind);
+// The order the cards show in a library never sorted: by name, numbers by their value.
+async function cardOrder(page, kind) {
+  const names = await page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab].map((item) => item.name), kind);
+  return names.sort(new Intl.Collator('en', { numeric: true }).compare);
 }
 
 function card(page, name) {
@@ -132,7 +141,7 @@ describe('the address and the history', () => {
       await waitForHash(page, '#/characters');
       assert.equal((await address(page)).entries, 1, 'start-up adds no history entry');
 
-      const [first] = await libraryOrder(page, 'personen');
+      const [first] = await cardOrder(page, 'personen');
       await card(page, first).click();
       await waitForHash(page, itemHash('characters', first, 'foundation'));
       await page.locator('.pane-nav-btn[data-section="angles"]').click();
@@ -189,17 +198,20 @@ describe('the address and the history', () => {
     }
   });
 
-  test('a bookmark opens the view it names; an item that is gone quietly shows its tab', async () => {
+  test('a bookmark opens the view it names with its tab under it; an item that is gone is said to be gone', async () => {
     const cases = [
-      [itemHash('characters', ANNE, 'angles'), { detail: ANNE, section: 'angles' }],
-      [itemHash('locations', 'Hafen & Mole', 'shots'), { detail: 'Hafen & Mole', section: 'shots' }],
-      [itemHash('projects', 'Film ü/1'), { project: 'Film ü/1' }],
-      [itemHash('characters', 'Nobody', 'foundation'), { cards: 'personen', hash: '#/characters' }],
-      [itemHash('projects', 'Gone'), { cards: 'projekte', hash: '#/projects' }],
+      [itemHash('characters', ANNE, 'angles'), { detail: ANNE, section: 'angles', tab: 'personen', under: '#/characters' }],
+      [itemHash('locations', 'Hafen & Mole', 'shots'), { detail: 'Hafen & Mole', section: 'shots', tab: 'orte', under: '#/locations' }],
+      // An item is addressed by its folder; a bookmark of the name its record carries still opens it.
+      [itemHash('projects', 'Film ue-1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects' }],
+      [itemHash('projects', 'Film ü/1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects' }],
+      [itemHash('characters', 'Nobody', 'foundation'), { cards: 'personen', hash: '#/characters', gone: 'Nobody' }],
+      [itemHash('projects', 'Gone'), { cards: 'projekte', hash: '#/projects', gone: 'Gone', language: 'de' }],
       ['#/nonsense/%E0%A4', { cards: 'personen', hash: '#/characters' }],
     ];
+    const goneTexts = { en: (name) => `“${name}” is not in this library.`, de: (name) => `„${name}“ ist nicht in dieser Bibliothek.` };
     for (const [hash, expected] of cases) {
-      const { page, alerts } = await openAt(hash);
+      const { page, alerts } = await openAt(hash, { language: expected.language ?? 'en' });
       try {
         if (expected.detail) {
           await waitForDetail(page, expected.detail, expected.section);
@@ -210,12 +222,73 @@ describe('the address and the history', () => {
         } else {
           await waitForCards(page, expected.cards);
           await waitForHash(page, expected.hash);
+          assert.equal((await address(page)).entries, 1, `${hash}: start-up adds no entry`);
+          const said = expected.gone ? [goneTexts[expected.language ?? 'en'](expected.gone)] : [];
+          await page.waitForFunction((count) => window.__toasts.length >= count, said.length);
+          assert.deepEqual(await page.evaluate(() => window.__toasts), said, hash);
         }
         assert.deepEqual(alerts, [], hash);
-        assert.equal((await address(page)).entries, 1, `${hash}: start-up adds no entry`);
+        if (expected.under) {
+          // Back (and Escape, the same step) stays in the app: the item's tab is under it.
+          assert.equal((await address(page)).entries, 2, `${hash}: the tab is the entry under the item`);
+          await page.keyboard.press('Escape');
+          await waitForCards(page, expected.tab);
+          await waitForHash(page, expected.under);
+          assert.ok(page.url().startsWith(server.origin), 'still in the app');
+          await page.goForward();
+          await page.locator('#home-view.hidden').waitFor({ state: 'attached' });
+          assert.equal((await address(page)).hash, hash);
+          await page.goBack();
+          await waitForCards(page, expected.tab);
+          const length = await page.evaluate(() => history.length);
+          await page.reload();
+          await waitForCards(page, expected.tab);
+          assert.equal(await page.evaluate(() => history.length), length, `${hash}: a reload of the tab adds nothing`);
+        }
       } finally {
         await page.close();
       }
+    }
+  });
+
+  test('an item opened from its address and moved to the Trash leaves the app on its tab, with Undo', async () => {
+    const { page, alerts } = await openAt(itemHash('characters', BO, 'foundation'));
+    try {
+      await waitForDetail(page, BO);
+      await page.locator('#trash-item-btn').click();
+      await page.locator('#trash-confirm-btn').click();
+      await waitForCards(page, 'personen');
+      await waitForHash(page, '#/characters');
+      assert.ok(page.url().startsWith(server.origin), 'still in the app');
+      const undo = page.locator('.toast .toast-action');
+      await undo.waitFor();
+      await undo.click();
+      await card(page, BO).waitFor();
+      assert.deepEqual(alerts, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('a rename rewrites the address, so a reload shows the renamed item', async () => {
+    const { page, alerts } = await openAt(itemHash('locations', 'Hafen & Mole', 'angles'));
+    try {
+      await waitForDetail(page, 'Hafen & Mole', 'angles');
+      const before = (await address(page)).entries;
+      await page.locator('#rename-item-btn').click();
+      await page.locator('#rename-name').fill('Hafen Süd');
+      await page.locator('#rename-confirm-btn').click();
+      await waitForHash(page, itemHash('locations', 'Hafen Süd', 'angles'));
+      assert.equal((await address(page)).entries, before, 'the entry is rewritten, not added');
+      await page.reload();
+      await waitForDetail(page, 'Hafen Süd', 'angles');
+      await page.locator('#rename-item-btn').click();
+      await page.locator('#rename-name').fill('Hafen & Mole');
+      await page.locator('#rename-confirm-btn').click();
+      await waitForHash(page, itemHash('locations', 'Hafen & Mole', 'angles'));
+      assert.deepEqual(alerts, []);
+    } finally {
+      await page.close();
     }
   });
 });
@@ -231,7 +304,7 @@ describe('the keyboard', () => {
       for (let step = 0; step < 10 && (await focusedCard(page)) === null; step += 1) {
         await page.keyboard.press('Tab');
       }
-      const order = await libraryOrder(page, 'personen');
+      const order = await cardOrder(page, 'personen');
       assert.deepEqual(await focusedCard(page), { name: order[0], index: 0 });
       await page.keyboard.press('ArrowRight');
       assert.equal((await focusedCard(page)).name, order[1]);
@@ -267,7 +340,7 @@ describe('the keyboard', () => {
   test('a detail view steps through the items with Alt+arrows and [ ], and goes back to its card', async () => {
     const { page } = await openAt();
     try {
-      const order = await libraryOrder(page, 'personen');
+      const order = await cardOrder(page, 'personen');
       await card(page, order[0]).focus();
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('Enter');
@@ -530,10 +603,11 @@ describe('project cards', () => {
           }),
         ),
       );
-      const thumbnail = /\?thumb=(128|256|512|1024)$/;
+      const thumbnail = /\?fit=\d+$/;
       const expected = {
         'With Shots': '/Projects/With Shots/Shots/scene 1.png',
-        'Film ü/1': '/Characters/Änne Groß/Foundation/big.png',
+        // Cards are keyed by folder: Film ü/1 lives in the folder Film ue-1.
+        'Film ue-1': '/Characters/Änne Groß/Foundation/big.png',
         'Place Only': '/Locations/Hafen & Mole/Foundation/pier.png',
       };
       for (const [name, ending] of Object.entries(expected)) {

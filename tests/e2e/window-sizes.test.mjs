@@ -123,6 +123,22 @@ for (const size of SIZES) {
       await screenshot(page, `size-${label}-characters`);
       const home = await layout(page);
       assertWindowDoesNotScroll(home, size);
+      // The search row, scrolled to the top, lies under the tab bar, never beneath it, and
+      // spans the main area.
+      const bars = await page.evaluate(() => {
+        const main = document.querySelector('main.main');
+        const scrolled = main.scrollTop;
+        main.scrollTop = 0;
+        const measured = {
+          tabsBottom: document.querySelector('.nav-tabs').getBoundingClientRect().bottom,
+          toolbar: document.getElementById('library-toolbar').getBoundingClientRect().toJSON(),
+          main: main.getBoundingClientRect().toJSON(),
+        };
+        main.scrollTop = scrolled;
+        return measured;
+      });
+      assert.ok(bars.toolbar.top >= bars.tabsBottom - 0.5, `the toolbar is ${bars.tabsBottom - bars.toolbar.top}px under the tab bar at ${label}`);
+      assert.ok(bars.toolbar.left >= bars.main.left - 0.5 && bars.toolbar.right <= bars.main.right + 0.5, `the toolbar spans the main area at ${label}`);
       if (size.width >= 800) {
         assert.ok(home.cardsPerRow >= 3, `${home.cardsPerRow} cards a row at ${label}`);
       }

@@ -548,36 +548,50 @@ describe('plug-ins', () => {
 });
 
 describe('files written into the library', () => {
-  test('a dropped file streams into its folder, replacing one of its name, with nothing left beside it', async () => {
+  test('a dropped file streams into its folder, keeping one of its name, with nothing left beside it', async () => {
     const target = path.join(root, 'Characters', 'Ann Lee', 'Angles');
     await mkdir(target, { recursive: true });
     await writeFile(path.join(target, 'same.png'), 'old');
-    assert.deepEqual(await upload(server, target, 'same.png', Buffer.from('new')), { ok: true, value: 1 });
-    assert.deepEqual(await upload(server, target, 'fresh ü+&=.png', Buffer.from([0, 1, 2, 255])), { ok: true, value: 1 });
-    assert.equal(await readFile(path.join(target, 'same.png'), 'utf8'), 'new');
+    const stored = (renamed = []) => ({ ok: true, value: { copied: 1, renamed, skipped: [] } });
+    assert.deepEqual(await upload(server, target, 'same.png', Buffer.from('new')),
+      stored([{ from: 'same.png', to: 'same (2).png' }]));
+    assert.deepEqual(await upload(server, target, 'fresh ü+&=.png', Buffer.from([0, 1, 2, 255])), stored());
+    assert.equal(await readFile(path.join(target, 'same.png'), 'utf8'), 'old');
+    assert.equal(await readFile(path.join(target, 'same (2).png'), 'utf8'), 'new');
     assert.deepEqual(await readFile(path.join(target, 'fresh ü+&=.png')), Buffer.from([0, 1, 2, 255]));
-    assert.deepEqual((await readdir(target)).sort(), ['fresh ü+&=.png', 'same.png'], 'no temporary or stray files');
+    assert.deepEqual((await readdir(target)).sort(), ['fresh ü+&=.png', 'same (2).png', 'same.png'],
+      'no temporary or stray files');
 
+    // A missing media folder of an item is made; a missing item is not brought back.
+    await mkdir(path.join(root, 'Projects', 'New'), { recursive: true });
     const created = path.join(root, 'Projects', 'New', 'Shots');
-    assert.deepEqual(await upload(server, created, 'a.png', Buffer.alloc(0)), { ok: true, value: 1 });
+    assert.deepEqual(await upload(server, created, 'a.png', Buffer.alloc(0)), stored());
     assert.deepEqual(await readdir(created), ['a.png'], 'a missing folder is made first');
+    assert.deepEqual(await upload(server, path.join(root, 'Projects', 'Gone', 'Shots'), 'a.png', Buffer.alloc(0)),
+      { ok: false, error: 'The project "Gone" no longer exists' });
+    await assert.rejects(lstat(path.join(root, 'Projects', 'Gone')), { code: 'ENOENT' });
   });
 
-  test('names that are not one plain file name, and the items\' own records, are refused', async () => {
+  test('names that are not one plain file name, our temporary names and the items\' own records are refused', async () => {
     const item = path.join(root, 'Characters', 'Ann Lee');
     await writeFile(path.join(item, '_meta.json'), '{"name":"Ann Lee"}');
+    const record = "it is an item's own record, which a dropped file never replaces";
     const cases = [
-      { name: '_meta.json', folder: item, reason: "it is an item's own record" },
-      { name: '_voice.json', folder: item, reason: "it is an item's own record" },
-      { name: '../escape.png', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
-      { name: '..', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
-      { name: '', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
-      { name: 'a/b.png', folder: path.join(item, 'Angles'), reason: 'it must be one plain file name' },
+      { name: '_meta.json', folder: item, error: `Refused file name "_meta.json": ${record}` },
+      { name: '_voice.json', folder: item, error: `Refused file name "_voice.json": ${record}` },
+      { name: '../escape.png', folder: path.join(item, 'Angles'), error: 'Invalid name "../escape.png": a name must not contain "/"' },
+      { name: '..', folder: path.join(item, 'Angles'), error: 'Invalid name "..": a name must not be "." or ".."' },
+      { name: '', folder: path.join(item, 'Angles'), error: 'Invalid name "": a name must not be empty' },
+      { name: 'a/b.png', folder: path.join(item, 'Angles'), error: 'Invalid name "a/b.png": a name must not contain "/"' },
+      {
+        name: '.figurarium-tmp-x', folder: path.join(item, 'Angles'),
+        error: 'Invalid name ".figurarium-tmp-x": names starting with ".figurarium-" are kept for the application\'s temporary files',
+      },
     ];
-    for (const { name, folder, reason } of cases) {
-      assert.deepEqual(await upload(server, folder, name, Buffer.from('{}')),
-        { ok: false, error: `Refused file name ${JSON.stringify(name)}: ${reason}` }, name);
+    for (const { name, folder, error } of cases) {
+      assert.deepEqual(await upload(server, folder, name, Buffer.from('{}')), { ok: false, error }, name);
     }
+    await assert.rejects(lstat(path.join(item, 'Angles', '.figurarium-tmp-x')), { code: 'ENOENT' });
     assert.equal(await readFile(path.join(item, '_meta.json'), 'utf8'), '{"name":"Ann Lee"}');
     await assert.rejects(lstat(path.join(item, '_voice.json')), { code: 'ENOENT' });
     await assert.rejects(lstat(path.join(item, 'escape.png')), { code: 'ENOENT' });
@@ -613,7 +627,8 @@ describe('files written into the library', () => {
 
     // Sources may lie anywhere: a copy from outside into the library is what a drop is.
     const inside = path.join(root, 'Characters', 'Ann Lee', 'Shots');
-    assert.deepEqual(await invoke(server, 'copy_files_to_folder', { files: [source], targetFolder: inside }), { ok: true, value: 1 });
+    assert.deepEqual(await invoke(server, 'copy_files_to_folder', { files: [source], targetFolder: inside }),
+      { ok: true, value: { copied: 1, renamed: [], skipped: [] } });
     assert.equal(await readFile(path.join(inside, 'source.png'), 'utf8'), 'picture');
   });
 

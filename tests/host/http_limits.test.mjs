@@ -268,7 +268,7 @@ describe('bodies', () => {
       };
       pump();
     });
-    assert.deepEqual(answer, { ok: true, value: 1 });
+    assert.deepEqual(answer, { ok: true, value: { copied: 1, renamed: [], skipped: [] } });
     assert.deepEqual(await readdir(target), ['big.png']);
     const grown = (await peakMemory(server.process.pid)) - before;
     assert.ok(grown < 64 * MIB, `the host's peak memory grew by ${Math.round(grown / MIB)} MiB`);

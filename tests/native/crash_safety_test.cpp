@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "common/json.h"
+#include "fileactions/trash_commands.h"
 #include "library/item_commands.h"
 #include "library/meta_record.h"
 #include "library/scanner.h"
@@ -48,6 +49,12 @@ void age_leftovers(const std::string& folder) {
         if (name.rfind(".figurarium-", 0) == 0)
             ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
+}
+
+void make_old(const std::string& path) {
+    const timespec hour_ago{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hour_ago, hour_ago};
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void expect_only_our_leftovers(const std::string& folder) {
@@ -122,6 +129,41 @@ TEST_F(CrashSafety, UpdateProjectLeavesAProjectTheCardFindsAndCanEdit) {
     };
     kill_at_every_change({"invoke", "update_project", R"({"oldName":"Old","name":"New","personen":["B"],"orte":[]})"},
                          prepare, check);
+}
+
+// A rename rewrites the folder, its record and every project naming the item: after a kill
+// anywhere in it and the next command, all of them name the item by its old name or all by
+// its new one.
+TEST_F(CrashSafety, ARenameIsWholeOldOrWholeNewAfterTheNextCommand) {
+    const auto prepare = [&] {
+        reset("Characters");
+        reset("Projects");
+        for (const auto& entry : std::filesystem::directory_iterator(root()))
+            if (entry.path().filename().string().starts_with(".figurarium"))
+                std::filesystem::remove_all(entry.path());
+        write_text(path("Characters/Ann/_meta.json"), "{\"name\": \"Ann\", \"shortPrompt\": \"p\", \"seed\": 7}");
+        write_text(path("Characters/Ann/Shots/s.png"), "png");
+        write_text(path("Projects/Heist/_meta.json"), "{\"name\": \"Heist\", \"personen\": [\"Ann\", \"Bo\"]}");
+        write_text(path("Projects/Quiet/_meta.json"), "{\"name\": \"Quiet\", \"personen\": [\"Ann\"]}");
+    };
+    const auto check = [&] {
+        const ProcessResult next = run_figurarium({"invoke", "scan_structure"});
+        ASSERT_EQ(next.exit_code, 0) << next.err;
+        const std::vector<std::string> characters = visible_names(path("Characters"));
+        ASSERT_EQ(characters.size(), 1u);
+        const std::string name = characters[0];
+        ASSERT_TRUE(name == "Ann" || name == "Zed") << name;
+        const MetaRecord own = load_meta(path("Characters/" + name)).value();
+        EXPECT_EQ(own.name, name);
+        EXPECT_EQ(own.unknown_keys.dump(), "{\"seed\":7}");
+        EXPECT_EQ(load_meta(path("Projects/Heist")).value().personen, (std::vector<std::string>{name, "Bo"}));
+        EXPECT_EQ(load_meta(path("Projects/Quiet")).value().personen, std::vector<std::string>{name});
+        EXPECT_TRUE(exists(path("Characters/" + name + "/Shots/s.png")));
+        for (const std::string& hidden : hidden_names(root()))
+            EXPECT_FALSE(hidden.starts_with(".figurarium.rename-")) << hidden;
+    };
+    kill_at_every_change({"invoke", "rename_item", R"({"itemType":"personen","name":"Ann","newName":"Zed"})"}, prepare,
+                         check);
 }
 
 TEST_F(CrashSafety, UpdatePromptLeavesTheOldOrTheNewRecord) {
@@ -237,4 +279,38 @@ TEST_F(CrashSafety, ChoosingAnUploadedHeroLeavesImageAndRecordConsistent) {
     const std::string arguments = R"({"itemType":"personen","name":"A","imageData":"bmV3IGhlcm8gaW1hZ2UgYnl0ZXM=",)"
                                   R"("filename":"hero.png","setAsHero":true})";
     kill_at_every_change({"invoke", "add_foundation_image", arguments}, prepare, check);
+}
+
+// A kill between claiming a trash name (its record) and moving the item leaves a record
+// without its file, which a file manager would list as a trashed item that cannot be
+// restored: the item itself is always in place or whole in the trash, and the next trashing
+// removes such a record once it is stale.
+TEST_F(CrashSafety, ATrashingLeavesTheItemInPlaceOrTrashedAndNoLastingOrphanRecord) {
+    const std::string trash = data_home() + "/Trash";
+    const auto prepare = [&] {
+        reset("Characters");
+        std::filesystem::remove_all(trash);
+        write_text(path("Characters/A/_meta.json"), "{\"name\": \"A\"}");
+        write_text(path("Characters/A/Shots/s.png"), "png");
+        write_text(path("Characters/B/_meta.json"), "{\"name\": \"B\"}");
+    };
+    const auto check = [&] {
+        const bool in_place = exists(path("Characters/A/_meta.json"));
+        const bool trashed = exists(trash + "/files/A/_meta.json");
+        EXPECT_NE(in_place, trashed);
+        if (trashed) {
+            EXPECT_EQ(read_text(trash + "/files/A/Shots/s.png"), "png");
+        }
+        if (!exists(trash + "/info"))
+            return;
+        age_leftovers(trash + "/info");
+        for (const std::string& name : folder_names(trash + "/info"))
+            make_old(trash + "/info/" + name);
+        ASSERT_TRUE(trash_item("personen", "B").ok());
+        for (const std::string& name : folder_names(trash + "/info")) {
+            const std::string trashed_name = name.substr(0, name.size() - std::string(".trashinfo").size());
+            EXPECT_TRUE(exists(trash + "/files/" + trashed_name)) << "orphan record " << name;
+        }
+    };
+    kill_at_every_change({"invoke", "trash_item", R"({"itemType":"personen","name":"A"})"}, prepare, check);
 }

@@ -95,6 +95,7 @@ const std::vector<std::string> bad_paths = {"", "relative/folder", "./here", std
 TEST_F(FileActions, OpenFolderCreatesAMissingFolderThenOpensIt) {
     install("xdg-open");
     const std::string folder = root() + "/Characters/Zoë \"Z\"/Angles";
+    make_folders(parent_path(folder));  // only a create command makes an item's folder
     ASSERT_TRUE(open_folder(folder).ok());
     EXPECT_TRUE(is_directory(folder));
     EXPECT_EQ(wait_for_calls("xdg-open", 1), (Calls{{folder}}));
@@ -156,6 +157,7 @@ TEST_F(FileActions, OpenProfileWritesTheTemplateOnceAndOpensItInTheTextEditor) {
     install("gtk-launch");
     install("xdg-open");
     const std::string profile = root() + "/Characters/Zoë/Foundation/_profile.txt";
+    make_folders(root() + "/Characters/Zoë");
     ASSERT_TRUE(open_profile(profile, "Zoë").ok());
     EXPECT_EQ(read_text(profile),
               "=== PROFILE: Zoë ===\n"
@@ -197,6 +199,7 @@ TEST_F(FileActions, OpenProfileWritesTheTemplateOnceAndOpensItInTheTextEditor) {
 TEST_F(FileActions, OpenProfileFallsBackToXdgOpenWithoutAUsableEditorEntry) {
     install("xdg-open");
     const std::string profile = root() + "/Locations/Moon/Foundation/_profile.txt";
+    make_folders(root() + "/Locations/Moon");
     const std::pair<int, std::string> answers[] = {
         {0, ""},                         // no handler for text/plain
         {0, "--help.desktop\n"},         // would read as an option
@@ -304,7 +307,7 @@ TEST_F(FileActions, CopiesFilesAndSkipsWhatCannotBeCopied) {
     write_text(sources + "/one.png", "one");
     write_text(sources + "/two.png", "two");
     make_folders(sources + "/folder.png");
-    write_text(target + "/two.png", "old two");
+    write_text(target + "/two.png", "old two");  // kept: the copy takes a free name
 
     const std::vector<std::string> files = {
         sources + "/one.png",
@@ -319,31 +322,34 @@ TEST_F(FileActions, CopiesFilesAndSkipsWhatCannotBeCopied) {
     };
     const auto copied = copy_files_to_folder(files, target);
     ASSERT_TRUE(copied.ok()) << copied.error();
-    EXPECT_EQ(copied.value(), 2u);
+    EXPECT_EQ(copied.value().copied, 2u);
+    EXPECT_EQ(copied.value().skipped.size(), files.size() - 2);
     EXPECT_EQ(read_text(target + "/one.png"), "one");
-    EXPECT_EQ(read_text(target + "/two.png"), "two");
-    EXPECT_EQ(folder_names(target), (std::vector<std::string>{"one.png", "two.png"})) << "no half or temporary file";
+    EXPECT_EQ(read_text(target + "/two.png"), "old two");
+    EXPECT_EQ(read_text(target + "/two (2).png"), "two");
+    EXPECT_EQ(folder_names(target), (std::vector<std::string>{"one.png", "two (2).png", "two.png"}))
+        << "no half or temporary file";
 }
 
 TEST_F(FileActions, AFailedCopyKeepsTheFileItWouldHaveReplaced) {
     const std::string target = root() + "/Shots";
     write_text(target + "/mem", "good");
-    EXPECT_EQ(copy_files_to_folder({"/proc/self/mem"}, target).value(), 0u);
+    EXPECT_EQ(copy_files_to_folder({"/proc/self/mem"}, target).value().copied, 0u);
     EXPECT_EQ(read_text(target + "/mem"), "good");
     EXPECT_EQ(folder_names(target), std::vector<std::string>{"mem"});
 
     // A folder standing where the copy would go is not replaced either.
     write_text(root() + "/in/x.png", "x");
     make_folders(target + "/x.png/inner");
-    EXPECT_EQ(copy_files_to_folder({root() + "/in/x.png"}, target).value(), 0u);
+    EXPECT_EQ(copy_files_to_folder({root() + "/in/x.png"}, target).value().copied, 1u);
     EXPECT_TRUE(is_directory(target + "/x.png/inner"));
-    EXPECT_EQ(folder_names(target), (std::vector<std::string>{"mem", "x.png"}));
+    EXPECT_EQ(folder_names(target), (std::vector<std::string>{"mem", "x (2).png", "x.png"}));
 }
 
 TEST_F(FileActions, CopyingAFileOntoItselfKeepsIt) {
     const std::string target = root() + "/Shots";
     write_text(target + "/a.png", "same");
-    EXPECT_EQ(copy_files_to_folder({target + "/a.png", target + "/./a.png"}, target).value(), 2u);
+    EXPECT_EQ(copy_files_to_folder({target + "/a.png", target + "/./a.png"}, target).value().copied, 2u);
     EXPECT_EQ(read_text(target + "/a.png"), "same");
     EXPECT_EQ(folder_names(target), std::vector<std::string>{"a.png"});
 }
@@ -354,7 +360,8 @@ TEST_F(FileActions, CopiesLargeFilesWholeWithTheirMode) {
         big[index] = static_cast<char>((index * 2654435761u) >> 13);
     write_text(root() + "/in/video.mp4", big);
     ::chmod((root() + "/in/video.mp4").c_str(), 0640);
-    EXPECT_EQ(copy_files_to_folder({root() + "/in/video.mp4"}, root() + "/Projects/P/Videos").value(), 1u);
+    make_folders(root() + "/Projects/P");
+    EXPECT_EQ(copy_files_to_folder({root() + "/in/video.mp4"}, root() + "/Projects/P/Videos").value().copied, 1u);
     EXPECT_EQ(read_text(root() + "/Projects/P/Videos/video.mp4"), big);
     struct stat status {};
     ASSERT_EQ(::stat((root() + "/Projects/P/Videos/video.mp4").c_str(), &status), 0);
@@ -396,7 +403,7 @@ TEST_F(FileActions, CopiesGoOnlyIntoFoldersInsideTheLibrary) {
 }
 
 TEST_F(FileActions, AnEmptyListStillCreatesTheTargetFolder) {
-    EXPECT_EQ(copy_files_to_folder({}, root() + "/a/b/c").value(), 0u);
+    EXPECT_EQ(copy_files_to_folder({}, root() + "/a/b/c").value().copied, 0u);
     EXPECT_TRUE(is_directory(root() + "/a/b/c"));
 }
 
@@ -448,6 +455,7 @@ TEST(GetFilePath, RefusesUrlsThatDoNotDecodeToAnAbsoluteTextPath) {
 TEST_F(FileActions, CommandsAnswerThroughInvoke) {
     install("xdg-open");
     const std::string folder = root() + "/Projects/Film/Shots";
+    make_folders(root() + "/Projects/Film");
     const auto opened = run_figurarium({"invoke", "open_folder", to_compact_json(Json{{"path", folder}})});
     EXPECT_EQ(opened.exit_code, 0) << opened.err;
     EXPECT_EQ(opened.out, "null\n");
@@ -457,7 +465,8 @@ TEST_F(FileActions, CommandsAnswerThroughInvoke) {
     const auto copied = run_figurarium(
         {"invoke", "copy_files_to_folder", to_compact_json(Json{{"files", {root() + "/in/a.png", root() + "/none"}},
                                                                 {"targetFolder", folder}})});
-    EXPECT_EQ(copied.out, "1\n");
+    EXPECT_EQ(copied.out, "{\"copied\":1,\"renamed\":[],\"skipped\":[{\"name\":\"none\",\"reason\":\"File does not "
+                          "exist\"}]}\n");
 
     const auto path = run_figurarium(
         {"invoke", "get_file_path", to_compact_json(Json{{"assetUrl", asset_url_for_path(folder + "/a.png")}})});

@@ -108,8 +108,8 @@ TEST_F(Foundation, BadUploadsWriteNothing) {
         {"personen", "A", image_base64, "..", "Invalid name \"..\": a name must not be \".\" or \"..\""},
         {"personen", "A", image_base64, std::string("a\0.png", 6), "Invalid name \"a\\u0000.png\": a name must not contain a NUL character"},
         {"personen", "../A", image_base64, "a.png", "Invalid name \"../A\": a name must not contain \"/\""},
-        {"personen", "Nobody", image_base64, "a.png", "\"Nobody\" does not exist in Characters"},
-        {"projekte", "A", image_base64, "a.png", "\"A\" does not exist in Locations"},
+        {"personen", "Nobody", image_base64, "a.png", "The character \"Nobody\" no longer exists"},
+        {"projekte", "A", image_base64, "a.png", "The location \"A\" no longer exists"},
     };
     for (const Case& bad : cases) {
         const auto added = add_foundation_image(bad.item_type, bad.name, bad.data, bad.filename, true);
@@ -254,8 +254,8 @@ TEST_F(Foundation, SettingTheHeroRefusesWhatIsNotAnImageOfTheItemAndChangesNothi
         {"orte", "Moon", "missing.png", "\"missing.png\" does not exist in Foundation"},
         {"orte", "Moon", "../Angles/side.png", "Invalid name \"../Angles/side.png\""},
         {"orte", "Moon", "notes.txt", "an image must end in"},
-        {"orte", "Sun", "a.png", "\"Sun\" does not exist in Locations"},
-        {"personen", "Moon", "a.png", "\"Moon\" does not exist in Characters"},
+        {"orte", "Sun", "a.png", "The location \"Sun\" no longer exists"},
+        {"personen", "Moon", "a.png", "The character \"Moon\" no longer exists"},
         {"orte", "..", "a.png", "Invalid"},
     };
     for (const auto& one : refused) {

@@ -98,7 +98,7 @@ TEST_F(ItemCommands, PromptOnAHandMadeFolderCreatesTheRecordAndOtherTypesMeanLoc
     ASSERT_TRUE(create_project("Film", {}, {}).ok());
     const auto missing = update_prompt("projekte", "Film", "x");
     ASSERT_FALSE(missing.ok());
-    EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(missing.error(), "The location \"Film\" no longer exists");
     EXPECT_FALSE(exists(root() + "/Locations/Film"));
 }
 
@@ -137,10 +137,10 @@ TEST_F(ItemCommands, UpdateProjectRenamesAndResetsTheRecord) {
     EXPECT_EQ(renamed.personen, std::vector<std::string>{"B"});
     EXPECT_TRUE(renamed.prompt_history.empty());
 
-    // Equal names only rewrite the record; a missing folder fails with the system's text.
+    // Equal names only rewrite the record; a missing folder is refused and not made.
     ASSERT_TRUE(update_project("New", "New", {}, {}).ok());
     EXPECT_TRUE(record("Projects/New").personen.empty());
-    EXPECT_NE(update_project("Ghost", "Ghost", {}, {}).error().find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(update_project("Ghost", "Ghost", {}, {}).error(), "The project \"Ghost\" no longer exists");
     EXPECT_FALSE(exists(root() + "/Projects/Ghost"));
 
     // Renaming onto a non-empty folder is refused and writes nothing.

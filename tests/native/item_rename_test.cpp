@@ -10,7 +10,7 @@
 #include "common/json.h"
 #include "common/files.h"
 #include "library/item_rename.h"
-#include "library/trash_commands.h"
+#include "fileactions/trash_commands.h"
 #include "support/temp_library.h"
 
 using namespace fig;

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "common/json.h"
 #include "settings/settings.h"
 #include "support/temp_library.h"
 #include "watch/change_batcher.h"
+#include "watch/change_event.h"
 #include "watch/library_watcher.h"
 
 using namespace fig;
@@ -138,4 +140,45 @@ TEST_F(WatcherTest, ANewRootMovesTheWatches) {
     write_text(other / "Projects/Heist/Shots/last.png", "png");
     EXPECT_TRUE(saw(other.path(), {"projekte", "Heist"}));
     EXPECT_FALSE(saw(root(), {"personen", "Vicki"}, 0ms));
+}
+
+// A folder renamed in a file manager: the page hears of the old folder as gone and of the new
+// one with the record that still names the item otherwise, keyed by the folder, so it can
+// never mistake the record's name for the item.
+TEST_F(WatcherTest, AFolderRenamedByHandIsReportedByFolderWithTheRecordsName) {
+    write_text(root() + "/Characters/Vicki/_meta.json", "{\"name\": \"Vicki\", \"shortPrompt\": \"\"}");
+    ASSERT_EQ(::rename((root() + "/Characters/Vicki").c_str(), (root() + "/Characters/Viktoria").c_str()), 0);
+    ASSERT_TRUE(saw(root(), {"personen", "Viktoria"}));
+    const Json event = Json::parse(library_changed_event_json({root(), {{"personen", "Vicki"}, {"personen", "Viktoria"}}}));
+    ASSERT_EQ(event["items"].size(), 2u);
+    EXPECT_EQ(event["items"][0]["name"], "Vicki");
+    EXPECT_TRUE(event["items"][0]["item"].is_null());
+    EXPECT_EQ(event["items"][1]["name"], "Viktoria");
+    EXPECT_EQ(event["items"][1]["item"]["name"], "Vicki");
+    EXPECT_EQ(event["items"][1]["item"]["folder"], "Viktoria");
+}
+
+// A link from an item's place back into the library (here to its own category) shows
+// folders watched under their own names; followed, every change in the category would be
+// reported as the link's name and new characters would never reach the page.
+TEST_F(WatcherTest, ALinkBackIntoTheLibraryIsNotFollowed) {
+    TempFolder other;
+    make_folders(other / "Characters/Vicki/Shots");
+    ASSERT_EQ(::symlink((other / "Characters").c_str(), (other / "Characters/Loop").c_str()), 0);
+    ASSERT_EQ(::symlink((other / "Characters/Vicki").c_str(), (other / "Characters/Twin").c_str()), 0);
+    save_config(other.path());
+    bool reported = false;
+    for (int attempt = 0; attempt < 100 && !reported; ++attempt) {
+        write_text(other / ("Characters/Vicki/Shots/" + std::to_string(attempt) + ".png"), "png");
+        reported = saw(other.path(), {"personen", "Vicki"}, 200ms);
+    }
+    ASSERT_TRUE(reported);
+    forget_seen();
+    make_folders(other / "Characters/Neu");
+    EXPECT_TRUE(saw(other.path(), {"personen", "Neu"}));
+    write_text(other / "Characters/Vicki/Shots/late.png", "png");
+    EXPECT_TRUE(saw(other.path(), {"personen", "Vicki"}));
+    std::lock_guard lock(mutex_);
+    for (const auto& [in_root, item] : seen_)
+        EXPECT_TRUE(item.name != "Loop" && item.name != "Twin") << item.name;
 }

@@ -228,7 +228,7 @@ TEST_F(RecordSafety, NamedPipesAndSocketsAreSkippedOrRefusedAtOnce) {
             const auto opening = open_asset_below_root(path(std::string("Characters/A/") + file), root());
             EXPECT_EQ(opening.status, AssetStatus::NotFound) << file;
         }
-        EXPECT_EQ(copy_files_to_folder({path("Characters/A/Foundation/f.png")}, path("Characters/B/Shots")).value(), 0u);
+        EXPECT_EQ(copy_files_to_folder({path("Characters/A/Foundation/f.png")}, path("Characters/B/Shots")).value().copied, 0u);
     });
     EXPECT_TRUE(exists(path("Characters/A/_voice.json"))) << "the pipe was not replaced";
     ::close(socket);

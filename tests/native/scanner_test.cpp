@@ -49,9 +49,10 @@ TEST_F(Scanner, ReportsACharacterWithSortedMediaAndKeysInOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : person.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "shortPrompt", "heroImage", "angles", "shots", "voiceFiles",
-                                              "foundation", "modified"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "folder", "shortPrompt", "heroImage", "angles", "shots",
+                                              "voiceFiles", "foundation", "modified"}));
     EXPECT_EQ(person["name"], "Arko");
+    EXPECT_EQ(person["folder"], "Vicki");
     EXPECT_EQ(person["shortPrompt"], "tall");
     EXPECT_EQ(person["heroImage"], url("Characters/Vicki/Foundation/A.png"));
     EXPECT_EQ(person["angles"], Json({url("Characters/Vicki/Angles/\xC3\x89" "clair.png"), url("Characters/Vicki/Angles/B.png"),

@@ -6,7 +6,7 @@
 
 #include "common/json.h"
 #include "fileactions/trash.h"
-#include "library/trash_commands.h"
+#include "fileactions/trash_commands.h"
 #include "settings/settings.h"
 #include "support/temp_library.h"
 
@@ -81,9 +81,11 @@ TEST_F(Trash, RefusesWhatIsNotBelowTheLibraryRoot) {
     EXPECT_EQ(trash_file(root()).error(), refused + root());
     EXPECT_EQ(trash_file(root() + "/Characters/A/Shots").error(), "Not a file: " + root() + "/Characters/A/Shots");
     EXPECT_FALSE(trash_file("Characters/A/Shots/a.png").ok());
-    EXPECT_EQ(restore_from_trash(outside / "x.png", "x.png").error(), refused + (outside / "x.png"));
+    // A refused restore says so in its own words, not the trashing's.
+    const std::string not_restored = "Only files that lay below the library root can be restored from the trash: ";
+    EXPECT_EQ(restore_from_trash(outside / "x.png", "x.png").error(), not_restored + (outside / "x.png"));
     EXPECT_EQ(restore_from_trash(root() + "/Characters/gone/../../../x.png", "x.png").error(),
-              refused + root() + "/Characters/gone/../../../x.png");
+              not_restored + root() + "/Characters/gone/../../../x.png");
     EXPECT_EQ(read_text(outside / "x.png"), "keep");
 }
 

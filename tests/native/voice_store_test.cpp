@@ -59,6 +59,7 @@ TEST_F(VoiceStore, SavingCreatesTheFoldersAndWritesTheWholeSheet) {
     VoiceSheet sheet;
     sheet.foundation_voice.filename = "foundation.mp3";
     sheet.prompt_snippet = "Zoë speaks";
+    make_folders(character("Zoë"));  // only creating the character makes its folder
     ASSERT_TRUE(save_voice_data("Zoë", sheet).ok());
     EXPECT_TRUE(is_directory(character("Zoë") + "/Voice"));
     EXPECT_EQ(read_text(sheet_path("Zoë")), write_voice_sheet(sheet));
@@ -100,6 +101,7 @@ TEST_F(VoiceStore, AnUnreadableSheetFailsAndIsLeftAlone) {
 TEST_F(VoiceStore, AFailedWriteKeepsTheStoredSheetAndExport) {
     VoiceSheet stored;
     stored.prompt_snippet = "stored";
+    make_folders(character("A"));
     ASSERT_TRUE(save_voice_data("A", stored).ok());
     ASSERT_TRUE(export_voice_sheet("A").ok());
     const std::string sheet_before = read_text(sheet_path("A"));
@@ -179,6 +181,7 @@ TEST_F(VoiceStore, CopyingAudioChoosesTheStoredName) {
     write_text(root() + "/in/take 2.m4a", "first");
     write_text(root() + "/other/take 2.m4a", "second");
     write_text(root() + "/in/source.wav", "wav");
+    make_folders(character("A"));
 
     EXPECT_EQ(copy_audio_to_voice_folder("A", root() + "/in/source.wav", "foundation.mp3").value(), "foundation.mp3");
     EXPECT_EQ(read_text(character("A") + "/Voice/foundation.mp3"), "wav");
@@ -191,7 +194,8 @@ TEST_F(VoiceStore, CopyingAudioChoosesTheStoredName) {
 }
 
 TEST_F(VoiceStore, CopyingAudioFailures) {
-    // The Voice folder is made before the source is looked at.
+    // The Voice folder is made before the source is looked at, inside the character's folder.
+    make_folders(character("A"));
     EXPECT_EQ(copy_audio_to_voice_folder("A", root() + "/missing.wav", std::nullopt).error(),
               "Source file does not exist");
     EXPECT_TRUE(is_directory(character("A") + "/Voice"));
@@ -215,6 +219,7 @@ TEST_F(VoiceStore, ExportWritesTheDocumentBesideTheRecordings) {
     EXPECT_EQ(export_voice_sheet("A").error(), "No voice sheet found");
     EXPECT_FALSE(exists(character("A")));
 
+    make_folders(character("A"));
     VoiceSheet sheet;
     sheet.backup_files = {"b.wav", "a.wav"};
     ASSERT_TRUE(save_voice_data("A", sheet).ok());

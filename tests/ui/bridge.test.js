@@ -15,6 +15,7 @@ import {
   mediaSrc,
   openUrl,
   serviceSettings,
+  renditionSrc,
   thumbSrc,
   uploadFiles,
 } from '../../ui/bridge.js';
@@ -71,10 +72,24 @@ describe('asset addresses', () => {
     }
   });
 
+  test('cards ask for a rendition of their own size, at the screen density, in either host', () => {
+    const cases = [
+      // host, device pixel ratio, box, address
+      ['http', 1, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?fit=272`],
+      ['http', 2, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?fit=544`],
+      ['desktop', 1, 250, `${ENCODED}?fit=256`],
+    ];
+    for (const [kind, ratio, box, address] of cases) {
+      globalThis.window = { __FIGURARIUM__: { kind, invoke() {}, plugin() {} }, devicePixelRatio: ratio };
+      assert.equal(renditionSrc(ENCODED, box), address, `${kind} at ${ratio}, ${box}px`);
+    }
+  });
+
   test('thumbnails only exist for library images: other addresses pass through', () => {
     withHost({ kind: 'http', invoke() {}, plugin() {} });
     for (const other of ['assets/demo.png', 'data:image/png;base64,AAAA', 'blob:x', 'asset://elsewhere/%2Fa', '', null]) {
       assert.equal(thumbSrc(other, 200), other);
+      assert.equal(renditionSrc(other, 200), other);
     }
   });
 
@@ -145,7 +160,7 @@ describe('the host global', () => {
     assert.deepEqual(calls, [['update_meta', { a: 1 }]]);
   });
 
-  test('uploads hand each file to the host on its own, as it is, and add up the counts', async () => {
+  test('uploads hand each file to the host on its own, as it is, and add up the reports', async () => {
     const calls = [];
     withHost({
       kind: 'http',
@@ -153,15 +168,36 @@ describe('the host global', () => {
       plugin() {},
       upload: async (folder, name, blob) => {
         calls.push([folder, name, blob]);
-        return 1;
+        if (name === '_meta.json') {
+          throw 'Refused file name "_meta.json"';
+        }
+        const renamed = name === 'a.png' ? [{ from: 'a.png', to: 'a (2).png' }] : [];
+        return { copied: 1, renamed, skipped: [] };
       },
     });
-    const files = [{ name: 'a.png' }, { name: 'b.png' }];
-    assert.equal(await uploadFiles('/lib/Characters/Ann/Angles', files), 2);
+    const files = [{ name: 'a.png' }, { name: '_meta.json' }, { name: 'b.png' }];
+    assert.deepEqual(await uploadFiles('/lib/Characters/Ann/Angles', files), {
+      copied: 2,
+      renamed: [{ from: 'a.png', to: 'a (2).png' }],
+      skipped: [{ name: '_meta.json', reason: 'Refused file name "_meta.json"' }],
+    });
     assert.deepEqual(calls, [
       ['/lib/Characters/Ann/Angles', 'a.png', files[0]],
-      ['/lib/Characters/Ann/Angles', 'b.png', files[1]],
+      ['/lib/Characters/Ann/Angles', '_meta.json', files[1]],
+      ['/lib/Characters/Ann/Angles', 'b.png', files[2]],
     ]);
+  });
+
+  test('an upload that cannot reach the host ends the drop', async () => {
+    withHost({
+      kind: 'http',
+      invoke() {},
+      plugin() {},
+      upload: async () => {
+        throw new Error('unreachable');
+      },
+    });
+    await assert.rejects(uploadFiles('/lib/x', [{ name: 'a.png' }]), /unreachable/);
   });
 });
 

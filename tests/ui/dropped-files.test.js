@@ -1,7 +1,10 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { isImageFile, isImagePath } from '../../ui/dropped-files.js';
+import { translate } from '../../ui/i18n.js';
+import {
+  addCopyReports, copyOutcomeTexts, copyReport, isImageFile, isImagePath,
+} from '../../ui/dropped-files.js';
 
 describe('which dropped files are images', () => {
   const cases = [
@@ -27,5 +30,47 @@ describe('which dropped files are images', () => {
     assert.equal(isImagePath('/tmp/A.PNG'), true);
     assert.equal(isImagePath('/tmp/report.pdf'), false);
     assert.equal(isImagePath('/tmp/png.d/readme'), false);
+  });
+});
+
+describe('what the page says after a copy of dropped files', () => {
+  const english = (key) => translate('en', key);
+  const german = (key) => translate('de', key);
+  const cases = [
+    ['all copied under their own names', { copied: 2, renamed: [], skipped: [] }, 2, english, null, null],
+    [
+      'one kept beside a file of its name',
+      { copied: 1, renamed: [{ from: 'a.png', to: 'a (2).png' }], skipped: [] }, 1, english,
+      null, 'A file named "a.png" was already there and was kept; the new one is "a (2).png"',
+    ],
+    [
+      'several kept, in German',
+      { copied: 2, renamed: [{ from: 'a.png', to: 'a (2).png' }, { from: 'b.png', to: 'b (3).png' }], skipped: [] },
+      2, german, null, '2 gleichnamige Dateien waren schon da und bleiben; die neuen bekamen nummerierte Namen',
+    ],
+    [
+      'skipped files named with their reasons',
+      {
+        copied: 1, renamed: [],
+        skipped: [{ name: '_meta.json', reason: 'Refused file name "_meta.json": it is an item\'s own record' }],
+      },
+      3, english,
+      'Error copying files: 2 of 3 files could not be copied\n_meta.json: Refused file name "_meta.json": it is an item\'s own record',
+      null,
+    ],
+  ];
+  for (const [why, answer, count, language, error, notice] of cases) {
+    test(why, () => {
+      assert.deepEqual(copyOutcomeTexts(copyReport(answer), count, language), { error, notice });
+    });
+  }
+
+  test('the uploads of one drop add up, and an answer without a report counts nothing', () => {
+    const one = copyReport({ copied: 1, renamed: [{ from: 'a.png', to: 'a (2).png' }], skipped: [] });
+    const two = copyReport({ copied: 0, renamed: [], skipped: [{ name: 'x', reason: 'r' }] });
+    assert.deepEqual(addCopyReports(one, two), {
+      copied: 1, renamed: [{ from: 'a.png', to: 'a (2).png' }], skipped: [{ name: 'x', reason: 'r' }],
+    });
+    assert.deepEqual(copyReport(null), { copied: 0, renamed: [], skipped: [] });
   });
 });

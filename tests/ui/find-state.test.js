@@ -29,19 +29,19 @@ describe('search and sort per tab', () => {
   test('the sort of each tab is remembered for the next start', () => {
     const storage = memoryStorage();
     const find = createFindState(storage);
-    find.setSort('personen', 'name');
+    find.setSort('personen', 'library');
     find.setSort('projekte', 'newest');
     const next = createFindState(storage);
-    assert.deepEqual(['personen', 'orte', 'projekte'].map((kind) => next.sort(kind)), ['name', 'library', 'newest']);
+    assert.deepEqual(['personen', 'orte', 'projekte'].map((kind) => next.sort(kind)), ['library', 'name', 'newest']);
   });
 
   const storedCases = [
     // [stored value, expected sorts of personen and orte, why]
-    [null, ['library', 'library'], 'nothing stored'],
-    ['{not json', ['library', 'library'], 'an unreadable value'],
-    ['"name"', ['library', 'library'], 'a value of another shape'],
-    ['{"personen":"images","orte":"shuffle"}', ['images', 'library'], 'an unknown order is dropped, a known one kept'],
-    ['{"personen":"__proto__"}', ['library', 'library'], 'a key of the object itself'],
+    [null, ['name', 'name'], 'nothing stored'],
+    ['{not json', ['name', 'name'], 'an unreadable value'],
+    ['"name"', ['name', 'name'], 'a value of another shape'],
+    ['{"personen":"images","orte":"shuffle"}', ['images', 'name'], 'an unknown order is dropped, a known one kept'],
+    ['{"personen":"__proto__"}', ['name', 'name'], 'a key of the object itself'],
   ];
   for (const [stored, expected, why] of storedCases) {
     test(`a remembered sort is read safely: ${why}`, () => {
@@ -64,10 +64,10 @@ describe('search and sort per tab', () => {
     find.setSort('personen', 'random');
     find.setSort('elsewhere', 'name');
     find.setQuery('elsewhere', 'x');
-    assert.equal(find.sort('personen'), 'library');
+    assert.equal(find.sort('personen'), 'name');
     find.setSort('personen', 'images');
     assert.equal(find.sort('personen'), 'images');
-    assert.equal(createFindState(null).sort('orte'), 'library');
+    assert.equal(createFindState(null).sort('orte'), 'name');
   });
 });
 

@@ -102,6 +102,18 @@ describe('translation tables', () => {
           renamed: ['{name}', '{newName}'],
           restoredCount: ['{count}'],
           removeTag: ['{tag}'],
+          folderNameDiffers: ['{folder}'],
+          filesNotCopied: ['{failed}', '{count}'],
+          keptBothOne: ['{from}', '{to}'],
+          keptBothMany: ['{count}'],
+          addressItemMissing: ['{name}'],
+          itemCreated: ['{name}'],
+          refusalNameDots: ['{1}'],
+          refusalNameSlash: ['{1}'],
+          refusalNameNul: ['{1}'],
+          refusalRecordExists: ['{1}', '{2}'],
+          refusalNameTaken: ['{1}', '{2}'],
+          refusalNotInCategory: ['{1}', '{2}'],
         }[key] ?? [];
         assert.deepEqual(placeholders, expected, `${lang}.${key}`);
       }

@@ -32,11 +32,22 @@ describe('merging changes from disk into the library', () => {
     assert.equal(result.needsFullScan, false);
   });
 
-  it('finds an item whose record names it differently from its folder by its record', () => {
-    const data = library();
-    applyLibraryChanges(data, changed({ kind: 'personen', name: 'folder-of-cy', item: { name: 'Cy', shots: ['x'] } }));
-    assert.deepEqual(data.personen.map((item) => item.name), ['Ann', 'Bo', 'Cy']);
-    assert.deepEqual(data.personen[2].shots, ['x']);
+  // Cy's folder renamed to Cyra in a file manager and later removed: the watcher reports
+  // the two folders in either order, and a record naming Cy must never stand for Cyra.
+  it('keys items by folder, so a folder renamed and then removed on disk leaves no card', () => {
+    const cyra = { name: 'Cy', folder: 'Cyra', shots: ['x'] };
+    const orders = [
+      [{ kind: 'personen', name: 'Cy', item: null }, { kind: 'personen', name: 'Cyra', item: cyra }],
+      [{ kind: 'personen', name: 'Cyra', item: cyra }, { kind: 'personen', name: 'Cy', item: null }],
+    ];
+    for (const order of orders) {
+      const data = library();
+      applyLibraryChanges(data, changed(...order));
+      assert.deepEqual(data.personen.map((item) => [item.name, item.recordName]),
+        [['Ann', undefined], ['Bo', undefined], ['Cyra', 'Cy']]);
+      applyLibraryChanges(data, changed({ kind: 'personen', name: 'Cyra', item: null }));
+      assert.deepEqual(data.personen.map((item) => item.name), ['Ann', 'Bo']);
+    }
   });
 
   it('ignores what it does not understand and asks for a full scan when told or unsure', () => {
@@ -68,6 +79,30 @@ describe('following a rename and a trashing at once', () => {
     assert.equal(data.projekte[0].name, 'Big Heist');
   });
 
+  it('a rename, or using the folder name, carries the members listed under the old record name', () => {
+    const cases = [
+      { to: 'Cyra', members: ['Ann', 'Cyra'], other: ['Cyra'] },
+      { to: 'Cyrus', members: ['Ann', 'Cyrus'], other: ['Cyrus'] },
+    ];
+    for (const { to, members, other } of cases) {
+      const data = library();
+      data.personen[2] = { name: 'Cyra', recordName: 'Cy' };
+      data.projekte[0].personen = ['Ann', 'Cy'];
+      data.projekte.push({ name: 'Duo', personen: ['Cyra'], orte: [] });
+      const item = renameInLibrary(data, 'personen', 'Cyra', to);
+      assert.deepEqual(item, { name: to });
+      assert.deepEqual(data.projekte[0].personen, members);
+      assert.deepEqual(data.projekte[1].personen, other);
+    }
+  });
+
+  it('a record name that is the folder of another item stays a membership of that item', () => {
+    const data = library();
+    data.personen[2] = { name: 'Cyra', recordName: 'Bo' };
+    renameInLibrary(data, 'personen', 'Cyra', 'Cyra');
+    assert.deepEqual(data.projekte[0].personen, ['Ann', 'Bo']);
+  });
+
   it('removing an item keeps the projects that list it as they were', () => {
     const data = library();
     removeFromLibrary(data, 'personen', 'Ann');
@@ -87,6 +122,8 @@ describe('which changes alter the cards', () => {
       [{ ...before, shortPrompt: 'q' }, true],
       [{ ...before, tags: ['a', 'b'] }, true],
       [{ ...before, rating: undefined }, true],
+      // The record's name moved away from its folder's: the card shows it, with the sign.
+      [{ ...before, name: 'Bob', folder: 'Bo' }, true],
       [null, true],
     ];
     for (const [item, expected] of cases) {

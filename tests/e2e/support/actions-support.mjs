@@ -73,7 +73,8 @@ export async function startLibraryServer(layout = {}, { env = {}, noRoot = false
 
 // The page with its alerts accepted and recorded, and its toasts recorded as
 // they appear (a toast lives two seconds, too short to poll for reliably).
-export async function openApp(browser, server, { language = 'en', width = 1280, height = 900 } = {}) {
+// beforeLoad: a function run in the page before its own scripts.
+export async function openApp(browser, server, { language = 'en', width = 1280, height = 900, beforeLoad = null } = {}) {
   const page = await newPage(browser, null, { width, height });
   const alerts = [];
   page.on('dialog', (dialog) => {
@@ -97,6 +98,9 @@ export async function openApp(browser, server, { language = 'en', width = 1280, 
       }
     }).observe(document, { childList: true, subtree: true });
   }, language);
+  if (beforeLoad) {
+    await page.addInitScript(beforeLoad);
+  }
   // Started is what counts, not every image loaded: the cards' pictures may
   // take long on a busy machine and no test waits for them here.
   await page.goto(server.url, { waitUntil: 'domcontentloaded' });

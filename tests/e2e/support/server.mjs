@@ -1,7 +1,7 @@
 // Starts the real `figurarium serve` on 127.0.0.1 for a test: a temporary data folder (and
 // HOME), a stored library root unless told otherwise, and the address it prints.
 //
-//   const server = await startServer({ root, dataHome, env, noRoot });
+//   const server = await startServer({ root, dataHome, env, noRoot, args, keptPort });
 //   server.url      "http://127.0.0.1:PORT/?token=TOKEN", what a browser opens
 //   server.origin   "http://127.0.0.1:PORT"
 //   server.token, server.port, server.root, server.dataHome, server.home
@@ -80,7 +80,7 @@ function stopProcess(child) {
   });
 }
 
-export async function startServer({ root, dataHome, env = {}, noRoot = false, args = [] } = {}) {
+export async function startServer({ root, dataHome, env = {}, noRoot = false, args = [], keptPort = false } = {}) {
   const work = await mkdtemp(path.join(tmpdir(), 'figurarium-serve-'));
   const home = path.join(work, 'home');
   const ownDataHome = dataHome ?? path.join(home, '.local', 'share');
@@ -105,7 +105,8 @@ export async function startServer({ root, dataHome, env = {}, noRoot = false, ar
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(work, 'no-session-bus')}`,
     ...env,
   };
-  const child = spawn(FIGURARIUM_BINARY, ['serve', '--port', '0', ...args], {
+  // Tests take any free port unless they test the port kept from run to run.
+  const child = spawn(FIGURARIUM_BINARY, ['serve', ...(keptPort ? [] : ['--port', '0']), ...args], {
     env: processEnv,
     stdio: ['ignore', 'pipe', 'pipe'],
   });

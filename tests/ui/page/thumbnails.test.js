@@ -4,7 +4,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { heroImages, isPreparing, progressText } from '../../../ui/thumbnail-jobs.js';
-import { THUMBNAIL_SIZES, thumbnailSize } from '../../../ui/thumbnail-size.js';
+import { THUMBNAIL_SIZES, renditionSize, thumbnailSize } from '../../../ui/thumbnail-size.js';
 import { translate } from '../../../ui/i18n.js';
 
 describe('the thumbnail size a box asks for', () => {
@@ -31,6 +31,34 @@ describe('the thumbnail size a box asks for', () => {
       assert.equal(thumbnailSize(box, ratio), size, `${box}px at ${ratio}`);
     }
     assert.deepEqual(THUMBNAIL_SIZES, [128, 256, 512, 1024]);
+  });
+});
+
+describe('the rendition size a card asks for', () => {
+  test('the box in device pixels rounded up to 16, within 64 to 1024', () => {
+    const cases = [
+      // box in CSS pixels, device pixel ratio, size
+      [250, 1, 256],
+      [266, 1, 272],
+      [256, 1, 256],
+      [266, 2, 544],
+      [200, 1.25, 256],
+      [20, 1, 64],
+      [900, 2, 1024],
+      [0, 1, 64],
+      [Number.NaN, 1, 64],
+      [300, 0, 304],
+    ];
+    for (const [box, ratio, size] of cases) {
+      assert.equal(renditionSize(box, ratio), size, `${box}px at ${ratio}`);
+    }
+  });
+
+  test('from 112 device pixels up a card decodes at most 1.3 times its own pixels', () => {
+    for (let box = 112; box <= 1024; box += 1) {
+      const size = renditionSize(box, 1);
+      assert.ok(size >= box && (size * size) / (box * box) <= 1.3, `${box}px gets ${size}`);
+    }
   });
 });
 

@@ -1,4 +1,4 @@
-#include "library/trash_commands.h"
+#include "fileactions/trash_commands.h"
 
 #include <sys/stat.h>
 
@@ -10,6 +10,7 @@
 #include "common/folder_lock.h"
 #include "common/item_name.h"
 #include "common/json.h"
+#include "common/utf8.h"
 #include "fileactions/path_argument.h"
 #include "fileactions/trash.h"
 #include "library/layout.h"
@@ -30,7 +31,11 @@ bool is_at_or_below(const std::string& path, const std::string& folder) {
 }
 
 std::string outside_root(const std::string& path) {
-    return "Only files below the library root can be moved to the trash: " + path;
+    return "Only files below the library root can be moved to the trash: " + to_valid_utf8(path);
+}
+
+std::string restore_outside_root(const std::string& path) {
+    return "Only files that lay below the library root can be restored from the trash: " + to_valid_utf8(path);
 }
 
 // path with its folders resolved (the last name kept as it is, so a link is trashed rather
@@ -45,6 +50,13 @@ Result<std::string> resolve_below_root(const std::string& root, const std::strin
     return join_path(*folder, *name);
 }
 
+Result<std::string> real_root_of(const std::string& root) {
+    const auto real = real_path(root);
+    if (!real)
+        return make_error(outside_root(root));
+    return *real;
+}
+
 std::string trashed_json(const TrashedFile& trashed) {
     return to_compact_json(Json{{"originalPath", trashed.original_path}, {"trashedName", trashed.trashed_name}});
 }
@@ -57,13 +69,13 @@ Result<std::string> trash_item(const std::string& item_type, const std::string& 
     TRY(check_item_name(name));
     const std::string folder = TRY(resolve_below_root(root, join_path(join_path(root, category), name)));
     if (!is_directory(folder))
-        return make_error(quote_json_string(name) + " is not in " + std::string(category));
+        return make_error(quote_json_string(to_valid_utf8(name)) + " is not in " + std::string(category));
     // Under the lock the record writers take (as rename does), so no record is being
     // written into the folder while it moves, least of all while it is copied to a trash on
     // another file system.
     const FolderLock lock =
         TRY(FolderLock::acquire(item_type == kind_projects ? join_path(root, category) : folder));
-    const TrashedFile trashed = TRY(move_to_trash(folder));
+    const TrashedFile trashed = TRY(move_to_trash(folder, TRY(real_root_of(root))));
     return trashed_json(trashed);
 }
 
@@ -73,7 +85,7 @@ Result<std::string> trash_file(const std::string& path) {
     struct stat status {};
     if (::lstat(file.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
         return make_error("Not a file: " + path);
-    const TrashedFile trashed = TRY(move_to_trash(file));
+    const TrashedFile trashed = TRY(move_to_trash(file, TRY(real_root_of(root))));
     return trashed_json(trashed);
 }
 
@@ -98,7 +110,7 @@ Result<void> restore_from_trash(const std::string& original_path, const std::str
         start = end + 1;
     }
     if (!real_root || !real_existing || climbs || !is_at_or_below(*real_existing, *real_root))
-        return make_error(outside_root(original_path));
+        return make_error(restore_outside_root(original_path));
     return restore_trashed(join_path(*real_existing, rest), trashed_name);
 }
 

@@ -1,0 +1,197 @@
+// The same measures in the desktop window and in `serve` under Chromium, in one run, as
+// ratios: the first screen of loaded card images (warm and cold thumbnail cache), the first
+// and later search keystrokes to the frame after the cards changed, and a detail view opened
+// until its hero shows. Every figure is taken inside the page by the same code in both hosts,
+// with the page's own performance marks beside it. Runs inside the desktop tests' X server:
+//   tests/desktop/run bench/window-vs-browser.mjs      (bench/run window does this)
+import { existsSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { cpus, loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { chromium } from 'playwright-core';
+
+import { CHROMIUM_ARGS, CHROMIUM_PATH } from '../tests/e2e/support/browser.mjs';
+import { startServer } from '../tests/e2e/support/server.mjs';
+import { REPO, startDesktop } from '../tests/desktop/support/desktop.mjs';
+import { writeSection } from './report.mjs';
+
+const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
+const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 3);
+const library = join(benchRoot, 'heroes-1000');
+const typed = 'lumen';
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const say = (text) => process.stdout.write(`# ${text}\n`);
+
+// --- in the page (the same functions run in both hosts) --------------------------------
+
+// performance.now() at the first frame in which every card image inside the viewport has
+// loaded, and the page's marks.
+function pageFirstScreen(done) {
+  const check = () => {
+    const cards = [...document.querySelectorAll('#cards-container .card[data-name]')];
+    const images = cards.filter((card) => {
+      const box = card.getBoundingClientRect();
+      return box.bottom > 0 && box.top < innerHeight;
+    }).map((card) => card.querySelector('img')).filter(Boolean);
+    if (images.length > 0 && images.every((image) => image.complete)) {
+      const marks = Object.fromEntries(performance.getEntriesByType('mark').filter((mark) => mark.name.startsWith('figurarium:'))
+        .map((mark) => [mark.name.slice('figurarium:'.length), Math.round(mark.startTime)]));
+      // Per card: the picture's decoded pixels and bytes against the card's own pixels.
+      const ratio = devicePixelRatio;
+      const pixels = images.map((image) => (image.naturalWidth * image.naturalHeight)
+        / Math.max(1, image.clientWidth * ratio * image.clientHeight * ratio));
+      const bytes = images.map((image) => performance.getEntriesByName(image.currentSrc || image.src)[0]?.encodedBodySize ?? 0)
+        .filter((size) => size > 0);
+      done({
+        firstScreen: performance.now(), marks, cards: images.length,
+        pixelsPerCard: pixels.reduce((sum, value) => sum + value, 0) / pixels.length,
+        bytesPerCard: bytes.length ? bytes.reduce((sum, value) => sum + value, 0) / bytes.length : null,
+      });
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();
+}
+
+// Each keystroke: the time from the input event to the frame after the cards changed.
+function pageKeystrokes(text, done) {
+  const field = document.getElementById('library-search');
+  field.focus();
+  const afterNextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  (async () => {
+    const times = [];
+    for (let length = 1; length <= text.length; length += 1) {
+      await afterNextFrame();
+      const started = performance.now();
+      field.value = text.slice(0, length);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      await afterNextFrame();
+      times.push(performance.now() - started);
+    }
+    field.value = '';
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    await afterNextFrame();
+    done(times);
+  })().catch((error) => done(String(error)));
+}
+
+// A click on the first card until the detail view's hero has loaded and a frame showed it.
+function pageOpenDetail(done) {
+  const card = document.querySelector('#cards-container .card[data-name]');
+  const hero = document.getElementById('detail-hero');
+  const started = performance.now();
+  card.click();
+  const check = () => {
+    const view = document.getElementById('detail-view');
+    if (view && !view.classList.contains('hidden') && hero.complete && hero.naturalWidth > 0 && hero.src) {
+      requestAnimationFrame(() => done(performance.now() - started));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  requestAnimationFrame(check);
+}
+
+// --- the hosts ----------------------------------------------------------------------------
+
+async function inWindow(cache) {
+  const desktop = await startDesktop({ root: library, uiDir: join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache } });
+  try {
+    await desktop.browser.setTimeout({ script: 300000 });
+    const run = (fn, ...args) => desktop.browser.executeAsync(fn, ...args);
+    const screen = await run(pageFirstScreen);
+    const keys = await run(pageKeystrokes, typed);
+    const detail = await run(pageOpenDetail);
+    return { ...screen, keys, detail };
+  } finally {
+    await desktop.stop();
+  }
+}
+
+async function inBrowser(browser, cache) {
+  const server = await startServer({ root: library, env: { XDG_CACHE_HOME: cache } });
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const run = (fn, ...args) => page.evaluate(([source, values]) => new Promise((resolve) => {
+      // eslint-disable-next-line no-new-func
+      new Function(`return (${source})`)()(...values, resolve);
+    }), [fn.toString(), args]);
+    const screen = await run(pageFirstScreen);
+    await page.waitForFunction(() => document.body.dataset.started === 'true');
+    const keys = await run(pageKeystrokes, typed);
+    const detail = await run(pageOpenDetail);
+    return { ...screen, keys, detail };
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+}
+
+function summary(samples) {
+  return {
+    warm: median(samples.warm.map((s) => s.firstScreen)),
+    cold: median(samples.cold.map((s) => s.firstScreen)),
+    firstKey: median(samples.warm.map((s) => s.keys[0])),
+    laterKeys: median(samples.warm.flatMap((s) => s.keys.slice(1))),
+    detail: median(samples.warm.map((s) => s.detail)),
+    pixelsPerCard: median(samples.warm.map((s) => s.pixelsPerCard)),
+    bytesPerCard: median(samples.warm.map((s) => s.bytesPerCard ?? 0)),
+    marks: samples.warm.at(-1)?.marks ?? {},
+  };
+}
+
+test('window against browser: the same measures in one run', { timeout: 1800000 }, async () => {
+  if (!existsSync(join(library, '.generated'))) throw new Error(`run bench/big-library.mjs first: ${library} is missing`);
+  const load = loadavg().map((value) => value.toFixed(1)).join(', ');
+  const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...CHROMIUM_ARGS] });
+  const scratch = await mkdtemp(join(tmpdir(), 'figurarium-window-bench-'));
+  const hosts = { window: { warm: [], cold: [] }, browser: { warm: [], cold: [] } };
+  try {
+    // FIGURARIUM_BENCH_HOSTS=window measures one host only, for trying a change; no figures are written then.
+    const only = process.env.FIGURARIUM_BENCH_HOSTS;
+    for (const [name, measure] of [['window', inWindow], ['browser', (cache) => inBrowser(browser, cache)]]) {
+      if (only && only !== name) continue;
+      const warmCache = join(scratch, `${name}-warm`);
+      await measure(warmCache);
+      for (let run = 0; run < runs; run += 1) {
+        const cold = await measure(join(scratch, `${name}-cold-${run}`));
+        hosts[name].cold.push(cold);
+        const warm = await measure(warmCache);
+        hosts[name].warm.push(warm);
+        say(`${name}: pixels/card ${warm.pixelsPerCard.toFixed(2)}x, bytes/card ${warm.bytesPerCard ?? '?'}, warm ${warm.firstScreen.toFixed(0)} ms, cold ${cold.firstScreen.toFixed(0)} ms, keys ${warm.keys.map((k) => k.toFixed(0)).join(' ')} ms, detail ${warm.detail.toFixed(0)} ms, marks ${JSON.stringify(warm.marks)}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    await rm(scratch, { recursive: true, force: true });
+  }
+  if (process.env.FIGURARIUM_BENCH_HOSTS) return;
+  const loadAfter = loadavg().map((value) => value.toFixed(1)).join(', ');
+  const w = summary(hosts.window);
+  const b = summary(hosts.browser);
+  const row = (what, key, goal) => `| ${what} | ${w[key].toFixed(0)} | ${b[key].toFixed(0)} | ${(w[key] / b[key]).toFixed(2)}x | ${goal} |`;
+  writeSection('window-vs-browser', [
+    '## The window against the browser',
+    '',
+    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}"); a detail view from the click on the first card to a frame after its hero loaded. Medians of ${runs} starts each (warm: the thumbnail cache the first, unmeasured start filled; cold: an empty cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
+    '',
+    '| measure (ms) | window | browser | window / browser | goal |',
+    '|---|---|---|---|---|',
+    row('first screen, warm thumbnail cache', 'warm', '≤ 800 ms, ≤ 1.2x'),
+    row('first screen, cold thumbnail cache', 'cold', '≤ 2000 ms, ≤ 1.2x'),
+    row('first search keystroke', 'firstKey', '≤ 16 ms, ≤ 1.2x'),
+    row('later keystrokes', 'laterKeys', '≤ 16 ms, ≤ 1.2x'),
+    row('open a detail view to its hero shown', 'detail', '≤ 150 ms, ≤ 1.2x'),
+    '',
+    `Per card on the first screen: decoded pixels ${w.pixelsPerCard.toFixed(2)}x (window) and ${b.pixelsPerCard.toFixed(2)}x (browser) the card image's own device pixels (goal ≤ 1.3x); ${b.bytesPerCard ? `${(b.bytesPerCard / 1024).toFixed(1)} KiB` : 'unknown'} per card in the browser (encoded body size; WebKit does not report it for its custom scheme).`,
+    '',
+    `The page's own marks (ms after navigation start, last warm start): window ${JSON.stringify(w.marks)}; browser ${JSON.stringify(b.marks)}.`,
+    '',
+    'Reproduce: `bench/run window` (needs the library bench/big-library.mjs made).',
+  ].join('\n'));
+});
