@@ -97,9 +97,10 @@ describe('changes made by another process', () => {
       await switchTab(page, 'orte');
       const locations = path.join(server.root, 'Locations');
       await mkdir(path.join(locations, 'Hafen', 'Shots'), { recursive: true });
-      await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella', 'Hafen']));
+      // The cards are in name order by default.
+      await eventually(async () => assert.deepEqual(await cardNames(page), ['Hafen', 'Raumschiff Kapella']));
       await rename(path.join(locations, 'Hafen'), path.join(locations, 'Alter Hafen'));
-      await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella', 'Alter Hafen']));
+      await eventually(async () => assert.deepEqual(await cardNames(page), ['Alter Hafen', 'Raumschiff Kapella']));
       await rm(path.join(locations, 'Alter Hafen'), { recursive: true });
       await eventually(async () => assert.deepEqual(await cardNames(page), ['Raumschiff Kapella']));
     } finally {

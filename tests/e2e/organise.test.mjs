@@ -295,7 +295,8 @@ describe('tags and stars in the detail view', () => {
       await labels.locator('.rating-stars').focus();
       await page.keyboard.press('2');
       await eventually(async () => assert.equal((await readMeta(server, 'personen', 'Vex')).rating, 2));
-      assert.equal(await labels.locator('.rating-star.filled').count(), 2);
+      // The host's news of the tag written just before may still arrive with the old rating.
+      await eventually(async () => assert.equal(await labels.locator('.rating-star.filled').count(), 2));
       await labels.getByRole('button', { name: 'Schlagwort Villain entfernen' }).click();
       await eventually(async () => assert.deepEqual((await readMeta(server, 'personen', 'Vex')).tags, ['Bösewicht']));
       // Undo in order: the tag comes back, then the rating.
