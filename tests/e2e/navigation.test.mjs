@@ -126,11 +126,8 @@ async function openAt(hash = '', { language = 'en', width = 1280, height = 900 }
 
 // The order the cards show in a library never sorted: by name, numbers by their value.
 async function cardOrder(page, kind) {
-  // Cards show the record's name and are keyed by the folder's.
-  const items = await page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab]
-    .map((item) => ({ name: item.name, folder: item.folder ?? item.name })), kind);
-  const collator = new Intl.Collator('en', { numeric: true });
-  return items.sort((a, b) => collator.compare(a.name, b.name)).map((item) => item.folder);
+  const names = await page.evaluate(async (tab) => (await window.__FIGURARIUM__.invoke('scan_structure'))[tab].map((item) => item.name), kind);
+  return names.sort(new Intl.Collator('en', { numeric: true }).compare);
 }
 
 function card(page, name) {
@@ -207,8 +204,7 @@ describe('the address and the history', () => {
       [itemHash('locations', 'Hafen & Mole', 'shots'), { detail: 'Hafen & Mole', section: 'shots', tab: 'orte', under: '#/locations' }],
       // An item is addressed by its folder; a bookmark of the name its record carries still opens it.
       [itemHash('projects', 'Film ue-1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects' }],
-      // Its address is then rewritten to the folder's.
-      [itemHash('projects', 'Film ü/1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects', address: itemHash('projects', 'Film ue-1') }],
+      [itemHash('projects', 'Film ü/1'), { project: 'Film ü/1', tab: 'projekte', under: '#/projects' }],
       [itemHash('characters', 'Nobody', 'foundation'), { cards: 'personen', hash: '#/characters', gone: 'Nobody' }],
       [itemHash('projects', 'Gone'), { cards: 'projekte', hash: '#/projects', gone: 'Gone', language: 'de' }],
       ['#/nonsense/%E0%A4', { cards: 'personen', hash: '#/characters' }],
@@ -241,7 +237,7 @@ describe('the address and the history', () => {
           assert.ok(page.url().startsWith(server.origin), 'still in the app');
           await page.goForward();
           await page.locator('#home-view.hidden').waitFor({ state: 'attached' });
-          assert.equal((await address(page)).hash, expected.address ?? hash);
+          assert.equal((await address(page)).hash, hash);
           await page.goBack();
           await waitForCards(page, expected.tab);
           const length = await page.evaluate(() => history.length);
