@@ -127,6 +127,8 @@ Result<void> check_prompt_item(const std::string& item_type, const std::string& 
     return {};
 }
 
+}  // namespace
+
 // The folder of the project the page calls name: the folder of that name, else the one whose
 // record carries it. The second is a project whose rename was cut short between moving its
 // folder and writing its record (or one whose folder was renamed by hand): the page shows
@@ -140,8 +142,6 @@ std::string locate_project_folder(const std::string& projects, const std::string
             return folder;
     return named;
 }
-
-}  // namespace
 
 Result<void> create_person(const std::string& name, const std::string& short_prompt) {
     MetaRecord record{name, short_prompt, {}, {}, {}};

@@ -20,6 +20,10 @@ Result<void> update_prompt(const std::string& item_type, const std::string& item
 Result<std::vector<PromptHistoryEntry>> get_prompt_history(const std::string& item_type,
                                                            const std::string& item_name);
 
+// The folder of the project the page calls name: the folder of that name, else the one whose
+// record carries that name (a rename cut short, or a folder renamed by hand).
+std::string locate_project_folder(const std::string& projects, const std::string& name);
+
 // The history step of a prompt change: the replaced non-empty prompt goes to the front,
 // at most ten entries stay.
 void replace_short_prompt(MetaRecord& record, const std::string& short_prompt, const std::string& timestamp);

@@ -16,6 +16,7 @@
 #include "common/utf8.h"
 #include "library/directory_listing.h"
 #include "library/layout.h"
+#include "library/tags_and_rating.h"
 #include "library/meta_record.h"
 #include "settings/settings.h"
 
@@ -119,6 +120,23 @@ private:
     int64_t newest_ = 0;
 };
 
+// Tags and rating only when the record holds them in their expected shape, so items without
+// them scan as they always did.
+void append_labels(std::string& out, const std::optional<MetaRecord>& meta) {
+    if (!meta)
+        return;
+    if (const auto tags = stored_tags(meta->unknown_keys)) {
+        out += ',';
+        append_key(out, label_keys::tags);
+        append_string_array(out, *tags);
+    }
+    if (const auto rating = stored_rating(meta->unknown_keys)) {
+        out += ',';
+        append_key(out, label_keys::rating);
+        out += std::to_string(*rating);
+    }
+}
+
 void append_modified(std::string& out, const NewestChange& newest) {
     out += ',';
     append_key(out, "modified");
@@ -167,6 +185,7 @@ std::string item_json(const std::string& folder, ItemKind kind) {
         out += ',';
         append_key(out, "videos");
         append_string_array(out, scan_video_names(media_folder(videos_folder)));
+        append_labels(out, meta);
         append_modified(out, newest);
         out += '}';
         return out;
@@ -199,6 +218,7 @@ std::string item_json(const std::string& folder, ItemKind kind) {
     out += ',';
     append_key(out, "foundation");
     append_url_array(out, foundation);
+    append_labels(out, meta);
     append_modified(out, newest);
     out += '}';
     return out;

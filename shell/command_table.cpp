@@ -3,12 +3,14 @@
 #include "fileactions/asset_path.h"
 #include "fileactions/file_actions.h"
 #include "fileactions/foundation_image.h"
+#include "fileactions/trash_commands.h"
 #include "imagedata/generation_command.h"
 #include "library/item_commands.h"
 #include "library/item_rename.h"
+#include "library/project_members.h"
 #include "library/rename_journal.h"
 #include "library/scanner.h"
-#include "fileactions/trash_commands.h"
+#include "library/tags_and_rating.h"
 #include "shell/root_folder_commands.h"
 #include "voice/voice_export.h"
 #include "voice/voice_store.h"
@@ -39,6 +41,18 @@ Result<Json> read_boolean(const Json& value) {
     if (!value.is_boolean())
         return make_error(invalid_type_message(value, "a boolean"));
     return value;
+}
+
+Result<Json> read_integer(const Json& value) {
+    if (!value.is_number_integer())
+        return make_error(invalid_type_message(value, "an integer"));
+    return value;
+}
+
+std::optional<int64_t> optional_integer(const Arguments& args, std::string_view key) {
+    if (const Json* value = args.optional_record(key))
+        return value->get<int64_t>();
+    return std::nullopt;
 }
 
 // Every command first finishes a rename a crash cut short, so none of them reads or writes
@@ -98,6 +112,38 @@ std::vector<Command> command_table() {
         {"update_prompt", {{"itemType", String}, {"itemName", String}, {"shortPrompt", String}},
          [](const Arguments& args, const HostServices&) {
              return as_null(update_prompt(args.string("itemType"), args.string("itemName"), args.string("shortPrompt")));
+         }},
+        {"change_item_tags", {{"itemType", String}, {"name", String}, {"add", StringArray}, {"remove", StringArray}},
+         [](const Arguments& args, const HostServices&) -> CommandResult {
+             const TagsChange change = TRY(change_item_tags(args.string("itemType"), args.string("name"),
+                                                            args.strings("add"), args.strings("remove")));
+             return as_json(tags_change_to_json(change));
+         }},
+        {"set_item_tags",
+         {{"itemType", String}, {"name", String}, {"tags", StringArray}, {"expected", StringArray, true}},
+         [](const Arguments& args, const HostServices&) -> CommandResult {
+             const TagsChange change = TRY(set_item_tags(args.string("itemType"), args.string("name"),
+                                                         args.strings("tags"), args.optional_strings("expected")));
+             return as_json(tags_change_to_json(change));
+         }},
+        {"set_item_rating",
+         {{"itemType", String},
+          {"name", String},
+          {"rating", Record, false, read_integer},
+          {"expected", Record, true, read_integer}},
+         [](const Arguments& args, const HostServices&) -> CommandResult {
+             const RatingChange change =
+                 TRY(set_item_rating(args.string("itemType"), args.string("name"),
+                                     args.record("rating").get<int64_t>(),
+                                     optional_integer(args, "expected")));
+             return as_json(rating_change_to_json(change));
+         }},
+        {"change_project_members",
+         {{"project", String}, {"itemType", String}, {"add", StringArray}, {"remove", StringArray}},
+         [](const Arguments& args, const HostServices&) -> CommandResult {
+             const MembersChange change = TRY(change_project_members(
+                 args.string("project"), args.string("itemType"), args.strings("add"), args.strings("remove")));
+             return as_json(members_change_to_json(change));
          }},
         {"get_prompt_history", {{"itemType", String}, {"itemName", String}},
          [](const Arguments& args, const HostServices&) -> CommandResult {

@@ -27,7 +27,16 @@ std::optional<std::string> Arguments::optional_string(std::string_view key) cons
     return std::nullopt;
 }
 
+std::optional<std::vector<std::string>> Arguments::optional_strings(std::string_view key) const {
+    const Value& value = find(key);
+    if (const auto* strings = std::get_if<std::vector<std::string>>(&value))
+        return *strings;
+    return std::nullopt;
+}
+
 const Json& Arguments::record(std::string_view key) const { return std::get<Json>(find(key)); }
+
+const Json* Arguments::optional_record(std::string_view key) const { return std::get_if<Json>(&find(key)); }
 
 std::string command_not_found_message(std::string_view name) {
     return "Command " + std::string(name) + " not found";

@@ -34,7 +34,10 @@ public:
     const std::string& string(std::string_view key) const;
     const std::vector<std::string>& strings(std::string_view key) const;
     std::optional<std::string> optional_string(std::string_view key) const;
+    std::optional<std::vector<std::string>> optional_strings(std::string_view key) const;
     const Json& record(std::string_view key) const;
+    // Null for an optional record argument that was missing or null.
+    const Json* optional_record(std::string_view key) const;
 
 private:
     const Value& find(std::string_view key) const;

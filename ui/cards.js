@@ -4,11 +4,14 @@
 
 import { runAction } from './actions.js';
 import { renditionSrc } from './bridge.js';
+import { currentSelection, onSelectionChanged, selectionChanged } from './card-selection.js';
 import { showDetailView } from './detail-view.js';
 import { elements } from './elements.js';
 import { showFindControls } from './find-controls.js';
+import { createCardDensity, CARD_DENSITIES } from './card-density.js';
+import { formatCount } from './find-state.js';
 import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
-import { t } from './i18n.js';
+import { currentLanguage, t } from './i18n.js';
 import { readImagePrompts } from './image-prompts.js';
 import { findItemByName, heroesByName, itemsOfKind, newItemLabelKey, projectCardImage } from './library-model.js';
 import { cardMarkup, newItemCardMarkup } from './markup.js';
@@ -16,7 +19,8 @@ import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
 import { renditionSize, thumbnailSize } from './thumbnail-size.js';
-import { libraryReading, visibleItems } from './visible-items.js';
+import { imageCount } from './sort-order.js';
+import { findState, libraryReading, visibleItems } from './visible-items.js';
 import { WindowedList } from './windowed-list.js';
 
 // The stylesheet may narrow cards for small windows through --card-min-width.
@@ -63,17 +67,115 @@ function elementFromMarkup(markup) {
   return template.content.firstElementChild;
 }
 
+function pageStorage() {
+  try {
+    const storage = globalThis.localStorage;
+    return storage && typeof storage.getItem === 'function' ? storage : null;
+  } catch {
+    return null;
+  }
+}
+
+export const cardDensity = createCardDensity(pageStorage());
+
+const dateFormats = new Map();
+
+function formatDate(milliseconds) {
+  if (!dateFormats.has(currentLanguage)) {
+    dateFormats.set(currentLanguage, new Intl.DateTimeFormat(currentLanguage, { dateStyle: 'medium' }));
+  }
+  return dateFormats.get(currentLanguage).format(new Date(milliseconds));
+}
+
+// The facts under a card's prompt: its images, its rating, and its date while the tab is
+// sorted by newest.
+function cardFacts(item) {
+  const images = imageCount(item);
+  const facts = [{ text: `🖼 ${formatCount(images, currentLanguage)}`, label: `${formatCount(images, currentLanguage)} ${t('imagesLabel')}` }];
+  const rating = Number.isInteger(item?.rating) && item.rating > 0 && item.rating <= 5 ? item.rating : 0;
+  if (rating > 0) {
+    facts.push({ text: '★'.repeat(rating), label: t('ratingStars').replace('{count}', String(rating)) });
+  }
+  if (shown.sort === 'newest' && Number.isFinite(item?.modified) && item.modified > 0) {
+    const date = formatDate(item.modified);
+    facts.push({ text: date, label: date });
+  }
+  return facts;
+}
+
 function createCard(index, geometry) {
   const { items, newItemLabel, cardImage, placeholder } = shown;
   const card =
     index < items.length
       ? elementFromMarkup(
-          cardMarkup(items[index], (url) => renditionSrc(url, geometry.itemWidth), cardImage(items[index]), placeholder),
+          cardMarkup(
+            items[index],
+            (url) => renditionSrc(url, geometry.itemWidth),
+            cardImage(items[index]),
+            placeholder,
+            cardFacts(items[index]),
+          ),
         )
       : elementFromMarkup(newItemCardMarkup(newItemLabel));
   card.tabIndex = -1;
   card.setAttribute('role', 'button');
+  markSelected(card);
   return card;
+}
+
+function markSelected(card) {
+  if (card.dataset.name !== undefined) {
+    card.classList.toggle('selected', currentSelection().has(card.dataset.name));
+  }
+}
+
+function markSelectedCards() {
+  for (const card of elements.cardsContainer?.querySelectorAll('.card[data-name]') ?? []) {
+    markSelected(card);
+  }
+}
+
+// The names of the tab's cards in the order shown: ranges and Ctrl+A follow it.
+function shownOrder() {
+  return shown.items.map((item) => item.name);
+}
+
+// Ctrl/Cmd+click toggles, Shift+click extends from the last card picked; a plain click
+// opens as it always did, and becomes where the next range starts. Answers whether the
+// click only picked.
+function pickByClick(card, event) {
+  const name = card.dataset.name;
+  if (name === undefined) {
+    return false;
+  }
+  const selection = currentSelection();
+  if (event.shiftKey) {
+    selection.extendTo(name, shownOrder());
+  } else if (event.ctrlKey || event.metaKey) {
+    selection.toggle(name);
+  } else {
+    selection.clear();
+    selection.anchor = name;
+    selectionChanged();
+    return false;
+  }
+  selectionChanged();
+  return true;
+}
+
+// Ctrl+A: every card the search shows.
+export function selectAllCards() {
+  currentSelection().selectAll(shownOrder());
+  selectionChanged();
+}
+
+export function clearCardSelection() {
+  if (currentSelection().size === 0) {
+    return false;
+  }
+  currentSelection().clear();
+  selectionChanged();
+  return true;
 }
 
 function openCard(card) {
@@ -98,9 +200,15 @@ function onGridKeydown(event) {
   if (!card || !grid || event.altKey || event.ctrlKey || event.metaKey) {
     return;
   }
-  if (event.key === 'Enter' || event.key === ' ') {
+  if (event.key === 'Enter' || (event.key === ' ' && card.dataset.action === 'add')) {
     event.preventDefault();
     openCard(card);
+    return;
+  }
+  if (event.key === ' ') {
+    event.preventDefault();
+    currentSelection().toggle(card.dataset.name);
+    selectionChanged();
     return;
   }
   const target = neighbourIndex(Number(card.dataset.index), event.key, grid.layout.columns, grid.count, screenfulOfLines());
@@ -108,7 +216,17 @@ function onGridKeydown(event) {
     return;
   }
   event.preventDefault();
-  grid.reveal(target)?.focus({ preventScroll: true });
+  const next = grid.reveal(target);
+  next?.focus({ preventScroll: true });
+  // Shift with the arrows extends the selection as Shift+click does.
+  if (event.shiftKey && target < shown.items.length) {
+    const selection = currentSelection();
+    if (selection.anchor === null) {
+      selection.anchor = card.dataset.name ?? null;
+    }
+    selection.extendTo(shown.items[target].name, shownOrder());
+    selectionChanged();
+  }
 }
 
 function screenfulOfLines() {
@@ -184,10 +302,17 @@ function ensureGrid(container) {
   grid = new WindowedListForCards(scroller, container);
   container.addEventListener('click', (event) => {
     const card = event.target.closest('.card');
-    if (card && container.contains(card)) {
+    if (card && container.contains(card) && !pickByClick(card, event)) {
       openCard(card);
     }
   });
+  // Shift+click would otherwise select the text between the two cards.
+  container.addEventListener('mousedown', (event) => {
+    if (event.shiftKey && event.target.closest?.('.card')) {
+      event.preventDefault();
+    }
+  });
+  onSelectionChanged(markSelectedCards);
   container.addEventListener('keydown', onGridKeydown);
   container.addEventListener('focusin', (event) => {
     const card = event.target.closest?.('.card');
@@ -208,7 +333,35 @@ function sameCardAt(previous, next) {
 }
 
 function sameLibraryAndTab(previous, next) {
-  return previous.tab === next.tab && previous.newItemLabel === next.newItemLabel && previous.reading === next.reading;
+  return (
+    previous.tab === next.tab &&
+    previous.newItemLabel === next.newItemLabel &&
+    previous.reading === next.reading &&
+    previous.sort === next.sort
+  );
+}
+
+// The grid's class carries the tab's card size; the style sheet gives each its width.
+function showDensity(container, tab) {
+  const density = cardDensity.density(tab);
+  for (const each of CARD_DENSITIES) {
+    container.classList.toggle(`density-${each}`, each === density);
+  }
+  for (const button of document.querySelectorAll('[data-density]')) {
+    button.setAttribute('aria-pressed', String(button.dataset.density === density));
+  }
+}
+
+// A size step from the toolbar: the cards are laid out anew at the new size, the focused
+// or first shown card staying in view.
+export function setCardDensity(density) {
+  if (cardDensity.setDensity(state.currentTab, density)) {
+    const keep = grid ? grid.range.first : 0;
+    renderCards();
+    if (grid && keep > 0) {
+      grid.reveal(Math.min(keep, grid.count - 1));
+    }
+  }
 }
 
 // Until the first scan has answered the page shows that it is loading, and no
@@ -228,14 +381,32 @@ export function renderCards({ keepCards = false } = {}) {
   if (tab !== previous.tab) {
     tabStopIndex = 0;
   }
-  shown = { tab, items, newItemLabel: t(newItemLabelKey(tab)), reading: libraryReading(), ...cardImages(tab) };
+  shown = {
+    tab,
+    items,
+    newItemLabel: t(newItemLabelKey(tab)),
+    reading: libraryReading(),
+    sort: findState.sort(tab),
+    ...cardImages(tab),
+  };
+  showDensity(container, tab);
   tabStopIndex = Math.min(tabStopIndex, items.length);
+  // Items that left the library leave the selection; a search only hides them.
+  if ((shown.reading !== previous.reading || tab !== previous.tab) && currentSelection().size > 0) {
+    const existing = new Set(itemsOfKind(state.data, tab).map((item) => item.name));
+    if (currentSelection().keepOnly(existing)) {
+      selectionChanged();
+    }
+  }
   if (keepCards && grid && sameLibraryAndTab(previous, shown)) {
     grid.resize(items.length + 1, sameCardAt(previous, shown));
   } else {
     ensureGrid(container).reset(items.length + 1);
   }
   showFindControls();
+  if (tab !== previous.tab) {
+    selectionChanged();
+  }
   if (focusedName !== null) {
     focusCardNamed(focusedName);
   }

@@ -4,6 +4,7 @@
 import { runAction } from './actions.js';
 import { assetSrc, hasBridge, invoke, thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
+import { showItemLabels } from './item-labels.js';
 import { renderGalleryWithDrag, renderTags } from './galleries.js';
 import { t } from './i18n.js';
 import { shownName } from './item-identity.js';
@@ -77,6 +78,7 @@ export function refreshDetailView(item, type, { strip = true } = {}) {
 function renderDetailContent(item, type, { strip = true } = {}) {
   showItemTitle(elements.detailTitle, document.getElementById('use-folder-name-btn'), item);
   showHero(item.heroImage, shownName(item));
+  showItemLabels('detail-labels', item);
 
   runAction('renderFoundationMode', state.currentItem);
 

@@ -3,6 +3,7 @@
 // "New …" button, the line when nothing matches, and the counts on the tabs.
 
 import { currentLanguage, t } from './i18n.js';
+import { showFilterRow } from './filter-row.js';
 import { formatCount, matchCountText, noMatchText } from './find-state.js';
 import { itemsOfKind, newItemLabelKey } from './library-model.js';
 import { state } from './state.js';
@@ -47,4 +48,5 @@ export function showFindControls() {
     noMatch.classList.toggle('hidden', !nothing);
   }
   showTabCounts();
+  showFilterRow();
 }

@@ -9,7 +9,7 @@ import { folderDiffers, shownName, withRecordNamed } from './item-identity.js';
 import { applyLibraryChanges, removeFromLibrary, renameInLibrary } from './library-changes.js';
 import { closeModal, openModal } from './modals.js';
 import { state } from './state.js';
-import { showToast } from './toast.js';
+import { offerUndo } from './undo.js';
 import { rewriteViewAddress } from './view-history.js';
 import { goBack } from './views.js';
 
@@ -86,14 +86,36 @@ async function confirmRename() {
     alert(errorText(error));
   }
   closeModal(byId('rename-modal'));
-  followRename(target, newName);
+  followRename(target.kind, target.name, newName);
+  const message = t('renamed').replace('{name}', target.name).replace('{newName}', newName);
+  offerUndo(message, { label: message, undo: () => renameBack(target.kind, newName, target.name) });
 }
 
-function followRename(target, newName) {
-  renameInLibrary(state.data, target.kind, target.name, newName);
-  state.currentItem = withRecordNamed(state.currentItem, newName);
+// The page follows the rename at once; the open view's address takes the new name, also
+// when an undo renames the item back.
+function followRename(kind, name, newName) {
+  renameInLibrary(state.data, kind, name, newName);
+  if (state.currentItem?.type === kind && state.currentItem.name === name) {
+    state.currentItem = withRecordNamed(state.currentItem, newName);
+  }
   rewriteViewAddress();
-  runAction('libraryChanged', { kinds: changedByRename(target.kind) });
+  runAction('libraryChanged', { kinds: changedByRename(kind) });
+}
+
+// Undo of a rename: the same command the other way; refused as any rename is (the old
+// name taken meanwhile), with nothing changed.
+async function renameBack(kind, name, oldName) {
+  try {
+    await invoke('rename_item', { itemType: kind, name, newName: oldName });
+  } catch (error) {
+    if (!(await folderMoved(kind, name, oldName))) {
+      return errorText(error);
+    }
+    followRename(kind, name, oldName);
+    return errorText(error);
+  }
+  followRename(kind, name, oldName);
+  return '';
 }
 
 // An item whose folder was renamed outside the application: its record takes the folder's
@@ -109,7 +131,7 @@ async function useFolderName() {
     alert(errorText(error));
     return;
   }
-  followRename(target, target.name);
+  followRename(target.kind, target.name, target.name);
 }
 
 // A character or location renamed is renamed in the projects that list it as well.
@@ -189,10 +211,9 @@ async function restore(trashed, request) {
     await invoke('restore_from_trash', trashed);
     await request.afterRestore();
   } catch (error) {
-    alert(errorText(error));
-    return;
+    return errorText(error);
   }
-  showToast(withName('restoredFromTrash', request.name));
+  return '';
 }
 
 async function confirmTrash() {
@@ -210,9 +231,11 @@ async function confirmTrash() {
     return;
   }
   request.afterTrash();
-  showToast(withName('movedToTrash', request.name), {
-    label: t('undo'),
-    run: () => restore(trashed, request),
+  const message = withName('movedToTrash', request.name);
+  offerUndo(message, {
+    label: message,
+    undo: () => restore(trashed, request),
+    undoneMessage: withName('restoredFromTrash', request.name),
   });
 }
 

@@ -4,6 +4,7 @@
 // user looks at moves; new ones join at the end.
 
 import { keyedByFolder, memberNames, withRecordNamed } from './item-identity.js';
+import { imageCount } from './sort-order.js';
 import { isItemKind } from './state.js';
 
 // The page keys items by folder (item-identity.js), as the change does: a record whose
@@ -54,23 +55,34 @@ function sameList(a, b) {
 }
 
 // Whether one changed item looks different on its card: it came, went, or changed its name,
-// hero or prompt; a project's card also shows its first shot, else a member's hero.
+// hero, prompt, tags, rating or number of images; a project's card also shows its first shot, else a member's hero.
 function cardOfItemChanged(kind, item, previous) {
   if (!item || !previous || item.name !== previous.name || item.recordName !== previous.recordName
     || item.heroImage !== previous.heroImage
     || item.shortPrompt !== previous.shortPrompt) {
     return true;
   }
+  // The card shows the rating and the number of images, and a search by tag or rating may
+  // now take the card or leave it.
+  if (item.rating !== previous.rating || !sameList(item.tags, previous.tags) || imageCount(item) !== imageCount(previous)) {
+    return true;
+  }
   return kind === 'projekte' && (item.shots?.[0] !== previous.shots?.[0]
     || !sameList(item.personen, previous.personen) || !sameList(item.orte, previous.orte));
 }
 
-// Whether the applied changes alter what the cards of one tab show. New shots or angles of a
-// character leave its card as it was. The project cards show members' heroes, so a
+// Whether the applied changes alter what the cards of one tab show. A shot replaced by
+// another leaves a character's card as it was. The project cards show members' heroes, so a
 // character's or location's card change may alter them too.
 export function cardsChanged(applied, tab) {
-  return applied.some(({ kind, item, previous }) => (kind === tab || (tab === 'projekte' && kind !== tab))
-    && cardOfItemChanged(kind, item, previous));
+  return applied.some(({ kind, item, previous }) => (kind === tab
+    ? cardOfItemChanged(kind, item, previous)
+    : tab === 'projekte' && memberPictureChanged(item, previous)));
+}
+
+// What a project card shows of its members: their heroes, by name.
+function memberPictureChanged(item, previous) {
+  return !item || !previous || item.name !== previous.name || item.heroImage !== previous.heroImage;
 }
 
 // After a rename the page follows at once, before the disk's own news arrives: the item

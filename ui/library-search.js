@@ -2,7 +2,7 @@
 // menu reorders, and both are kept per tab (see visible-items.js).
 
 import { provideAction, runAction } from './actions.js';
-import { renderCards } from './cards.js';
+import { renderCards, setCardDensity } from './cards.js';
 import { isSearchShortcut } from './search-shortcut.js';
 import { state } from './state.js';
 import { scrollCardsToTop } from './views.js';
@@ -19,6 +19,7 @@ function search(text) {
   findState.setQuery(state.currentTab, text);
   scrollCardsToTop();
   renderCards({ keepCards: true });
+  runAction('noteView');
 }
 
 function clearSearch() {
@@ -71,6 +72,15 @@ export function setupLibrarySearch() {
     renderCards();
   });
   byId('library-new-btn')?.addEventListener('click', () => runAction('openNewModal'));
+  for (const button of document.querySelectorAll('[data-density]')) {
+    button.addEventListener('click', () => setCardDensity(button.dataset.density));
+  }
+  const helpButton = byId('library-search-help-btn');
+  helpButton?.addEventListener('click', () => {
+    const help = byId('library-search-help');
+    const open = help.classList.toggle('hidden') === false;
+    helpButton.setAttribute('aria-expanded', String(open));
+  });
   document.addEventListener('keydown', onShortcut);
   // The image viewer's links list everything sharing one value: the viewer
   // closes and the tab shows its cards found by that term.

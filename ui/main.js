@@ -3,12 +3,14 @@
 // the action registry.
 
 import { provideAction } from './actions.js';
+import { setupBatchActions } from './batch-actions.js';
 import { restoreCardFocus } from './cards.js';
 import { showDetailView, switchPaneSection } from './detail-view.js';
 import { setupDialogFocus } from './dialog-focus.js';
 import { setupDragOut } from './drag-out.js';
 import { setupDropZoneActions } from './drop-zones.js';
 import { setupFolderButtons } from './folder-buttons.js';
+import { setupFilterRow } from './filter-row.js';
 import { setupFoundation } from './foundation.js';
 import { setupImageFallback } from './image-fallback.js';
 import { setupImageViewer } from './image-viewer.js';
@@ -24,6 +26,7 @@ import { setupSettingsDialog } from './settings-dialog.js';
 import { start } from './startup.js';
 import { switchTab } from './tabs.js';
 import { setupUpdateCheck } from './update-check.js';
+import { setupUndoShortcut } from './undo.js';
 import { setupVideoPlayer } from './video-player.js';
 import { noteView } from './view-history.js';
 import { goBack } from './views.js';
@@ -43,6 +46,7 @@ setupImageFallback();
 setupDialogFocus();
 setupItemDialogs();
 setupLibrarySearch();
+setupFilterRow();
 setupImageViewer();
 setupFolderButtons();
 setupDropZoneActions();
@@ -55,6 +59,8 @@ setupUpdateCheck();
 setupVoicePanel();
 setupVideoPlayer();
 setupItemManagement();
+setupBatchActions();
+setupUndoShortcut();
 
 start();
 startLiveLibrary();

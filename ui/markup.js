@@ -29,16 +29,22 @@ function lazyImage(src, alt, className = '') {
 
 // `image`: the asset URL the card shows (the item's hero unless given);
 // `placeholder`: the sign shown without one.
-export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤') {
+// `details`: short facts shown under the prompt (image count, rating, date), each
+// { text, label } with label read out instead of the signs.
+export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤', details = []) {
   const picture = image
     ? lazyImage(imageSrc(image), shownName(item), 'card-image')
     : `<div class="card-image placeholder">${escapeHtml(placeholder)}</div>`;
+  const facts = details
+    .map(({ text, label }) => `<span class="card-fact" aria-label="${escapeAttribute(label)}">${escapeHtml(text)}</span>`)
+    .join('');
   return (
     `<div class="card" data-name="${escapeAttribute(item.name)}">` +
     picture +
     '<div class="card-body">' +
     cardTitleMarkup(item) +
     `<p class="card-subtitle">${escapeHtml(promptPreview(item.shortPrompt))}</p>` +
+    `<p class="card-facts">${facts}</p>` +
     '</div></div>'
   );
 }

@@ -2,6 +2,7 @@
 
 import { runAction } from './actions.js';
 import { elements } from './elements.js';
+import { showItemLabels } from './item-labels.js';
 import { renderGalleryWithDrag, renderTagsClickable, renderVideosList } from './galleries.js';
 import { showItemTitle } from './item-title.js';
 import { listOrEmpty, withType } from './library-model.js';
@@ -25,6 +26,7 @@ export function refreshProjectView(project) {
 
 function renderProjectContent(project) {
   showItemTitle(elements.projectTitle, document.getElementById('use-project-folder-name-btn'), project);
+  showItemLabels('project-labels', project);
   renderGalleryWithDrag(elements.projectShotsGallery, listOrEmpty(project.shots));
   renderVideosList(listOrEmpty(project.videos));
   renderTagsClickable(elements.projectPersonsTags, listOrEmpty(project.personen), 'personen');

@@ -8,15 +8,13 @@ import { foldText } from './fold-text.js';
 import { generationFacts, itemMatchesGenerationTerms, splitGenerationTerms } from './generation-terms.js';
 import { imagePromptTexts } from './image-texts.js';
 import { itemsOfKind } from './library-model.js';
+import { parseSearchQuery } from './search-query.js';
+import { searchTermHandlers } from './search-terms.js';
 
 export { foldText } from './fold-text.js';
 export { ImageTexts, imagePromptTexts } from './image-texts.js';
 
 const KINDS = Object.freeze(['personen', 'orte', 'projekte']);
-
-function queryTerms(query) {
-  return foldText(query).split(/\s+/u).filter((term) => term !== '');
-}
 
 function namesOf(list) {
   return Array.isArray(list) ? list.filter((name) => typeof name === 'string') : [];
@@ -42,18 +40,28 @@ function haystack(fields) {
   return foldText(fields.filter((field) => field !== null && field !== undefined).join('\n'));
 }
 
+function foldedAll(list) {
+  return list.map((text) => foldText(text));
+}
+
 function kindIndex(kind, items, related, imageTexts, facts) {
+  const tags = items.map((item) => foldedAll(namesOf(item?.tags)).map((tag) => tag.trim()));
+  const relatedNames = items.map((item) => foldedAll(related(item)));
   return Object.freeze({
     kind,
     items,
-    haystacks: items.map((item) => haystack([item?.name, item?.recordName, item?.shortPrompt, ...related(item)])),
+    haystacks: items.map((item, position) =>
+      haystack([item?.name, item?.recordName, item?.shortPrompt, relatedNames[position].join('\n'), tags[position].join('\n')]),
+    ),
+    tags,
+    related: relatedNames,
     imageTexts,
     facts,
   });
 }
 
 // Per kind, the items in their given order and beside each its folded text:
-// name and short prompt, plus the names of the projects a character or
+// name, short prompt and tags, plus the names of the projects a character or
 // location belongs to, or a project's members; and the prompts found in the
 // items' images, from imageTexts as they arrive.
 export function buildSearchIndex(data, { imageTexts = imagePromptTexts, facts = generationFacts } = {}) {
@@ -100,10 +108,32 @@ function holdsMarkedWord(wordIds, marks) {
   return false;
 }
 
-// The items of one kind's index that hold every word of the query, each word
-// in its own texts or in the prompts of its images, in the index's order; an
-// empty query keeps them all. Terms such as model:juggernaut are tested
-// against the generation facts of the item's images.
+// A query's parts as a keystroke tests them: free words folded, each with the
+// image words holding it; terms with their handler and context. A term
+// without a value (typed so far: "tag:") asks for nothing yet; one whose key
+// has no handler is a free word of its raw text.
+function compileQuery(kindIndex, query) {
+  const { words, terms } = parseSearchQuery(query);
+  const freeWords = words.map((word) => ({ folded: foldText(word.value), negated: word.negated }));
+  const checks = [];
+  for (const term of terms) {
+    const handler = Object.hasOwn(searchTermHandlers, term.key) ? searchTermHandlers[term.key] : null;
+    if (handler === null) {
+      freeWords.push({ folded: foldText(term.raw), negated: term.negated });
+    } else if (term.value.trim() !== '') {
+      const folded = foldText(term.value.trim());
+      const context = { kind: kindIndex.kind, index: kindIndex, position: 0, folded, number: Number(folded) };
+      checks.push({ handler, term, context });
+    }
+  }
+  return { words: freeWords.filter((word) => word.folded !== ''), checks };
+}
+
+// The items of one kind's index that hold every free word (in their own texts
+// or in the prompts of their images), none of the negated ones, and meet every
+// term, in the index's order; an empty query keeps them all. Terms such as
+// model:juggernaut are taken out first and tested against the generation
+// facts of the item's images.
 export function matchItems(kindIndex, query) {
   const { terms: generationTerms, rest } = splitGenerationTerms(query);
   const found = matchWords(kindIndex, rest);
@@ -116,20 +146,27 @@ export function matchItems(kindIndex, query) {
 
 function matchWords(kindIndex, query) {
   const items = kindIndex?.items ?? [];
-  const terms = queryTerms(query);
-  if (terms.length === 0) {
+  const { words, checks } = compileQuery(kindIndex, query);
+  if (words.length === 0 && checks.length === 0) {
     return [...items];
   }
-  const imageWords = imageWordsOf(kindIndex);
-  const marks = imageWords ? terms.map((term) => kindIndex.imageTexts.wordsHolding(term)) : null;
+  const imageWords = words.length > 0 ? imageWordsOf(kindIndex) : null;
+  const marks = imageWords ? words.map((word) => kindIndex.imageTexts.wordsHolding(word.folded)) : null;
   const found = [];
   for (let position = 0; position < items.length; position += 1) {
     const text = kindIndex.haystacks[position];
-    let holdsAll = true;
-    for (let term = 0; holdsAll && term < terms.length; term += 1) {
-      holdsAll = text.includes(terms[term]) || (marks !== null && holdsMarkedWord(imageWords[position], marks[term]));
+    let matches = true;
+    for (let word = 0; matches && word < words.length; word += 1) {
+      const holds =
+        text.includes(words[word].folded) || (marks !== null && holdsMarkedWord(imageWords[position], marks[word]));
+      matches = holds !== words[word].negated;
     }
-    if (holdsAll) {
+    for (let check = 0; matches && check < checks.length; check += 1) {
+      const { handler, term, context } = checks[check];
+      context.position = position;
+      matches = Boolean(handler(items[position], term, context)) !== term.negated;
+    }
+    if (matches) {
       found.push(items[position]);
     }
   }

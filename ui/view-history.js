@@ -10,9 +10,10 @@
 import { runAction } from './actions.js';
 import { t } from './i18n.js';
 import { findMember, itemsOfKind } from './library-model.js';
-import { formatRoute, parseRoute, sameRoute } from './route.js';
+import { formatRoute, parseRoute, samePlace, sameRoute } from './route.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { findState } from './visible-items.js';
 
 let started = false;
 // 'replace' while a view is shown because the address asked for it (or for
@@ -29,7 +30,8 @@ export function currentViewRoute() {
   if (state.currentView === 'project-detail' && item) {
     return { tab: 'projekte', item: item.name, section: null };
   }
-  return { tab: state.currentTab, item: null, section: null };
+  const query = findState.query(state.currentTab).trim() === '' ? '' : findState.query(state.currentTab);
+  return query === '' ? { tab: state.currentTab, item: null, section: null } : { tab: state.currentTab, item: null, section: null, query };
 }
 
 function addressRoute() {
@@ -83,7 +85,9 @@ function writeView() {
     }
     return;
   }
-  if (replace) {
+  // Typing a search, or a filter, rewrites the address of the cards shown: Back leaves
+  // the tab, not one keystroke.
+  if (replace || samePlace(route, shown)) {
     writeAddress(route, false);
     return;
   }
@@ -96,6 +100,16 @@ function writeView() {
   writeAddress(route, !sameItem);
 }
 
+// The search of a tab's address becomes the tab's search; answers whether it changed.
+function followQuery(route) {
+  const query = route.query ?? '';
+  if (route.item !== null || findState.query(route.tab) === query) {
+    return false;
+  }
+  findState.setQuery(route.tab, query);
+  return true;
+}
+
 function addressedItem(route) {
   return route.item === null ? null : findMember(itemsOfKind(state.data, route.tab), route.item);
 }
@@ -106,11 +120,14 @@ function showRoute(route) {
     return;
   }
   runAction('closeLightbox');
+  const queryChanged = followQuery(route);
   if (route.item === null) {
     if (state.currentView !== 'home' && state.currentTab === route.tab) {
       runAction('goBack');
-    } else {
+    } else if (state.currentTab !== route.tab || state.currentView !== 'home') {
       runAction('switchTab', route.tab);
+    } else if (queryChanged) {
+      runAction('refreshSearchResults');
     }
     return;
   }

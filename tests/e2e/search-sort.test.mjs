@@ -244,8 +244,11 @@ describe('sorting the cards', () => {
   test('each order, the library order back, and the choice after a reload', async () => {
     const page = await openLibrary();
     try {
-      const libraryOrder = await shownNames(page);
-      assert.equal(await page.locator('#library-sort').inputValue(), 'library');
+      // Name order until another is chosen; the library order is the scan's.
+      assert.equal(await page.locator('#library-sort').inputValue(), 'name');
+      await waitForCards(page, ['Émile', 'Item 2', 'Item 10', 'zoë']);
+      const libraryOrder = await page.evaluate(async () =>
+        (await window.__FIGURARIUM__.invoke('scan_structure')).personen.map((item) => item.name));
       const orders = [
         ['name', ['Émile', 'Item 2', 'Item 10', 'zoë']],
         ['newest', ['Émile', 'Item 2', 'zoë', 'Item 10']],
@@ -266,7 +269,7 @@ describe('sorting the cards', () => {
 
       // Locations keep their own order.
       await switchToTab(page, 'orte');
-      assert.equal(await page.locator('#library-sort').inputValue(), 'library');
+      assert.equal(await page.locator('#library-sort').inputValue(), 'name');
       await page.locator('#library-sort').selectOption('name');
       await waitForCards(page, ['Café Lumière', 'Harbour']);
 

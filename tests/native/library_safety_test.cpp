@@ -28,6 +28,8 @@
 #include "library/item_commands.h"
 #include "library/item_rename.h"
 #include "library/meta_record.h"
+#include "library/project_members.h"
+#include "library/tags_and_rating.h"
 #include "library/scanner.h"
 #include "support/temp_library.h"
 #include "voice/voice_store.h"
@@ -290,6 +292,12 @@ TEST_F(LibrarySafety, LinksOutOfTheLibraryAreListedButNeverWrittenThrough) {
         {"location copy", void_of(copy_files_to_folder({drops / "b.png"}, path("Locations/Hafen/Shots"))),
          outside_library},
         {"update_project", update_project("Heist", "Heist", {"Out"}, {}),
+         "The project \"Heist\" is a link to a folder outside the library; the application does not write through it"},
+        {"change_item_tags", void_of(change_item_tags("personen", "Out", {"x"}, {})), item_link},
+        {"set_item_tags", void_of(set_item_tags("personen", "Out", {"x"}, std::nullopt)), item_link},
+        {"set_item_rating", void_of(set_item_rating("personen", "Out", 3, std::nullopt)), item_link},
+        {"location set_item_rating", void_of(set_item_rating("orte", "Hafen", 3, std::nullopt)), category_link},
+        {"change_project_members", void_of(change_project_members("Heist", "personen", {"Out"}, {})),
          "The project \"Heist\" is a link to a folder outside the library; the application does not write through it"},
     };
     for (const auto& [command, result, refusal] : cases) {

@@ -62,7 +62,7 @@ describe('translation tables', () => {
     }
   });
 
-  test('the only placeholders are {version} in the update text, {name} in the profile template, the trash texts, a new item and a missing one, {folder} in the folder note, the parts of native refusals, the progress and search counts, the search text and the copy reports', () => {
+  test('every placeholder is one the page fills in, in both languages alike', () => {
     for (const [lang, table] of Object.entries(translations)) {
       for (const [key, text] of Object.entries(table)) {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
@@ -80,6 +80,28 @@ describe('translation tables', () => {
           trashFileQuestion: ['{name}'],
           movedToTrash: ['{name}'],
           restoredFromTrash: ['{name}'],
+          selectedCount: ['{count}'],
+          batchAddToProjectQuestion: ['{count}'],
+          batchRemoveFromProjectQuestion: ['{count}'],
+          batchAddTagQuestion: ['{count}'],
+          batchRemoveTagQuestion: ['{count}'],
+          batchRateQuestion: ['{count}'],
+          batchTrashQuestion: ['{count}'],
+          batchProgress: ['{done}', '{total}'],
+          batchFailures: ['{failed}', '{total}', '{list}'],
+          batchMoreFailures: ['{count}'],
+          ratingStars: ['{count}'],
+          batchAddedToProject: ['{count}', '{project}'],
+          batchRemovedFromProject: ['{count}', '{project}'],
+          batchTagAdded: ['{tag}', '{count}'],
+          batchTagRemoved: ['{tag}', '{count}'],
+          batchRated: ['{count}'],
+          batchTrashed: ['{count}'],
+          undone: ['{what}'],
+          undoRename: ['{name}'],
+          renamed: ['{name}', '{newName}'],
+          restoredCount: ['{count}'],
+          removeTag: ['{tag}'],
           folderNameDiffers: ['{folder}'],
           filesNotCopied: ['{failed}', '{count}'],
           keptBothOne: ['{from}', '{to}'],

@@ -112,12 +112,16 @@ describe('following a rename and a trashing at once', () => {
 });
 
 describe('which changes alter the cards', () => {
-  it('new media of an item leave its card alone; a new name, hero, prompt or item do not', () => {
-    const before = { name: 'Bo', heroImage: 'h', shortPrompt: 'p', shots: [] };
+  it('a replaced image leaves its card alone; a new name, hero, prompt, tag, rating, image count or item do not', () => {
+    const before = { name: 'Bo', heroImage: 'h', shortPrompt: 'p', shots: ['old'], tags: ['a'], rating: 2 };
     const cases = [
       [{ ...before, shots: ['new'] }, false],
+      [{ ...before, shots: ['old', 'new'] }, true],
+      [{ ...before, tags: ['a'] }, false],
       [{ ...before, heroImage: 'other' }, true],
       [{ ...before, shortPrompt: 'q' }, true],
+      [{ ...before, tags: ['a', 'b'] }, true],
+      [{ ...before, rating: undefined }, true],
       // The record's name moved away from its folder's: the card shows it, with the sign.
       [{ ...before, name: 'Bob', folder: 'Bo' }, true],
       [null, true],
@@ -133,9 +137,10 @@ describe('which changes alter the cards', () => {
   });
 
   it('a project card follows its first shot, its members and the members\' heroes', () => {
-    const project = { name: 'Heist', shots: ['s1'], personen: ['Ann'], orte: [] };
+    const project = { name: 'Heist', shots: ['s1', 's2'], personen: ['Ann'], orte: [] };
     const cases = [
-      ['projekte', project, { ...project, shots: ['s1', 's2'] }, false],
+      ['projekte', project, { ...project, shots: ['s1', 's3'] }, false],
+      ['projekte', project, { ...project, shots: ['s1', 's2', 's3'] }, true],
       ['projekte', project, { ...project, shots: ['s0', 's1'] }, true],
       ['projekte', project, { ...project, personen: ['Ann', 'Bo'] }, true],
       ['projekte', project, { ...project, orte: ['Mill'] }, true],

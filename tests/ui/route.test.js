@@ -91,3 +91,32 @@ test('two routes are the same view when tab, item and section agree', () => {
   assert.equal(sameRoute(parseRoute('#/characters'), { tab: 'personen' }), true);
   assert.equal(sameRoute(parseRoute('#/characters/Vicki/voice'), parseRoute('#/characters/Vicki')), false);
 });
+
+describe('a tab with its search in the address', () => {
+  const cases = [
+    // [route, hash, why]
+    [{ tab: 'personen', item: null, section: null, query: 'tag:villain rating:>=4' }, '#/characters?q=tag:villain%20rating:>=4', 'the operators stay readable'],
+    [{ tab: 'projekte', item: null, section: null, query: 'in:"Night Run" #1 & 100%' }, '#/projects?q=in:%22Night%20Run%22%20%231%20%26%20100%25', 'quotes, "#", "&" and "%" are encoded'],
+    [{ tab: 'orte', item: null, section: null, query: 'schlagwort:„Böse“ a/b?c' }, '#/locations?q=schlagwort:%E2%80%9EB%C3%B6se%E2%80%9C%20a%2Fb%3Fc', 'German quotes, letters, "/" and "?"'],
+  ];
+  for (const [route, hash, why] of cases) {
+    test(why, () => {
+      assert.equal(formatRoute(route), hash);
+      assert.deepEqual(parseRoute(hash), route);
+    });
+  }
+
+  test('an empty or blank search leaves the address as it was', () => {
+    assert.equal(formatRoute({ tab: 'personen', item: null, query: '  ' }), '#/characters');
+    assert.deepEqual(parseRoute('#/characters?q='), { tab: 'personen', item: null, section: null });
+    assert.deepEqual(parseRoute('#/characters?q=%E0%A4%A'), { tab: 'personen', item: null, section: null });
+  });
+
+  test('a search is part of the route only for a tab, and counts in comparing routes', () => {
+    assert.equal(formatRoute({ tab: 'personen', item: 'Vex', section: 'shots', query: 'x' }), '#/characters/Vex/shots');
+    assert.deepEqual(parseRoute('#/characters/Vex/shots?q=x'), { tab: 'personen', item: 'Vex', section: 'shots' });
+    assert.equal(parseRoute('#/characters/a%3Fb').item, 'a?b');
+    assert.equal(sameRoute(parseRoute('#/characters?q=a'), parseRoute('#/characters?q=b')), false);
+    assert.equal(sameRoute(parseRoute('#/characters?q=a'), { tab: 'personen', item: null, section: null, query: 'a' }), true);
+  });
+});

@@ -104,7 +104,8 @@ export async function openApp(browser, server, { language = 'en', width = 1280, 
   // Started is what counts, not every image loaded: the cards' pictures may
   // take long on a busy machine and no test waits for them here.
   await page.goto(server.url, { waitUntil: 'domcontentloaded' });
-  await page.locator('#cards-container .card.add-new').waitFor();
+  // Any card: in a library longer than a screen the new-item card, last, is not in the document.
+  await page.locator('#cards-container .card').first().waitFor();
   // The card for a new item is drawn before the library has loaded and before the tabs
   // answer clicks; a click that early would go unheard.
   await page.waitForFunction(() => document.body.dataset.started === 'true');

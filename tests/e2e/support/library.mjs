@@ -104,8 +104,16 @@ async function writeImages(folder, names, colorOffset) {
   }
 }
 
-function metaRecord({ name, shortPrompt = '', personen = [], orte = [] }) {
-  return JSON.stringify({ name, shortPrompt, personen, orte, promptHistory: [] }, null, 2);
+// `tags` and `rating` are written only when given, as other tools write them.
+function metaRecord({ name, shortPrompt = '', personen = [], orte = [], tags, rating }) {
+  const record = { name, shortPrompt, personen, orte, promptHistory: [] };
+  if (tags !== undefined) {
+    record.tags = tags;
+  }
+  if (rating !== undefined) {
+    record.rating = rating;
+  }
+  return JSON.stringify(record, null, 2);
 }
 
 export function voiceSheet({ voiceId = '', filename = null, method = null, promptSnippet = '' } = {}) {

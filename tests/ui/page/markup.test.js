@@ -47,7 +47,19 @@ describe('cards', () => {
       cardMarkup(item, imageSrc),
       '<div class="card" data-name="Vicki">' +
         '<img class="card-image" src="/asset/%2Fl%2Fv.png" alt="Vicki" loading="lazy" decoding="async">' +
-        '<div class="card-body"><h3 class="card-title">Vicki</h3><p class="card-subtitle">red hair...</p></div></div>',
+        '<div class="card-body"><h3 class="card-title">Vicki</h3><p class="card-subtitle">red hair...</p>' +
+        '<p class="card-facts"></p></div></div>',
+    );
+  });
+
+  test('the facts under the prompt are escaped text with a spoken label', () => {
+    const markup = cardMarkup({ name: 'Vicki', heroImage: null }, imageSrc, null, '👤', [
+      { text: '🖼 12', label: '12 images' },
+      { text: '<b>"x"</b>', label: '"><script>' },
+    ]);
+    assert.match(
+      markup,
+      /<p class="card-facts"><span class="card-fact" aria-label="12 images">🖼 12<\/span><span class="card-fact" aria-label="&quot;&gt;&lt;script&gt;">&lt;b&gt;&quot;x&quot;&lt;\/b&gt;<\/span><\/p>/,
     );
   });
 
