@@ -107,9 +107,10 @@ function buildEditor(container) {
   stars.setAttribute('data-i18n-aria-label', 'ratingLabel');
   stars.setAttribute('aria-label', t('ratingLabel'));
   for (let count = 1; count <= 5; count += 1) {
-    const star = document.createElement('button');
-    star.type = 'button';
-    star.tabIndex = -1;
+    // Plain marks, not buttons: the slider around them is the one control, and a control
+    // inside another one is a trap for screen readers (the keys and a click on a star are
+    // the slider's).
+    const star = document.createElement('span');
     star.className = 'rating-star';
     star.dataset.stars = String(count);
     star.textContent = '★';
