@@ -174,10 +174,10 @@ async function measure(browser, server) {
     if (tagged.selected !== '10,000 selected') throw new Error(`select all picked ${tagged.selected}`);
     if (!tagged.message.startsWith(`Tag “${tag}” added to 10,000`)) throw new Error(`the batch said "${tagged.message}"`);
     samples.tag.push(tagged.ms);
+    // The tag goes again while its toast still offers Undo, so the records stay as generated.
+    await page.evaluate(pageUndo);
     samples.tagFloor.push(await page.evaluate(() => window.__floor.calls(window.__floor.names, (name) =>
       window.__FIGURARIUM__.invoke('update_prompt', { itemType: 'personen', itemName: name, shortPrompt: window.__floor.prompts[name] }))));
-    // The tag goes again, so the records stay as generated.
-    await page.evaluate(pageUndo);
 
     const trashed = await page.evaluate(pageBatch, { query: `tag:${TRASHED_TAG}`, action: 'trash' });
     if (trashed.selected !== '1,000 selected') throw new Error(`Ctrl+A picked ${trashed.selected}`);
