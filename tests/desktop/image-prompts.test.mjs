@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeTempDir, pngWithParameters, removeDir, writeLibrary } from '../e2e/support/library.mjs';
-import { REPO, inPage, startDesktop } from './support/desktop.mjs';
+import { REPO, startDesktop } from './support/desktop.mjs';
 
 describe('image prompts in the desktop window', () => {
   let library;
@@ -35,17 +35,20 @@ describe('image prompts in the desktop window', () => {
 
   test("the search finds an item by a word of a prompt in one of its images", async () => {
     const { browser } = app;
-    const search = (query) => inPage(browser, async (words) => {
-      const { buildSearchIndex, matchItems } = await import(new URL('search-index.js', document.baseURI).href);
-      const { state } = await import(new URL('state.js', document.baseURI).href);
-      return matchItems(buildSearchIndex(state.data).personen, words).map((item) => item.name);
-    }, query);
+    // Through the search field, as a user types: the page runs from its bundle, so a module
+    // imported on its own here would be a second copy with a state of its own.
+    const cardTitles = () => browser.execute(() =>
+      Array.from(document.querySelectorAll('#cards-container .card:not(.add-new) .card-title'), (title) => title.textContent));
+    await browser.waitUntil(async () => (await cardTitles()).length === 2, { timeout: 60000, timeoutMsg: 'the cards did not appear' });
+    await browser.$('#library-search').setValue('gluhwurmchen');
     // The bound only ends a failing test; the reading waits for the thumbnails first.
-    await browser.waitUntil(async () => JSON.stringify((await search('gluhwurmchen')).value) === '["Vicki"]', {
+    await browser.waitUntil(async () => JSON.stringify(await cardTitles()) === '["Vicki"]', {
       timeout: 60000,
       timeoutMsg: 'the prompt inside the image was never found',
     });
-    assert.deepEqual((await search('blurry')).value, []);
     assert.equal(await browser.execute(() => document.getElementById('image-prompt-progress').classList.contains('hidden')), true);
+    // Negative prompts are not searched.
+    await browser.$('#library-search').setValue('blurry');
+    await browser.waitUntil(async () => (await cardTitles()).length === 0, { timeout: 60000, timeoutMsg: 'a negative prompt was searched' });
   });
 });
