@@ -32,7 +32,8 @@ async function scanOrder(dataHome) {
     env: { PATH: process.env.PATH ?? '/usr/bin:/bin', XDG_DATA_HOME: dataHome, LANG: 'C.UTF-8' },
     maxBuffer: 64 * 1024 * 1024,
   });
-  return JSON.parse(stdout).personen.map((item) => item.name);
+  // The cards' order: by name, the page's default.
+  return JSON.parse(stdout).personen.map((item) => item.name).sort(new Intl.Collator('en', { numeric: true }).compare);
 }
 
 // Folders are written directly (not through writeLibrary) so ten thousand of

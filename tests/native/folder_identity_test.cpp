@@ -143,7 +143,8 @@ TEST_F(FolderIdentity, UsingTheFoldersNameRewritesTheRecordAndTheProjectsThatLis
     EXPECT_EQ(heist["name"], "Heist 2");
     EXPECT_EQ(heist["personen"], Json({"Vicky", "Bo"}));
     EXPECT_EQ(heist["orte"], Json({"Mill"}));
-    for (const Json& item : scan()["personen"])
+    const Json scanned = scan();
+    for (const Json& item : scanned["personen"])
         EXPECT_FALSE(item.contains("folder")) << item.dump();
     // Nothing to do for an item whose names agree; a missing folder is named.
     EXPECT_TRUE(call("use_folder_name", {{"itemType", "personen"}, {"name", "Bo"}}).ok());
