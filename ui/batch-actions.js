@@ -121,25 +121,25 @@ function fillField(action, kind, names) {
 export function openBatch(action) {
   const kind = state.currentTab;
   const names = selectedNames();
-  const spec = ACTIONS[action];
-  if (!spec || names.length === 0 || running) {
+  const choice = ACTIONS[action];
+  if (!choice || names.length === 0 || running) {
     return;
   }
   pending = { action, kind, names };
-  byId('batch-modal-title').textContent = label(spec.title);
-  byId('batch-question').textContent = withCount(spec.question, names.length);
+  byId('batch-modal-title').textContent = label(choice.title);
+  byId('batch-question').textContent = withCount(choice.question, names.length);
   for (const id of FIELDS) {
-    byId(id).classList.toggle('hidden', id !== spec.field);
+    byId(id).classList.toggle('hidden', id !== choice.field);
   }
   byId('batch-progress').textContent = '';
   const confirm = byId('batch-confirm-btn');
-  confirm.textContent = t(spec.confirm);
+  confirm.textContent = t(choice.confirm);
   const problem = fillField(action, kind, names);
   showMessage(problem);
   confirm.disabled = problem !== '';
   confirm.classList.remove('hidden');
   openModal(byId('batch-modal'));
-  focusOnOpen(spec.field ? byId(spec.field) : confirm);
+  focusOnOpen(choice.field ? byId(choice.field) : confirm);
 }
 
 // Progress in the dialog, at most once a frame.
