@@ -40,7 +40,7 @@ describe('demo mode without a host', () => {
       dialog.dismiss();
     });
     assert.deepEqual(await shownParts(page), ['main-app', 'home-view']);
-    assert.deepEqual(await cardNames(page), ['Vicki', 'Arko']);
+    assert.deepEqual(await cardNames(page), ['Arko', 'Vicki']);
     assert.equal(
       await page.locator('.card[data-name="Vicki"] .card-subtitle').textContent(),
       'Junge Frau, rote Haare, gruene Augen, sommerspross...',
@@ -98,7 +98,7 @@ describe('demo mode without a host', () => {
     assert.equal(await page.locator('#current-folder-path').textContent(), '/dummy/path');
     await page.keyboard.press('Escape');
     await page.locator('#settings-modal.active').waitFor({ state: 'detached' });
-    assert.deepEqual(await cardNames(page), ['Vicki', 'Arko']);
+    assert.deepEqual(await cardNames(page), ['Arko', 'Vicki']);
     await page.close();
   });
 });

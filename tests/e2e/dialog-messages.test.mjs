@@ -116,8 +116,11 @@ describe('messages inside the item dialogs', () => {
       assert.equal(await page.locator('#location-name').getAttribute('aria-invalid'), null);
       await page.locator('#location-name').fill('Hafen');
       await page.locator('#create-location-btn').click();
-      await page.locator('#location-modal.active').waitFor({ state: 'detached' }).catch(() => {});
-      await page.locator('#cards-container .card[data-name="Hafen"]').waitFor();
+      // The new location opens at once; its card is behind it in the grid.
+      await page.waitForFunction(() => !document.getElementById('detail-view').classList.contains('hidden') &&
+        document.getElementById('detail-title').textContent === 'Hafen');
+      assert.equal(await page.locator('#location-modal.active').count(), 0);
+      await page.locator('#cards-container .card[data-name="Hafen"]').waitFor({ state: 'attached' });
       assert.equal((await readMeta(server, 'orte', 'Hafen')).name, 'Hafen');
     } finally {
       await page.close();

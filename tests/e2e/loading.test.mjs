@@ -96,7 +96,7 @@ describe('loading the library', () => {
     await page.goto(server.url);
     await waitForMainScreen(page);
     await page.waitForFunction(() => document.querySelectorAll('.card:not(.add-new)').length === 2);
-    assert.deepEqual(await cardNames(page), ['Vicki', 'Arko']);
+    assert.deepEqual(await cardNames(page), ['Arko', 'Vicki']);
     assert.equal(
       await page.locator('.card[data-name="Vicki"] .card-subtitle').textContent(),
       'Junge Frau, rote Haare, gruene Augen, sommerspross...',

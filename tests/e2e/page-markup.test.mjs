@@ -69,6 +69,8 @@ describe('page markup', () => {
         'app',
         'rename-modal',
         'trash-modal',
+        'library-tag-choices',
+        'batch-modal',
         'person-modal',
         'location-modal',
         'project-modal',
@@ -235,6 +237,7 @@ describe('page markup', () => {
     assert.deepEqual(facts.dialogs, [
       ['rename-modal', false, 'modal', parts, '\u00D7', [cancel, 'rename-confirm-btn']],
       ['trash-modal', false, 'modal', parts, '\u00D7', [cancel, 'trash-confirm-btn']],
+      ['batch-modal', false, 'modal', parts, '\u00D7', [cancel, 'batch-confirm-btn']],
       ['person-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-person-btn']],
       ['location-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-location-btn']],
       ['project-modal', false, 'modal', parts, '\u00D7', [cancel, 'create-project-btn']],

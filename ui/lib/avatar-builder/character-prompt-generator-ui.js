@@ -16,15 +16,17 @@ import {
 import { COPY_CONFIRMATION_MS, copyLabel, panelLanguage, panelText } from './panel-texts.js';
 
 // The panel brings its own style rules, so whichever page hosts it needs
-// only the theme's custom properties.
-const STYLESHEET_URL = new URL('./panel.css', import.meta.url).href;
+// only the theme's custom properties. The path is the page folder's, not this module's: the
+// page usually runs from one bundled script, where this module's own URL is the bundle's.
+const STYLESHEET_PATH = 'lib/avatar-builder/panel.css';
 
 function ensureStylesheet(document) {
-  const linked = [...document.querySelectorAll('link[rel="stylesheet"]')].some((link) => link.href === STYLESHEET_URL);
+  const url = new URL(STYLESHEET_PATH, document.baseURI).href;
+  const linked = [...document.querySelectorAll('link[rel="stylesheet"]')].some((link) => link.href === url);
   if (!linked) {
     const link = document.createElement('link');
     link.rel = 'stylesheet';
-    link.href = STYLESHEET_URL;
+    link.href = url;
     document.head.appendChild(link);
   }
 }
