@@ -303,8 +303,9 @@ describe('the keyboard', () => {
       const tabStops = () => page.locator('#cards-container .card[tabindex="0"]').count();
       assert.equal(await tabStops(), 1);
       await page.locator('#settings-btn').focus();
-      // From the header the Tab key reaches the tabs and their folder buttons, then the grid.
-      for (let step = 0; step < 10 && (await focusedCard(page)) === null; step += 1) {
+      // From the header the Tab key reaches the tabs and their folder buttons, the search row
+      // and the card sizes, then the grid.
+      for (let step = 0; step < 30 && (await focusedCard(page)) === null; step += 1) {
         await page.keyboard.press('Tab');
       }
       const order = await cardOrder(page, 'personen');

@@ -281,4 +281,30 @@ describe('page markup', () => {
     assert.ok(facts.blankLinks.length > 0);
     assert.ok(facts.blankLinks.every((target) => target === '_blank'), 'outside links open in the browser');
   });
+
+  // A rule left open swallows every rule after it as nested ones, which the browser accepts
+  // without a word: whole features then lose their styles.
+  test('the style sheets leave no rule open', async () => {
+    const sheets = ['styles.css', path.join('lib', 'avatar-builder', 'panel.css')];
+    for (const sheet of sheets) {
+      const text = await readFile(path.join(path.dirname(INDEX), sheet), 'utf8');
+      const nested = await page.evaluate((source) => {
+        const parsed = new CSSStyleSheet();
+        parsed.replaceSync(source);
+        const withNested = [];
+        const walk = (rules) => {
+          for (const rule of rules) {
+            if (rule instanceof CSSStyleRule && rule.cssRules.length > 0) {
+              withNested.push(rule.selectorText);
+            } else if (rule.cssRules) {
+              walk(rule.cssRules);
+            }
+          }
+        };
+        walk(parsed.cssRules);
+        return withNested;
+      }, text);
+      assert.deepEqual(nested, [], `${sheet}: rules holding others`);
+    }
+  });
 });
