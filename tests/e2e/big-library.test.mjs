@@ -110,10 +110,7 @@ function focusedCardName(page) {
 }
 
 describe('a library of 10,000 characters', () => {
-  // Known fault, to be found next: since the merges of this stop, Back from the last card's
-  // detail view comes back 35 px above the place it left (868,511 instead of 868,546 here,
-  // every run). Marked to do, so it reports without failing the suite, until it is mended.
-  test.todo('only cards near the view exist; the end is reached by scrolling; back keeps the place and the focus', async () => {
+  test('only cards near the view exist; the end is reached by scrolling; back keeps the place and the focus', async () => {
     const { page } = await openLibrary();
     try {
       const atStart = await documentFacts(page);
@@ -132,6 +129,9 @@ describe('a library of 10,000 characters', () => {
       assert.equal(await page.locator(`#cards-container .card[data-name="${FIRST()}"]`).count(), 0);
       await screenshot(page, 'big-library-end');
 
+      // A click scrolls a card that is partly out of sight into view first; the place to come
+      // back to is the one after that.
+      await lastCard.scrollIntoViewIfNeeded();
       const scrolledTo = await mainScrollTop(page);
       assert.ok(scrolledTo > 0);
       await lastCard.click();
