@@ -57,30 +57,24 @@ async function recordProgressLine(page) {
   });
 }
 
-// The names the page's own search module finds in the library it shows, over
-// the prompts it has read so far.
-function searchedNames(page, kind, query) {
-  return page.evaluate(
-    async ([kind, query]) => {
-      const { buildSearchIndex, matchItems } = await import(new URL('search-index.js', document.baseURI).href);
-      const { state } = await import(new URL('state.js', document.baseURI).href);
-      return matchItems(buildSearchIndex(state.data)[kind], query).map((item) => item.name);
-    },
-    [kind, query],
-  );
-}
-
-// Known fault of this test, to be mended next: it imports page modules beside the bundled
-// page, so it reads a second, empty state. Its tests are marked to do until they search
-// through the field (as the desktop image-prompt test now does).
+// The names of the cards the search field leaves on the tab of `kind` for `query`, once they
+// are what is expected: the page is searched as a user does, through its field.
 async function waitForSearch(page, kind, query, expected) {
+  const tab = page.locator(`.nav-tab[data-tab="${kind}"]`);
+  if ((await tab.getAttribute('class')).split(' ').includes('active') === false) {
+    await tab.click();
+  }
+  await page.locator('#library-search').fill(query);
   await eventually(async () => {
-    assert.deepEqual(await searchedNames(page, kind, query), expected);
+    const names = await page.locator('#cards-container .card:not(.add-new)').evaluateAll(
+      (cards) => cards.map((card) => card.dataset.name),
+    );
+    assert.deepEqual(names.sort(), [...expected].sort(), `"${query}" on ${kind}`);
   });
 }
 
 describe('reading the prompts inside images in the background', () => {
-  test.todo("the library's images are read through the host and their prompt words find the items", async () => {
+  test("the library's images are read through the host and their prompt words find the items", async () => {
     const page = await newPage(browser, null, { width: 1280, height: 900 });
     try {
       await recordProgressLine(page);
@@ -89,31 +83,31 @@ describe('reading the prompts inside images in the background', () => {
       await waitForSearch(page, 'personen', 'gluhwurmchen', ['Vicki']);
       await page.locator('#image-prompt-progress.hidden').waitFor({ state: 'attached' });
       assert.deepEqual(await page.evaluate(() => window.__promptProgress), ['Reading image prompts… 0 of 6']);
-      assert.deepEqual(await searchedNames(page, 'personen', 'rooftop hafen'), ['Vicki'], 'words of two images of one item');
-      assert.deepEqual(await searchedNames(page, 'personen', 'lighthouse'), ['Arko']);
-      assert.deepEqual(await searchedNames(page, 'personen', 'red night'), ['Vicki'], 'a word of its own, one of an image');
-      assert.deepEqual(await searchedNames(page, 'personen', 'blurry'), [], 'negative prompts are not searched');
-      assert.deepEqual(await searchedNames(page, 'orte', 'kraken'), ['Harbour'], 'the tab not shown is read too');
+      await waitForSearch(page, 'personen', 'rooftop hafen', ['Vicki']); // words of two images of one item
+      await waitForSearch(page, 'personen', 'lighthouse', ['Arko']);
+      await waitForSearch(page, 'personen', 'red night', ['Vicki']); // a word of its own, one of an image
+      await waitForSearch(page, 'personen', 'blurry', []); // negative prompts are not searched
+      await waitForSearch(page, 'orte', 'kraken', ['Harbour']); // read before its tab was shown
       assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();
     }
   });
 
-  test.todo('a rescan reads again: a changed image is found by its new prompt and no longer by its old', async () => {
+  test('a rescan reads again: a changed image is found by its new prompt and no longer by its old', async () => {
     const { page } = await openApp(browser, server);
     try {
       await waitForSearch(page, 'personen', 'lighthouse', ['Arko']);
       await writePrompt('personen', 'Arko', 'Foundation', 'hero.png', 'Arko, a windmill in the rain, much longer now');
       await page.locator('#refresh-btn').click();
       await waitForSearch(page, 'personen', 'windmill', ['Arko']);
-      assert.deepEqual(await searchedNames(page, 'personen', 'lighthouse'), []);
+      await waitForSearch(page, 'personen', 'lighthouse', []);
     } finally {
       await page.close();
     }
   });
 
-  test.todo('the German progress line', async () => {
+  test('the German progress line', async () => {
     const page = await newPage(browser, null, { width: 1280, height: 900 });
     try {
       await recordProgressLine(page);
@@ -127,7 +121,7 @@ describe('reading the prompts inside images in the background', () => {
     }
   });
 
-  test.todo("another library's items of the same names do not keep the prompts read in the last", async () => {
+  test("another library's items of the same names do not keep the prompts read in the last", async () => {
     // A server of its own: choosing another library changes the one its settings keep.
     const own = await startLibraryServer({ locations: [{ name: 'Harbour', shots: ['h1.png'] }] });
     await writeFile(path.join(itemFolder(own, 'orte', 'Harbour'), 'Shots', 'h1.png'), pngWithParameters('a kraken below the pier'));
@@ -160,9 +154,8 @@ describe('reading the prompts inside images in the background', () => {
       await page.locator('.host-picker-choose').click();
       await page.locator('#settings-modal.active').waitFor();
       await page.keyboard.press('Escape');
-      await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
       await waitForSearch(page, 'personen', 'someone', ['Vicki']);
-      assert.deepEqual(await searchedNames(page, 'orte', 'kraken'), []);
+      await waitForSearch(page, 'orte', 'kraken', []);
       releaseReads();
       await page.locator('#image-prompt-progress.hidden').waitFor({ state: 'attached' });
     } finally {
@@ -190,7 +183,7 @@ describe('the search field finds items by the prompts in their images', () => {
     return page.locator('#cards-container .card:not(.add-new)').evaluateAll((cards) => cards.map((card) => card.dataset.name));
   }
 
-  test.todo('typing a word of an image prompt shows the items whose images hold it', async (t) => {
+  test('typing a word of an image prompt shows the items whose images hold it', async (t) => {
     const page = await openWithSearchField(t);
     if (!page) {
       return;
@@ -205,7 +198,7 @@ describe('the search field finds items by the prompts in their images', () => {
     }
   });
 
-  test.todo('prompts arriving while a query stands redraw the matches', async (t) => {
+  test('prompts arriving while a query stands redraw the matches', async (t) => {
     const page = await openWithSearchField(t);
     if (!page) {
       return;
