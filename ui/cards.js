@@ -452,3 +452,8 @@ export function restoreCardFocus(name = lastOpenedName) {
     grid.reveal(index)?.focus({ preventScroll: true });
   }
 }
+
+// Where the skip link takes the focus: the grid's one Tab stop.
+export function focusCards() {
+  elements.cardsContainer?.querySelector('.card[tabindex="0"]')?.focus();
+}

@@ -4,10 +4,11 @@
 
 import { runAction } from './actions.js';
 import { hostKind } from './bridge.js';
+import { focusCards } from './cards.js';
 import { switchPaneSection } from './detail-view.js';
 import { stepItem } from './detail-steps.js';
 import { elements } from './elements.js';
-import { isTextEntry, keyboardAction, viewKeyAction } from './keyboard.js';
+import { isTextEntry, keyboardAction, takesArrowKeys, viewKeyAction } from './keyboard.js';
 import { changeLanguage } from './language.js';
 import { changeFolder, refreshData, selectFolder } from './library-loading.js';
 import { closeAllModals } from './modals.js';
@@ -37,7 +38,12 @@ function anyDialogOpen() {
 }
 
 function handleViewKeys(event) {
-  const context = { view: state.currentView, typing: isTextEntry(event.target), desktop: hostKind() === 'desktop' };
+  const context = {
+    view: state.currentView,
+    typing: isTextEntry(event.target),
+    arrowsTaken: takesArrowKeys(event.target),
+    desktop: hostKind() === 'desktop',
+  };
   const action = viewKeyAction(event, context);
   if (action === null || event.defaultPrevented) {
     return false;
@@ -107,6 +113,7 @@ export function setupEventListeners() {
   for (const tab of elements.navTabs) {
     onClick(tab, () => switchTab(tab.dataset.tab));
   }
+  onClickById('skip-to-cards', () => focusCards());
   onClick(elements.backBtn, () => goBack());
   onClick(elements.projectBackBtn, () => goBack());
   for (const button of elements.paneNavBtns) {

@@ -12,6 +12,7 @@ export const translations = {
   en: {
     refresh: 'Refresh',
     loadingLibrary: 'Loading library…',
+    skipToCards: 'Skip to the cards',
     addressItemMissing: '“{name}” is not in this library.',
     refusalNameEmpty: 'A name must not be empty',
     refusalNameDots: 'Invalid name {1}: a name must not be "." or ".."',
@@ -474,6 +475,7 @@ export const translations = {
   de: {
     refresh: 'Aktualisieren',
     loadingLibrary: 'Bibliothek wird geladen…',
+    skipToCards: 'Zu den Karten springen',
     addressItemMissing: '„{name}“ ist nicht in dieser Bibliothek.',
     refusalNameEmpty: 'Ein Name darf nicht leer sein',
     refusalNameDots: 'Ungültiger Name {1}: Ein Name darf nicht „.“ oder „..“ sein',

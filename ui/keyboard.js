@@ -33,13 +33,15 @@ export function keyboardAction(key, viewerOpen) {
 // The keys of the views, when neither the viewer nor a dialog is open:
 // in a detail view Escape and Backspace go back to the cards, and Alt+Left
 // and Alt+Right, "[" and "]", step to the previous or next item; none of them
-// while typing in a field, nor with Ctrl or Meta. Elsewhere Alt+Left and
+// while typing in a field, nor with Ctrl or Meta. Plain Left and Right step
+// too, unless the focused control moves with them itself (`arrowsTaken`: a
+// text field, a list, a slider, a player). Elsewhere Alt+Left and
 // Alt+Right go back and forward in the history, as a browser does by itself;
 // the desktop window (`desktop`) leaves that to the page. `view` is the shown
 // view ('home', 'detail', 'project-detail').
 export function viewKeyAction(
   { key, altKey = false, ctrlKey = false, metaKey = false, shiftKey = false },
-  { view, typing, desktop = false },
+  { view, typing, arrowsTaken = typing, desktop = false },
 ) {
   if (ctrlKey || metaKey) {
     return null;
@@ -60,6 +62,10 @@ export function viewKeyAction(
     case 'Escape':
     case 'Backspace':
       return altKey || shiftKey ? null : 'back';
+    case 'ArrowLeft':
+      return altKey || shiftKey || arrowsTaken ? null : 'previousItem';
+    case 'ArrowRight':
+      return altKey || shiftKey || arrowsTaken ? null : 'nextItem';
     case '[':
       return 'previousItem';
     case ']':
@@ -92,4 +98,22 @@ export function isTextEntry(element) {
     return true;
   }
   return tag === 'input' && !NON_TEXT_INPUTS.has(String(element.type ?? 'text').toLowerCase());
+}
+
+const ARROW_INPUTS = new Set(['range', 'radio']);
+
+// Whether `element` moves with Left and Right by itself: text fields, lists,
+// sliders, radio buttons and media players. Pure, like `isTextEntry`.
+export function takesArrowKeys(element) {
+  if (isTextEntry(element)) {
+    return true;
+  }
+  if (!element || typeof element.tagName !== 'string') {
+    return false;
+  }
+  const tag = element.tagName.toLowerCase();
+  if (tag === 'audio' || tag === 'video') {
+    return true;
+  }
+  return tag === 'input' && ARROW_INPUTS.has(String(element.type ?? '').toLowerCase());
 }

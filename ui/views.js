@@ -43,6 +43,8 @@ export function showView(view) {
   setHidden(elements.homeView, view !== 'home');
   setHidden(elements.detailView, view !== 'detail');
   setHidden(elements.projectDetailView, view !== 'project-detail');
+  // The skip link leads to the cards, so it is there only with them.
+  setHidden(document.getElementById('skip-to-cards'), view !== 'home');
   if (main && view !== shownView) {
     main.scrollTop = view === 'home' ? homeScrollTop : 0;
   }

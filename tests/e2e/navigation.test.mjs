@@ -341,7 +341,7 @@ describe('the keyboard', () => {
     }
   });
 
-  test('a detail view steps through the items with Alt+arrows and [ ], and goes back to its card', async () => {
+  test('a detail view steps through the items with the arrows, Alt+arrows and [ ], and goes back to its card', async () => {
     const { page } = await openAt();
     try {
       const order = await cardOrder(page, 'personen');
@@ -358,6 +358,10 @@ describe('the keyboard', () => {
         ['[', order[0]],
         ['Alt+ArrowRight', order[1]],
         ['Alt+ArrowRight', order[2]],
+        ['ArrowLeft', order[1]],
+        ['ArrowRight', order[2]],
+        ['ArrowRight', order[3]],
+        ['ArrowLeft', order[2]],
       ];
       for (const [key, item] of steps) {
         await page.keyboard.press(key);
@@ -394,6 +398,24 @@ describe('the keyboard', () => {
       await page.locator('#typing-probe').press('[');
       assert.equal(await page.locator('#typing-probe').inputValue(), 'a[');
       assert.deepEqual(await shownDetail(page), { title: order[1].title, section: 'foundation' });
+      // Nor are the arrows in a text field, a list or a slider, which move with them themselves.
+      await page.evaluate(() => {
+        const header = document.querySelector('#detail-view .pane-content-header');
+        header.insertAdjacentHTML(
+          'beforeend',
+          '<select id="select-probe"><option>one</option><option>two</option></select><input id="slider-probe" type="range" min="0" max="10" value="5">',
+        );
+      });
+      for (const probe of ['#typing-probe', '#select-probe', '#slider-probe']) {
+        await page.locator(probe).focus();
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('ArrowLeft');
+      }
+      assert.equal(await page.locator('#slider-probe').inputValue(), '5');
+      assert.deepEqual(await shownDetail(page), { title: order[1].title, section: 'foundation' });
+      await page.locator('.pane-nav-btn[data-section="angles"]').focus();
+      await page.keyboard.press('ArrowRight');
+      await waitForDetail(page, order[2].title);
     } finally {
       await page.close();
     }
@@ -402,6 +424,36 @@ describe('the keyboard', () => {
   // The name field has a transition of its own and shows a frame after its
   // dialog; the focus must wait for it rather than land on a control shown
   // earlier, where the first typed letters would go.
+  test('the first Tab stop is a skip link to the Tab stop of the grid, in both languages; the detail view has none', async () => {
+    for (const [language, text] of [['en', 'Skip to the cards'], ['de', 'Zu den Karten springen']]) {
+      const { page } = await openAt('', { language });
+      try {
+        const order = await cardOrder(page, 'personen');
+        await card(page, order[0].folder).waitFor();
+        await page.keyboard.press('Tab');
+        const skip = await page.evaluate(() => ({
+          id: document.activeElement.id,
+          text: document.activeElement.textContent,
+          top: document.activeElement.getBoundingClientRect().top,
+        }));
+        assert.deepEqual({ id: skip.id, text: skip.text }, { id: 'skip-to-cards', text });
+        assert.ok(skip.top >= 0, 'the focused skip link is in sight');
+        // The grid's Tab stop is the card last focused, not always the first.
+        await card(page, order[0].folder).focus();
+        await page.keyboard.press('ArrowRight');
+        await page.locator('#settings-btn').focus();
+        await page.locator('#skip-to-cards').focus();
+        await page.keyboard.press('Enter');
+        assert.equal((await focusedCard(page)).name, order[1].folder);
+        await page.keyboard.press('Enter');
+        await waitForDetail(page, order[1].title);
+        assert.equal(await page.locator('#skip-to-cards').isVisible(), false);
+      } finally {
+        await page.close();
+      }
+    }
+  });
+
   test('a new-item dialog puts the focus in its name field first', async () => {
     const cases = [
       ['personen', '#person-modal', 'person-name'],

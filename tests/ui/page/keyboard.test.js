@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { isTextEntry, keyboardAction, viewKeyAction } from '../../../ui/keyboard.js';
+import { isTextEntry, keyboardAction, takesArrowKeys, viewKeyAction } from '../../../ui/keyboard.js';
 
 describe('keyboard rule', () => {
   test('the open viewer takes Escape and the arrows; closed, Escape closes the dialogs', () => {
@@ -40,7 +40,15 @@ describe('keyboard rule', () => {
       [{ key: '[' }, detail, 'previousItem'],
       [{ key: ']' }, detail, 'nextItem'],
       [{ key: '[', shiftKey: true }, detail, 'previousItem'],
-      [{ key: 'ArrowLeft' }, detail, null],
+      [{ key: 'ArrowLeft' }, detail, 'previousItem'],
+      [{ key: 'ArrowRight' }, detail, 'nextItem'],
+      [{ key: 'ArrowRight' }, { view: 'project-detail', typing: false }, 'nextItem'],
+      [{ key: 'ArrowLeft', shiftKey: true }, detail, null],
+      [{ key: 'ArrowLeft' }, { view: 'detail', typing: false, arrowsTaken: true }, null],
+      [{ key: 'ArrowRight' }, { view: 'detail', typing: false, arrowsTaken: true }, null],
+      [{ key: 'ArrowRight', altKey: true }, { view: 'detail', typing: false, arrowsTaken: true }, 'nextItem'],
+      [{ key: 'ArrowRight' }, { view: 'detail', typing: true }, null],
+      [{ key: 'ArrowRight' }, { view: 'home', typing: false }, null],
       [{ key: 'ArrowLeft', altKey: true, shiftKey: true }, detail, null],
       [{ key: 'ArrowLeft', ctrlKey: true, altKey: true }, detail, null],
       [{ key: 'Backspace', ctrlKey: true }, detail, null],
@@ -77,6 +85,24 @@ describe('keyboard rule', () => {
     ];
     for (const [element, expected] of cases) {
       assert.equal(isTextEntry(element), expected, JSON.stringify(element));
+    }
+  });
+
+  test('text fields, lists, sliders, radio buttons and players keep Left and Right to themselves', () => {
+    const cases = [
+      [{ tagName: 'INPUT', type: 'text' }, true],
+      [{ tagName: 'SELECT' }, true],
+      [{ tagName: 'INPUT', type: 'range' }, true],
+      [{ tagName: 'INPUT', type: 'radio' }, true],
+      [{ tagName: 'AUDIO' }, true],
+      [{ tagName: 'VIDEO' }, true],
+      [{ tagName: 'INPUT', type: 'checkbox' }, false],
+      [{ tagName: 'BUTTON' }, false],
+      [{ tagName: 'DIV' }, false],
+      [null, false],
+    ];
+    for (const [element, expected] of cases) {
+      assert.equal(takesArrowKeys(element), expected, JSON.stringify(element));
     }
   });
 });
