@@ -11,7 +11,6 @@ import { shownName } from './item-identity.js';
 import { itemsInViewOrder } from './item-order.js';
 import { showItemTitle } from './item-title.js';
 import {
-  VOICE_BADGE_UNSET,
   findItemByName,
   findRelatedProjects,
   itemsOfKind,
@@ -83,11 +82,9 @@ function renderDetailContent(item, type, { strip = true } = {}) {
   runAction('renderFoundationMode', state.currentItem);
 
   const angles = listOrEmpty(item.angles);
-  renderGalleryWithDrag(elements.anglesGallery, angles);
-  toggleEmptyState('angles', angles.length === 0);
+  renderGalleryWithDrag(elements.anglesGallery, angles, { empty: { text: 'noAngles', hint: 'dropImagesHint' } });
   const shots = listOrEmpty(item.shots);
-  renderGalleryWithDrag(elements.shotsGallery, shots);
-  toggleEmptyState('shots', shots.length === 0);
+  renderGalleryWithDrag(elements.shotsGallery, shots, { empty: { text: 'noShots', hint: 'dropImagesHint' } });
 
   const relatedProjects = findRelatedProjects(itemsOfKind(state.data, 'projekte'), item, type);
   renderTags(elements.projectsTags, relatedProjects, 'projekte');
@@ -192,18 +189,38 @@ export function updateSectionBadges(item, relatedProjects) {
   setBadge('badge-angles', counts.angles);
   setBadge('badge-shots', counts.shots);
   setBadge('badge-projects', counts.projects);
-  setBadge('badge-voice', VOICE_BADGE_UNSET);
+  shownVoice = { name: item?.name ?? null, sheet: null, recordings: listOrEmpty(item?.voiceFiles).length };
+  setBadge('badge-voice', voiceBadgeText(null, shownVoice.recordings));
+}
+
+// What the voice badge of the shown character was last told: its sheet and
+// how many recordings its Voice folder holds.
+let shownVoice = { name: null, sheet: null, recordings: 0 };
+
+function isShownCharacter(characterName) {
+  const current = state.currentItem;
+  return state.currentView === 'detail' && current?.type === 'personen' && current.name === characterName;
 }
 
 // The voice badge follows the character's voice sheet. The voice panel calls
 // this after it loads or saves a sheet; it only touches the badge while that
 // character is still the one shown.
 export function showVoiceBadge(characterName, voiceSheet) {
-  const current = state.currentItem;
-  if (state.currentView !== 'detail' || current?.type !== 'personen' || current.name !== characterName) {
+  if (!isShownCharacter(characterName)) {
     return;
   }
-  setBadge('badge-voice', voiceBadgeText(voiceSheet));
+  shownVoice = { ...shownVoice, name: characterName, sheet: voiceSheet };
+  setBadge('badge-voice', voiceBadgeText(voiceSheet, shownVoice.recordings));
+}
+
+// ... and the recordings as the Voice folder was last listed.
+export function showVoiceRecordingCount(characterName, count) {
+  if (!isShownCharacter(characterName)) {
+    return;
+  }
+  const sheet = shownVoice.name === characterName ? shownVoice.sheet : null;
+  shownVoice = { name: characterName, sheet, recordings: count };
+  setBadge('badge-voice', voiceBadgeText(sheet, count));
 }
 
 // Answers may arrive after the user has moved on to another character; only

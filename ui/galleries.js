@@ -2,12 +2,13 @@
 // attached to the new elements afterwards.
 
 import { runAction } from './actions.js';
-import { thumbSrc } from './bridge.js';
+import { mediaSrc, thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
 import { t } from './i18n.js';
 import { shownName } from './item-identity.js';
 import { findItemByName, findMember, itemsOfKind, listOrEmpty } from './library-model.js';
-import { galleryMarkup, tagsMarkup, videoListMarkup } from './markup.js';
+import { assetUrlFromPath, projectVideoPath } from './library-paths.js';
+import { galleryMarkup, sectionEmptyMarkup, tagsMarkup, videoListMarkup } from './markup.js';
 import { state } from './state.js';
 
 // A gallery in a section that is not shown yet has no laid-out columns; its
@@ -36,13 +37,18 @@ export function openOnKeys(tile, open) {
 }
 
 // Tiles show prepared thumbnails; the viewer they open shows the originals.
-export function renderGallery(container, images) {
+// An empty gallery says "No images", or its section's own words (`empty`:
+// the keys of a line and a hint), drawn inside it so that they take drops.
+export function renderGallery(container, images, { empty = null } = {}) {
   if (!container) {
     return;
   }
   const list = listOrEmpty(images);
   const tileWidth = galleryTileWidth(container);
-  container.innerHTML = galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'), imageNumberText);
+  container.innerHTML =
+    list.length === 0 && empty !== null
+      ? sectionEmptyMarkup(empty.text, empty.hint, t)
+      : galleryMarkup(list, (url) => thumbSrc(url, tileWidth), t('noImages'), imageNumberText);
   for (const tile of container.querySelectorAll('.gallery-item')) {
     const index = Number(tile.dataset.index);
     const open = () => runAction('openLightbox', list, index);
@@ -55,11 +61,11 @@ export function renderGallery(container, images) {
 // Every gallery is drawn through here so its images can be dragged out of the
 // page once the drag behaviour is provided. The list goes along because an
 // image's own source may be the host's mapping of its asset URL.
-export function renderGalleryWithDrag(container, images) {
+export function renderGalleryWithDrag(container, images, options = {}) {
   if (!container) {
     return;
   }
-  renderGallery(container, images);
+  renderGallery(container, images, options);
   runAction('makeImagesDraggable', container, listOrEmpty(images));
 }
 
@@ -71,7 +77,10 @@ export function renderVideosList(videos) {
     return;
   }
   const list = listOrEmpty(videos);
-  container.innerHTML = videoListMarkup(list, t('noVideos'));
+  const project = state.currentItem;
+  const frameSrc = (fileName) =>
+    project && state.rootFolder ? mediaSrc(assetUrlFromPath(projectVideoPath(state.rootFolder, project.name, fileName))) : null;
+  container.innerHTML = videoListMarkup(list, t('noVideos'), frameSrc);
   for (const tile of container.querySelectorAll('.video-tile')) {
     const play = () => runAction('openVideo', state.currentItem, list[Number(tile.dataset.index)]);
     tile.addEventListener('click', play);
@@ -94,12 +103,13 @@ function openItem(item, type) {
 
 // Tags for records: the tab of the kind is shown first, then the item is
 // looked up and opened.
+// With none, the list is left empty for the section's own words.
 export function renderTags(container, items, type) {
   if (!container) {
     return;
   }
   const names = listOrEmpty(items).map((item) => item.name);
-  container.innerHTML = tagsMarkup(names, type, t('none'), listOrEmpty(items).map(shownName));
+  container.innerHTML = tagsMarkup(names, type, '', listOrEmpty(items).map(shownName));
   for (const tag of container.querySelectorAll('.tag')) {
     tag.addEventListener('click', () => {
       runAction('switchTab', type);

@@ -125,7 +125,12 @@ export function sectionBadgeCounts(item, relatedProjects) {
 export const VOICE_BADGE_SET = '✓';
 export const VOICE_BADGE_UNSET = '—';
 
-export function voiceBadgeText(voiceSheet) {
+// The voice badge counts the recordings like the other badges count images;
+// with none, a tick says a voice ID is set.
+export function voiceBadgeText(voiceSheet, recordingCount = 0) {
+  if (recordingCount > 0) {
+    return String(recordingCount);
+  }
   const voiceId = voiceSheet?.foundationVoice?.elevenLabsVoiceId;
   return typeof voiceId === 'string' && voiceId !== '' ? VOICE_BADGE_SET : VOICE_BADGE_UNSET;
 }

@@ -75,24 +75,48 @@ export function galleryMarkup(images, imageSrc, emptyText, imageAlt = (position)
     .join('');
 }
 
-export function videoListMarkup(videos, emptyText) {
+// Each tile shows its video's first frame (`frameSrc(fileName)` is the
+// video's address, or null for none) over the film sign, which is what shows
+// while the frame loads or when the file cannot be read.
+export function videoListMarkup(videos, emptyText, frameSrc = () => null) {
   if (videos.length === 0) {
     return `<p class="empty-state">${escapeHtml(emptyText)}</p>`;
   }
   return videos
-    .map(
-      (fileName, index) =>
+    .map((fileName, index) => {
+      const src = frameSrc(fileName);
+      const frame =
+        src === null
+          ? ''
+          : `<video class="video-tile-frame" src="${escapeAttribute(src)}" preload="metadata" muted playsinline tabindex="-1" aria-hidden="true"></video>`;
+      return (
         `<div class="gallery-item video-tile" data-index="${index}" role="button" tabindex="0">` +
         '<span class="video-tile-icon">🎬</span>' +
+        frame +
         `<span class="video-tile-name">${escapeHtml(fileName)}</span>` +
-        '</div>',
-    )
+        '</div>'
+      );
+    })
     .join('');
 }
 
+// The words an empty detail section shows in its gallery: a line and a hint,
+// each marked with its text's key so a language switch rewrites them.
+export function sectionEmptyMarkup(textKey, hintKey, translate) {
+  return (
+    '<div class="pane-section-empty">' +
+    `<p data-i18n="${escapeAttribute(textKey)}">${escapeHtml(translate(textKey))}</p>` +
+    `<p class="hint" data-i18n="${escapeAttribute(hintKey)}">${escapeHtml(translate(hintKey))}</p></div>`
+  );
+}
+
+// An empty `emptyText` draws nothing: the section says it is empty itself.
 // `labels`: what each tag shows, when not its name (an item's record name beside its folder).
 export function tagsMarkup(names, type, emptyText, labels = names) {
   if (names.length === 0) {
+    if (emptyText === '') {
+      return '';
+    }
     return `<span class="empty-state">${escapeHtml(emptyText)}</span>`;
   }
   return names

@@ -3,6 +3,7 @@
 // the voice sheet names is marked, and starting one pauses the others.
 
 import { hasBridge, invoke, mediaSrc } from './bridge.js';
+import { showVoiceRecordingCount } from './detail-view.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
 import { askToTrashAsset } from './item-management.js';
@@ -78,6 +79,8 @@ export async function showVoiceRecordings(character, sheet) {
     const trash = hasBridge()
       ? (entry) => askToTrashAsset(entry.url, () => showVoiceRecordings(character, sheet))
       : null;
-    renderVoiceRecordings(container, recordingEntries(voiceFiles, sheet), trash);
+    const entries = recordingEntries(voiceFiles, sheet);
+    renderVoiceRecordings(container, entries, trash);
+    showVoiceRecordingCount(character.name, entries.length);
   }
 }

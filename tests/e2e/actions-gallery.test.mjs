@@ -165,17 +165,16 @@ describe('dropping images onto a gallery', () => {
     }
   });
 
-  test('the empty-state block below an empty gallery is no drop zone; the gallery is', async () => {
+  test('the words of an empty gallery lie in it and take a drop, as "Drop images here" says', async () => {
     const { page } = await openApp(browser, server);
     try {
       await openItem(page, 'personen', 'Arko');
       await showSection(page, 'angles');
       const angles = path.join(itemFolder(server, 'personen', 'Arko'), 'Angles');
-      await dropFiles(page, '#angles-empty', [{ name: 'lost.png', type: 'image/png', bytes: png(1) }]);
-      // Drops are handled in order: the second one shows when the first is done.
-      await dropFiles(page, '#angles-gallery', [{ name: 'kept.png', type: 'image/png', bytes: png(1) }]);
+      await dropFiles(page, '#angles-gallery .pane-section-empty .hint', [{ name: 'kept.png', type: 'image/png', bytes: png(1) }]);
       await page.locator('#badge-angles', { hasText: '1' }).waitFor();
       assert.deepEqual(await listFolder(angles), ['kept.png']);
+      await page.locator('#angles-gallery .pane-section-empty').waitFor({ state: 'detached' });
     } finally {
       await page.close();
     }

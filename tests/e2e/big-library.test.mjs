@@ -308,6 +308,18 @@ describe('a library of 10,000 characters', () => {
       const line = page.locator('#thumbnail-progress');
       await line.waitFor();
       assert.equal(await line.textContent(), 'Preparing thumbnails… 42 of 10000');
+      // The line lies over the toolbar's lower edge: it takes no room of its own.
+      const placeOfLine = () =>
+        page.evaluate(() => {
+          const toolbar = document.getElementById('library-toolbar').getBoundingClientRect();
+          const shown = document.getElementById('thumbnail-progress').getBoundingClientRect();
+          return {
+            cardsTop: document.getElementById('cards-container').getBoundingClientRect().top,
+            insideToolbar: shown.width === 0 || (shown.top >= toolbar.top && shown.bottom <= toolbar.bottom),
+          };
+        });
+      const withLine = await placeOfLine();
+      assert.equal(withLine.insideToolbar, true);
       assert.equal(prepared.length, 1);
       assert.equal(prepared[0].size, 512);
       assert.equal(prepared[0].assetUrls.length, CHARACTER_COUNT);
@@ -319,6 +331,7 @@ describe('a library of 10,000 characters', () => {
 
       progress = { done: 9990, total: 10_000, failed: 10 };
       await line.waitFor({ state: 'hidden' });
+      assert.deepEqual(await placeOfLine(), withLine);
     } finally {
       await page.close();
     }

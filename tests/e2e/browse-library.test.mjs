@@ -154,7 +154,7 @@ describe("a character's detail view", () => {
       'Image 2',
       'Image 3',
     ]);
-    assert.equal(await page.locator('#angles-empty').evaluate((block) => block.style.display), 'none');
+    assert.equal(await page.locator('#section-angles .pane-section-empty').count(), 0);
     await page.waitForFunction(() => Array.from(document.querySelectorAll('#angles-gallery img')).every((image) => image.complete));
     assert.ok(await imageLoaded(angleTiles.first().locator('img')));
     await screenshot(page, 'browse-character-angles-1200x800');
@@ -181,9 +181,10 @@ describe("a character's detail view", () => {
     assert.ok(await page.locator('#hero-placeholder').isVisible());
     // Arko's sheet holds no voice ID; only the exact name counts for projects.
     assert.deepEqual(await badges(page), { foundation: '0', angles: '0', shots: '0', voice: '—', projects: '1' });
-    for (const section of ['angles', 'shots']) {
-      assert.equal(await page.locator(`#${section}-empty`).evaluate((block) => block.style.display), 'flex');
-      assert.equal(await page.locator(`#${section}-gallery .empty-state`).textContent(), 'No images available');
+    // Each empty section says so once, inside its gallery, where dropped images go.
+    for (const [section, text] of [['angles', 'No angle shots yet'], ['shots', 'No shots yet']]) {
+      assert.deepEqual(await page.locator(`#section-${section} p`).allTextContents(), [text, 'Drop images here or open folder to add']);
+      assert.equal(await page.locator(`#${section}-gallery .pane-section-empty`).count(), 1);
     }
     await page.close();
   });
@@ -195,7 +196,7 @@ describe("a character's detail view", () => {
     assert.ok(await page.locator('#nav-voice').evaluate((button) => button.classList.contains('hidden')));
     assert.equal(await page.locator('#thumbnail-list .pane-thumbnail[data-name="Forest"] .placeholder').textContent(), '📍');
     assert.equal(await page.locator('#projects-empty').evaluate((block) => block.style.display), 'flex');
-    assert.equal(await page.locator('#projects-tags .empty-state').textContent(), 'None');
+    assert.deepEqual(await page.locator('#section-projects p').allTextContents(), ['No related projects yet']);
 
     await page.locator('#thumbnail-list .pane-thumbnail[data-name="Raumschiff Kapella"]').click();
     await page.waitForFunction(() => document.getElementById('detail-title').textContent === 'Raumschiff Kapella');

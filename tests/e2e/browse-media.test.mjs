@@ -120,6 +120,20 @@ describe('the Foundation gallery', () => {
       assert.equal(await page.locator('#badge-foundation').textContent(), '3');
       await shoot(page, 'browse-media-foundation-gallery', '#section-foundation');
 
+      // "Set as hero" shows over the tile under the pointer or with the focus only, and the
+      // keyboard reaches it from its tile.
+      const shownButtons = () =>
+        page.locator('#foundation-gallery .set-hero-btn').evaluateAll((buttons) => buttons.map((button) => getComputedStyle(button).opacity));
+      await page.mouse.move(0, 0);
+      assert.deepEqual(await shownButtons(), ['0', '0']);
+      await page.locator('#foundation-gallery .foundation-tile').nth(1).hover();
+      assert.deepEqual(await shownButtons(), ['1', '0']);
+      await page.mouse.move(0, 0);
+      await page.locator('#foundation-gallery .foundation-tile').nth(2).focus();
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('set-hero-btn')), true);
+      assert.deepEqual(await shownButtons(), ['0', '1']);
+
       await page.locator('#foundation-gallery .foundation-tile').nth(2).locator('.set-hero-btn').click();
       await waitForToast(page, 'Hero image set!');
       await page.waitForFunction(() => document.querySelector('#foundation-gallery .is-hero img')?.getAttribute('src').split('?')[0].endsWith('c%20%233.png'));
@@ -192,9 +206,12 @@ describe('the recordings of a character', () => {
     });
     try {
       await openItem(page, 'personen', 'Vicki Sommer');
+      // The section's badge counts the recordings, as the others count images.
+      await page.waitForFunction(() => document.getElementById('badge-voice').textContent === '2');
       await page.locator('#nav-voice').click();
       const rows = page.locator('#voice-recordings-list .recording-row');
       await rows.nth(1).waitFor();
+      assert.equal(await page.locator('#badge-voice').textContent(), '2');
       assert.deepEqual(await rows.locator('.recording-name').allTextContents(), ['foundation.mp3', 'take #2 – Zoë.wav']);
       assert.deepEqual(await rows.evaluateAll((all) => all.map((row) => row.querySelector('.recording-mark')?.textContent ?? null)), [
         'Voice sheet',
@@ -259,6 +276,15 @@ describe('the videos of a project', () => {
     try {
       await openItem(page, 'projekte', 'Film Noir');
       assert.equal(await page.locator('#video-player').evaluate((player) => player.classList.contains('hidden')), true);
+      // The tile shows the video's first frame, loading no more than it needs for it.
+      const frame = page.locator('#videos-list .video-tile-frame');
+      assert.equal(await frame.getAttribute('preload'), 'metadata');
+      await page.waitForFunction(() => {
+        const tile = document.querySelector('#videos-list .video-tile-frame');
+        return tile.readyState >= HTMLMediaElement.HAVE_CURRENT_DATA && tile.videoWidth === 64;
+      });
+      assert.equal(await frame.evaluate((element) => element.paused), true);
+      await shoot(page, 'browse-media-video-tile', '#videos-list');
       await page.locator('#videos-list .video-tile').first().click();
       await page.locator('#video-player:not(.hidden)').waitFor();
       assert.equal(await page.locator('#video-title').textContent(), VIDEO_NAME);

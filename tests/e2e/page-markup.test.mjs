@@ -106,7 +106,7 @@ describe('page markup', () => {
       tabs: Array.from(doc.querySelectorAll('nav.nav-tabs > .nav-tab-group'), (group) => {
         const tab = group.querySelector('.nav-tab');
         const folder = group.querySelector('.nav-folder-btn');
-        return [tab.dataset.tab, tab.querySelector('.nav-tab-label').dataset.i18n, tab.classList.contains('active'), folder.dataset.folder, folder.title, folder.textContent];
+        return [tab.dataset.tab, tab.querySelector('.nav-tab-label').dataset.i18n, tab.classList.contains('active'), folder.dataset.folder, folder.title, folder.querySelector('svg.nav-folder-icon')?.getAttribute('aria-hidden')];
       }),
     }));
     assert.deepEqual(facts.headerButtons, [
@@ -116,9 +116,9 @@ describe('page markup', () => {
       ['settings-btn', 'btn btn-icon', '\u2699', 'settings'],
     ]);
     assert.deepEqual(facts.tabs, [
-      ['personen', 'characters', true, 'characters', 'Open Characters folder', '\u{1F4C1}'],
-      ['orte', 'locations', false, 'locations', 'Open Locations folder', '\u{1F4C1}'],
-      ['projekte', 'projects', false, 'projects', 'Open Projects folder', '\u{1F4C1}'],
+      ['personen', 'characters', true, 'characters', 'Open Characters folder', 'true'],
+      ['orte', 'locations', false, 'locations', 'Open Locations folder', 'true'],
+      ['projekte', 'projects', false, 'projects', 'Open Projects folder', 'true'],
     ]);
   });
 
@@ -138,7 +138,7 @@ describe('page markup', () => {
       sectionTitle: [doc.getElementById('content-section-title').tagName, doc.getElementById('content-section-title').className, doc.getElementById('content-section-title').textContent],
       folderButton: [doc.getElementById('content-folder-btn').className, doc.getElementById('content-folder-btn').dataset.folder],
       foundationModes: [doc.getElementById('foundation-setup-mode').className, doc.getElementById('foundation-edit-mode').className],
-      empties: ['angles', 'shots', 'projects'].map((name) => [
+      empties: ['projects'].map((name) => [
         doc.getElementById(`${name}-empty`).className,
         Array.from(doc.getElementById(`${name}-empty`).querySelectorAll('p'), (p) => [p.className, p.dataset.i18n]),
       ]),
@@ -152,7 +152,11 @@ describe('page markup', () => {
         doc.querySelector('#hero-placeholder p').dataset.i18n,
       ],
       strip: Array.from(doc.querySelector('.pane-thumbnail-bar').children, (child) => [child.id, child.className, child.title]),
-      back: [doc.getElementById('back-btn').textContent, doc.querySelector('#back-btn span[data-i18n]').dataset.i18n],
+      back: [
+        doc.getElementById('back-btn').parentElement.className,
+        doc.getElementById('back-btn').textContent,
+        doc.querySelector('#back-btn span[data-i18n]').dataset.i18n,
+      ],
       columns: Array.from(doc.querySelector('.pane-layout').children, (child) => [child.tagName, child.className]),
     }));
     assert.deepEqual(facts.sectionButtons, [
@@ -174,18 +178,16 @@ describe('page markup', () => {
     assert.deepEqual(facts.folderButton, ['btn btn-secondary open-folder-btn', 'foundation']);
     assert.deepEqual(facts.foundationModes, ['foundation-setup', 'foundation-edit hidden']);
     assert.deepEqual(facts.empties, [
-      ['pane-section-empty', [['', 'noAngles'], ['hint', 'dropImagesHint']]],
-      ['pane-section-empty', [['', 'noShots'], ['hint', 'dropImagesHint']]],
       ['pane-section-empty', [['', 'noProjects']]],
     ]);
     assert.deepEqual(facts.galleries, ['gallery-grid', 'gallery-grid', 'tags-list']);
     assert.deepEqual(facts.preview, ['H2', 'pane-preview-title', 'hero-image-large', '', 'hero-placeholder-large', 'noHeroImage']);
     assert.deepEqual(facts.strip, [
-      ['back-btn', 'pane-thumb-back', 'Back to list'],
       ['thumbnail-list', 'pane-thumbnails', ''],
       ['add-from-detail-btn', 'pane-thumb-add', 'Add new'],
     ]);
-    assert.deepEqual(facts.back, ['\u2190 Back', 'back']);
+    // Back sits at the top, over the content, as in the project view.
+    assert.deepEqual(facts.back, ['pane-content-header', '\u2190 Back', 'back']);
     assert.deepEqual(facts.columns, [['ASIDE', 'pane-sidebar'], ['DIV', 'pane-content'], ['ASIDE', 'pane-preview']]);
   });
 
@@ -194,7 +196,7 @@ describe('page markup', () => {
       const view = doc.getElementById('project-detail-view');
       return {
         blocks: Array.from(view.children, (child) => child.id || child.className),
-        back: [doc.getElementById('project-back-btn').className, doc.getElementById('project-back-btn').dataset.i18n],
+        back: [doc.getElementById('project-back-btn').className, doc.getElementById('project-back-btn').textContent],
         title: [doc.getElementById('project-title').tagName, doc.getElementById('project-title').className],
         folders: Array.from(view.querySelectorAll('.open-folder-btn'), (button) => button.dataset.folder),
         galleries: [doc.getElementById('project-shots-gallery').className, doc.getElementById('videos-list').className],
@@ -208,7 +210,7 @@ describe('page markup', () => {
       };
     });
     assert.deepEqual(facts.blocks, ['project-back-btn', 'hero-section', 'gallery-section', 'videos-section', 'tags-section', 'tags-section']);
-    assert.deepEqual(facts.back, ['back-button', 'back']);
+    assert.deepEqual(facts.back, ['back-button', '\u2190 Back']);
     assert.deepEqual(facts.title, ['H2', 'hero-title']);
     assert.deepEqual(facts.folders, ['project-shots', 'project-videos']);
     assert.deepEqual(facts.galleries, ['gallery-grid', 'gallery-grid']);

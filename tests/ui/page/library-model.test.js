@@ -94,17 +94,19 @@ describe('badges and sections', () => {
     assert.deepEqual(foundationImages({ heroImage: 'h', foundation: ['f1', '', 'f2'] }), ['h', 'f1', 'f2']);
   });
 
-  test('voice badge shows a tick only for a sheet holding a voice ID', () => {
+  test('voice badge counts the recordings; with none, a tick only for a sheet holding a voice ID', () => {
     const cases = [
-      [{ foundationVoice: { elevenLabsVoiceId: 'abc123' } }, '✓'],
-      [{ foundationVoice: { elevenLabsVoiceId: '' } }, '—'],
-      [{ foundationVoice: { elevenLabsVoiceId: null } }, '—'],
-      [{ foundationVoice: null }, '—'],
-      [null, '—'],
-      [undefined, '—'],
+      [{ foundationVoice: { elevenLabsVoiceId: 'abc123' } }, 0, '✓'],
+      [{ foundationVoice: { elevenLabsVoiceId: '' } }, 0, '—'],
+      [{ foundationVoice: { elevenLabsVoiceId: null } }, 0, '—'],
+      [{ foundationVoice: null }, 0, '—'],
+      [null, 0, '—'],
+      [undefined, undefined, '—'],
+      [null, 3, '3'],
+      [{ foundationVoice: { elevenLabsVoiceId: 'abc123' } }, 1, '1'],
     ];
-    for (const [sheet, badge] of cases) {
-      assert.equal(voiceBadgeText(sheet), badge, JSON.stringify(sheet));
+    for (const [sheet, recordings, badge] of cases) {
+      assert.equal(voiceBadgeText(sheet, recordings), badge, JSON.stringify([sheet, recordings]));
     }
   });
 

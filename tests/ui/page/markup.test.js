@@ -105,6 +105,15 @@ describe('galleries, videos, tags and thumbnails', () => {
     assert.equal(videoListMarkup([], 'No videos available'), '<p class="empty-state">No videos available</p>');
   });
 
+  test('a video tile with an address shows the first frame, loading only the metadata, its address escaped', () => {
+    const markup = videoListMarkup(['a "b".webm'], 'x', (name) => `/media/${name}?x=1&y=2`);
+    assert.match(
+      markup,
+      /<video class="video-tile-frame" src="\/media\/a &quot;b&quot;\.webm\?x=1&amp;y=2" preload="metadata" muted playsinline tabindex="-1" aria-hidden="true"><\/video>/,
+    );
+    assert.doesNotMatch(videoListMarkup(['a.webm'], 'x'), /<video/);
+  });
+
   test('the foundation gallery marks its first image as the hero and offers the others as hero', () => {
     const texts = { empty: 'No images', hero: 'Hero', setAsHero: 'Set as hero' };
     const markup = foundationGalleryMarkup(['asset://localhost/%2Fh.png', 'asset://localhost/%2Fa.png', 'asset://localhost/%2Fb.png'], imageSrc, texts);
