@@ -220,7 +220,9 @@ describe("a project's view", () => {
     await openCard(page, 'Vickis Erwachen', '#project-detail-view');
     assert.deepEqual(await shownParts(page), ['main-app', 'project-detail-view']);
     assert.equal(await page.locator('#project-title').textContent(), 'Vickis Erwachen');
-    assert.equal(await page.locator('#project-back-btn').textContent(), 'Back');
+    // Back reads as in an item's view, and sits at the top as there.
+    assert.equal(await page.locator('#project-back-btn').textContent(), await page.locator('#back-btn').textContent());
+    assert.equal(await page.locator('#project-back-btn').textContent(), '← Back');
     assert.equal(await page.locator('#project-shots-gallery .gallery-item').count(), 2);
     await page.waitForFunction(() => Array.from(document.querySelectorAll('#project-shots-gallery img')).every((image) => image.complete));
     assert.ok(await imageLoaded(page.locator('#project-shots-gallery img').first()));

@@ -36,7 +36,8 @@ let browser;
 
 before(async () => {
   const root = await makeTempDir('figurarium-sizes-');
-  const extras = Array.from({ length: 8 }, (_, index) => ({
+  // Enough names that the project dialog's two lists overflow a small window.
+  const extras = Array.from({ length: 30 }, (_, index) => ({
     name: `Extra ${index + 1}`,
     shortPrompt: 'a supporting figure with a short description',
     foundation: ['hero.png'],
@@ -194,6 +195,134 @@ for (const size of SIZES) {
     });
   });
 }
+
+// Where a dialog lies: the dialog, its footer's buttons and its body, each in
+// the window's coordinates.
+function dialogPlace(page) {
+  return page.evaluate(() => {
+    const dialog = document.querySelector('.modal-overlay.active .modal');
+    const box = (element) => element.getBoundingClientRect().toJSON();
+    const body = dialog.querySelector('.modal-body');
+    return {
+      id: dialog.parentElement.id,
+      innerHeight: window.innerHeight,
+      innerWidth: window.innerWidth,
+      dialog: box(dialog),
+      buttons: Array.from(dialog.querySelectorAll('.modal-footer button'), (button) => ({
+        text: button.textContent,
+        box: box(button),
+        cut: button.scrollWidth > button.clientWidth + 1,
+      })),
+      bodyScrolls: body.scrollHeight > body.clientHeight + 1,
+      bodyOverflow: getComputedStyle(body).overflowY,
+    };
+  });
+}
+
+function assertDialogFits(place, label) {
+  const where = `${place.id} at ${label}`;
+  assert.ok(place.dialog.top >= 0 && place.dialog.bottom <= place.innerHeight + 0.5, `${where} lies within the window's height`);
+  assert.ok(place.dialog.left >= 0 && place.dialog.right <= place.innerWidth + 0.5, `${where} lies within the window's width`);
+  for (const button of place.buttons) {
+    assert.ok(button.box.top >= 0 && button.box.bottom <= place.innerHeight + 0.5, `${where}: "${button.text}" is in sight`);
+    assert.equal(button.cut, false, `${where}: "${button.text}" is not cut`);
+  }
+  assert.equal(place.bodyOverflow, 'auto', `${where}: its body scrolls when it must`);
+}
+
+// The dialog a control opens, checked, then closed with Escape.
+async function checkDialog(page, open, overlay, label) {
+  await open();
+  await page.locator(`${overlay}.active`).waitFor();
+  // Measured where it comes to rest, not half-way through sliding in.
+  await page.waitForFunction(
+    (selector) => ['none', 'matrix(1, 0, 0, 1, 0, 0)'].includes(getComputedStyle(document.querySelector(`${selector} .modal`)).transform),
+    overlay,
+  );
+  const place = await dialogPlace(page);
+  assertDialogFits(place, label);
+  await page.keyboard.press('Escape');
+  await page.locator(`${overlay}.active`).waitFor({ state: 'detached' });
+  return place;
+}
+
+// The widths a text needs beside the room it has.
+function textRoom(page, selector, property) {
+  return page.locator(selector).evaluate((element, which) => {
+    const style = getComputedStyle(element);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    return {
+      needs: context.measureText(element[which]).width,
+      has: element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+    };
+  }, property);
+}
+
+describe('small and default windows, in both languages', () => {
+  for (const language of ['en', 'de']) {
+    for (const size of [{ width: 800, height: 600 }, { width: 1280, height: 800 }]) {
+      const label = `${size.width}x${size.height} in ${language}`;
+      test(`every dialog fits with its buttons in sight, and no word of the bars is cut, at ${label}`, async () => {
+        const page = await newPage(browser, null, size);
+        await page.emulateMedia({ reducedMotion: 'reduce' });
+        await page.addInitScript((lang) => localStorage.setItem('morvaleth-language', lang), language);
+        try {
+          await page.goto(server.url);
+          await waitForMainScreen(page);
+          await page.locator('#library-toolbar:not(.hidden)').waitFor();
+          const search = await textRoom(page, '#library-search', 'placeholder');
+          assert.ok(search.needs <= search.has, `the search field's placeholder needs ${search.needs}px, has ${search.has}px`);
+
+          await checkDialog(page, () => page.locator('#library-new-btn').click(), '#person-modal', label);
+          await checkDialog(page, () => page.locator('#settings-btn').click(), '#settings-modal', label);
+          await page.locator('#library-new-btn').click();
+          await page.locator('#person-modal.active').waitFor();
+          await checkDialog(page, () => page.locator('#open-prompt-generator-btn').click(), '#prompt-generator-modal', label);
+          await page.keyboard.press('Escape');
+          await page.locator('#person-modal.active').waitFor({ state: 'detached' });
+
+          await switchToTab(page, 'orte');
+          await checkDialog(page, () => page.locator('#library-new-btn').click(), '#location-modal', label);
+          await switchToTab(page, 'projekte');
+          const project = await checkDialog(page, () => page.locator('#library-new-btn').click(), '#project-modal', label);
+          if (size.height <= 600) {
+            assert.equal(project.bodyScrolls, true, 'the long project dialog scrolls its body, not its buttons away');
+          }
+
+          await switchToTab(page, 'personen');
+          await openCard(page, 'Vicki');
+          // Both views have their way back at the top.
+          const detailBack = await page.locator('#back-btn').boundingBox();
+          assert.ok(detailBack.y + detailBack.height <= (await page.locator('.pane-content').boundingBox()).y + 80, 'Back tops the item view');
+          // The item's own buttons stay whole in the preview column.
+          const manage = await page.locator('.item-manage-row').evaluate((row) => {
+            const column = row.closest('.pane-preview').getBoundingClientRect();
+            return Array.from(row.querySelectorAll('button:not(.hidden)'), (button) => {
+              const box = button.getBoundingClientRect();
+              return { text: button.textContent, whole: box.left >= column.left - 0.5 && box.right <= column.right + 0.5 && button.scrollWidth <= button.clientWidth + 1 };
+            });
+          });
+          for (const button of manage) {
+            assert.equal(button.whole, true, `"${button.text}" is whole at ${label}`);
+          }
+          await checkDialog(page, () => page.locator('#rename-item-btn').click(), '#rename-modal', label);
+          await checkDialog(page, () => page.locator('#trash-item-btn').click(), '#trash-modal', label);
+          await screenshot(page, `size-${size.width}x${size.height}-${language}-detail`);
+
+          await page.locator('#back-btn').click();
+          await switchToTab(page, 'projekte');
+          await openCard(page, 'Vickis Erwachen', '#project-detail-view');
+          const projectBack = await page.locator('#project-back-btn').boundingBox();
+          const projectTitle = await page.locator('#project-title').boundingBox();
+          assert.ok(projectBack.y < projectTitle.y, 'Back tops the project view');
+        } finally {
+          await page.close();
+        }
+      });
+    }
+  }
+});
 
 describe('welcome screen sizes', () => {
   test('the welcome screen fits every size', async () => {
