@@ -17,6 +17,7 @@ import { findItemByName, heroesByName, itemsOfKind, newItemLabelKey, projectCard
 import { cardMarkup, newItemCardMarkup } from './markup.js';
 import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
+import { showEmptyLibraryNote } from './empty-library.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
 import { renditionSize, thumbnailSize } from './thumbnail-size.js';
 import { imageCount } from './sort-order.js';
@@ -404,6 +405,7 @@ export function renderCards({ keepCards = false } = {}) {
     ensureGrid(container).reset(items.length + 1);
   }
   showFindControls();
+  showEmptyLibraryNote();
   if (tab !== previous.tab) {
     selectionChanged();
   }

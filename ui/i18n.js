@@ -13,6 +13,10 @@ export const translations = {
     refresh: 'Refresh',
     loadingLibrary: 'Loading library…',
     skipToCards: 'Skip to the cards',
+    libraryEmptyTitle: 'This library is empty',
+    libraryEmptyLayout:
+      'Each character, location and project is a folder inside the folders Characters, Locations and Projects of the library folder. None of them was found in {folder}: a folder of plain images is not read as a library.',
+    libraryEmptyNext: 'Create the first one with the card below, or choose another folder in Settings.',
     addressItemMissing: '“{name}” is not in this library.',
     refusalNameEmpty: 'A name must not be empty',
     refusalNameDots: 'Invalid name {1}: a name must not be "." or ".."',
@@ -476,6 +480,10 @@ export const translations = {
     refresh: 'Aktualisieren',
     loadingLibrary: 'Bibliothek wird geladen…',
     skipToCards: 'Zu den Karten springen',
+    libraryEmptyTitle: 'Diese Bibliothek ist leer',
+    libraryEmptyLayout:
+      'Jede Person, jeder Ort und jedes Projekt ist ein Ordner in den Ordnern Characters, Locations und Projects des Bibliotheksordners. In {folder} wurde keiner davon gefunden: Ein Ordner mit bloßen Bildern wird nicht als Bibliothek gelesen.',
+    libraryEmptyNext: 'Lege mit der Karte unten den ersten Eintrag an oder wähle in den Einstellungen einen anderen Ordner.',
     addressItemMissing: '„{name}“ ist nicht in dieser Bibliothek.',
     refusalNameEmpty: 'Ein Name darf nicht leer sein',
     refusalNameDots: 'Ungültiger Name {1}: Ein Name darf nicht „.“ oder „..“ sein',

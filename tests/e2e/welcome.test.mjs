@@ -3,9 +3,11 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
 
 import { launchBrowser, newPage, pageErrors, screenshot } from './support/browser.mjs';
-import { makeTempDir, removeDir, writeLibrary } from './support/library.mjs';
+import { makeTempDir, pngBytes, removeDir, writeLibrary } from './support/library.mjs';
 import { cardNames, shownParts, waitForMainScreen } from './support/page-helpers.mjs';
 import { startServer } from './support/server.mjs';
 
@@ -87,5 +89,46 @@ describe('start without a library root', () => {
     assert.equal(await page.locator('#current-folder-path').textContent(), library);
     assert.deepEqual(pageErrors(page), []);
     await page.close();
+  });
+
+  test('a plain folder of images as the library says which folders the app looks for, in both languages', async () => {
+    const plain = await makeTempDir('figurarium-plain-');
+    try {
+      for (const name of ['holiday 1.png', 'holiday 2.png']) {
+        await writeFile(path.join(plain, name), pngBytes());
+      }
+      const page = await newPage(browser, server.url);
+      await page.locator('#settings-btn').click();
+      await page.locator('#change-folder-btn').click();
+      await pickInHostPicker(page, plain);
+      const note = page.locator('#library-empty-note:not(.hidden)');
+      await note.waitFor();
+      assert.equal(await note.locator('h2').textContent(), 'This library is empty');
+      assert.equal(
+        await note.locator('.library-empty-layout').textContent(),
+        `Each character, location and project is a folder inside the folders Characters, Locations and Projects of the library folder. None of them was found in ${plain}: a folder of plain images is not read as a library.`,
+      );
+      await screenshot(page, 'welcome-plain-folder');
+
+      await page.evaluate(() => localStorage.setItem('morvaleth-language', 'de'));
+      await page.reload();
+      await waitForMainScreen(page);
+      await note.waitFor();
+      assert.equal(await note.locator('h2').textContent(), 'Diese Bibliothek ist leer');
+      assert.match(await note.locator('.library-empty-layout').textContent(), /^Jede Person, jeder Ort und jedes Projekt ist ein Ordner in den Ordnern Characters, Locations und Projects/);
+      assert.ok((await note.locator('.library-empty-layout').textContent()).includes(plain));
+
+      // The first item makes it a library: the note goes.
+      await page.locator('#library-new-btn').click();
+      await page.locator('#person-name').fill('Vicki');
+      await page.locator('#create-person-btn').click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      await page.locator('#back-btn').click();
+      await page.locator('.card[data-name="Vicki"]').waitFor();
+      assert.equal(await page.locator('#library-empty-note').isVisible(), false);
+      await page.close();
+    } finally {
+      await removeDir(plain);
+    }
   });
 });
