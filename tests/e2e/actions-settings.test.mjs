@@ -47,9 +47,46 @@ async function waitForRequests(page, count) {
 
 // Before the page's scripts run: when start-up finished and when the page
 // asked for updates, both by the page's own clock, and how many of its checks
-// have been handled to the end (the answer read and acted on).
+// have been handled to the end (the answer read and acted on). The page's
+// timers are numbered as they are set, so a test can wait until every timer
+// set up to a moment has run (an interval counts once it has run once) or was
+// cleared.
 function recordUpdateChecks() {
-  const record = { startedAt: null, askedAt: [], handled: 0 };
+  const pending = new Set();
+  const serials = new Map();
+  let serial = 0;
+  const pageSetTimeout = window.setTimeout.bind(window);
+  const pageSetInterval = window.setInterval.bind(window);
+  const pageClearTimeout = window.clearTimeout.bind(window);
+  const pageClearInterval = window.clearInterval.bind(window);
+  const numbered = (schedule) => (callback, delay, ...rest) => {
+    serial += 1;
+    const number = serial;
+    pending.add(number);
+    const id = schedule((...args) => {
+      pending.delete(number);
+      if (typeof callback === 'function') {
+        callback(...args);
+      }
+    }, delay, ...rest);
+    serials.set(id, number);
+    return id;
+  };
+  const cleared = (clear) => (id) => {
+    pending.delete(serials.get(id));
+    clear(id);
+  };
+  window.setTimeout = numbered(pageSetTimeout);
+  window.setInterval = numbered(pageSetInterval);
+  window.clearTimeout = cleared(pageClearTimeout);
+  window.clearInterval = cleared(pageClearInterval);
+  const record = {
+    startedAt: null,
+    askedAt: [],
+    handled: 0,
+    timerMark: () => serial,
+    timersPendingUpTo: (mark) => [...pending].some((number) => number <= mark),
+  };
   window.__updateChecks = record;
   new MutationObserver(() => {
     if (record.startedAt === null && document.body?.dataset.started === 'true') {
@@ -147,8 +184,12 @@ describe('automatic update check', () => {
         assert.equal(updates.requests[0].method, 'GET');
         assert.equal(await page.locator('#update-modal').count(), dialog ? 1 : 0);
         assert.deepEqual(alerts, []);
-        await page.waitForTimeout(2000);
-        assert.equal(updates.requests.length, 1, 'asked again');
+        // Nor later: a second check would have to come from a timer the page had set by the time
+        // it acted on the answer; once each of those has run, no further check was asked for.
+        const mark = await page.evaluate(() => window.__updateChecks.timerMark());
+        await page.waitForFunction((upTo) => !window.__updateChecks.timersPendingUpTo(upTo), mark);
+        assert.equal(await page.evaluate(() => window.__updateChecks.askedAt.length), 1, 'asked again');
+        assert.equal(updates.requests.length, 1);
       } finally {
         await page.close();
       }
@@ -185,13 +226,20 @@ describe('automatic update check', () => {
       page.context().on('page', (popup) => popups.push(popup));
       try {
         await page.locator('#update-modal.active').waitFor();
+        const refused = downloadUrl.startsWith('javascript');
+        // What the click ends in: the page's own word that it opens nothing, or the address asked for.
+        const notOpened = refused
+          ? page.waitForEvent('console', (message) => message.text().startsWith('download update: not a web address, not opened:'))
+          : null;
         await page.locator('#download-update-btn').click();
         assert.equal(await page.locator('#update-modal').count(), 0);
-        await page.waitForTimeout(500);
-        assert.deepEqual(alerts, []);
-        if (downloadUrl.startsWith('javascript')) {
+        if (refused) {
+          await notOpened;
           assert.equal(popups.length, 0);
+        } else {
+          await eventually(() => assert.ok(asked.includes(downloadUrl), `asked for ${asked}`));
         }
+        assert.deepEqual(alerts, []);
       } finally {
         await page.close();
       }
