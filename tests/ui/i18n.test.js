@@ -68,6 +68,7 @@ describe('translation tables', () => {
         const placeholders = text.match(/\{[^}]*\}/g) ?? [];
         const expected = {
           newVersionAvailable: ['{version}'],
+          libraryEmptyLayout: ['{folder}'],
           profileTemplate: ['{name}', '{name}'],
           preparingThumbnails: ['{done}', '{total}'],
           readingImagePrompts: ['{done}', '{total}'],
