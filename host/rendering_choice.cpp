@@ -25,14 +25,12 @@ std::string value_of(const EnvironmentLookup& environment, const char* name) {
 }
 
 // Mesa renders in software when told to, whatever hardware there is.
-std::string software_gl_asked_for(const EnvironmentLookup& environment) {
+bool software_gl_asked_for(const EnvironmentLookup& environment) {
     const std::string always_software = value_of(environment, "LIBGL_ALWAYS_SOFTWARE");
     if (!always_software.empty() && always_software != "0" && always_software != "false")
-        return "LIBGL_ALWAYS_SOFTWARE is set";
+        return true;
     const std::string gallium = value_of(environment, "GALLIUM_DRIVER");
-    if (gallium == "llvmpipe" || gallium == "softpipe" || gallium == "swr")
-        return "GALLIUM_DRIVER is " + gallium;
-    return "";
+    return gallium == "llvmpipe" || gallium == "softpipe" || gallium == "swr";
 }
 
 std::string first_line(const fs::path& file) {
@@ -93,25 +91,14 @@ RenderingChoice choose_rendering(const EnvironmentLookup& environment, const std
     const std::string forced = value_of(environment, rendering_variable);
     if (forced == "cpu") {
         choice.painting = Painting::cpu;
-        choice.reason = std::string(rendering_variable) + "=cpu";
     } else if (forced == "gpu") {
         choice.painting = Painting::gpu;
-        choice.reason = std::string(rendering_variable) + "=gpu";
     } else {
         if (!forced.empty() && forced != "auto")
             choice.warning = std::string(rendering_variable) + "=\"" + forced +
                              "\" is not understood (cpu, gpu or auto); choosing by the machine";
-        const std::string software = software_gl_asked_for(environment);
-        if (!software.empty()) {
-            choice.painting = Painting::cpu;
-            choice.reason = software;
-        } else if (std::any_of(nodes.begin(), nodes.end(), node_renders_on_gpu)) {
-            choice.painting = Painting::gpu;
-            choice.reason = "a GPU render node is usable";
-        } else {
-            choice.painting = Painting::cpu;
-            choice.reason = nodes.empty() ? "no GPU render node" : "no render node with a usable GPU";
-        }
+        const bool usable_gpu = std::any_of(nodes.begin(), nodes.end(), node_renders_on_gpu);
+        choice.painting = usable_gpu && !software_gl_asked_for(environment) ? Painting::gpu : Painting::cpu;
     }
     if (choice.painting == Painting::cpu) {
         for (const char* variable : {cpu_painting_variable, no_compositing_variable})

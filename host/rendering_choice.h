@@ -36,7 +36,6 @@ enum class Painting { gpu, cpu };
 
 struct RenderingChoice {
     Painting painting = Painting::gpu;
-    std::string reason;  // for the log: what decided it
     // What to set in the environment before WebKit starts: never a variable already set.
     std::vector<std::pair<std::string, std::string>> variables;
     std::string warning;  // a FIGURARIUM_RENDERING value not understood, else ""

@@ -37,7 +37,11 @@ const cases = [
     expected: { [CPU]: '1', [NO_COMPOSITING]: '1' },
     skip: hasRenderNode() && 'this machine has a render node: what it chooses depends on its GPU',
   },
-  { what: 'forced to the GPU, WebKit left to its default', env: { FIGURARIUM_RENDERING: 'gpu' }, expected: { [CPU]: undefined, [NO_COMPOSITING]: undefined } },
+  {
+    what: 'forced to the GPU, WebKit left to its default',
+    env: { FIGURARIUM_RENDERING: 'gpu' },
+    expected: { [CPU]: undefined, [NO_COMPOSITING]: undefined },
+  },
   {
     what: 'forced to the CPU, a compositing choice the user made kept',
     env: { FIGURARIUM_RENDERING: 'cpu', [NO_COMPOSITING]: '0' },

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
 
 #include "host/rendering_choice.h"
 #include "support/temp_library.h"
@@ -38,10 +39,9 @@ TEST_P(RenderingChoiceTable, PaintsOnTheCpuOnlyWithoutAUsableGpuAndKeepsTheUsers
         return found == test.environment.end() ? nullptr : found->second.c_str();
     };
     const RenderingChoice choice = choose_rendering(environment, test.nodes);
-    EXPECT_EQ(choice.painting, test.painting) << choice.reason;
+    EXPECT_EQ(choice.painting, test.painting);
     EXPECT_EQ(choice.variables, test.variables);
     EXPECT_EQ(!choice.warning.empty(), test.warns) << choice.warning;
-    EXPECT_FALSE(choice.reason.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,13 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"ForcedCpuWithAGpu", {{"FIGURARIUM_RENDERING", "cpu"}}, {gpu_node}, Painting::cpu, both},
         ChoiceCase{"ForcedGpuWithoutOne", {{"FIGURARIUM_RENDERING", "gpu"}}, {}, Painting::gpu, {}},
         ChoiceCase{"AutoAsUnset", {{"FIGURARIUM_RENDERING", "auto"}}, {}, Painting::cpu, both},
-        ChoiceCase{"UnknownValueWarnsAndChoosesByMachine", {{"FIGURARIUM_RENDERING", "fast"}}, {}, Painting::cpu, both, true},
+        ChoiceCase{"UnknownValueWarnsAndChoosesByMachine", {{"FIGURARIUM_RENDERING", "fast"}}, {}, Painting::cpu, both,
+                   true},
         ChoiceCase{"UsersCpuVariableKept", {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}}, {}, Painting::cpu,
                    {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}},
         ChoiceCase{"UsersCompositingVariableKept", {{"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}}, {}, Painting::cpu,
                    {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}}},
         ChoiceCase{"UsersVariablesKeptWhenForced",
-                   {{"FIGURARIUM_RENDERING", "cpu"}, {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}},
+                   {{"FIGURARIUM_RENDERING", "cpu"},
+                    {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"},
+                    {"WEBKIT_DISABLE_COMPOSITING_MODE", "0"}},
                    {gpu_node}, Painting::cpu, {}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
@@ -82,7 +85,7 @@ TEST(RenderNodes, AreFoundWithTheirDriverAndWhetherTheyOpen) {
     fs::create_directories(sys + "/renderD128/device");
     fs::create_directories(sys + "/renderD129/device");
     fs::create_symlink(root.path() + "/sys/bus/virtio/drivers/virtio_gpu", sys + "/renderD128/device/driver");
-    write_text(sys + "/renderD128/device/features", "0100000000000000000000000000000010000000000000000000000000000000\n");
+    write_text(sys + "/renderD128/device/features", std::string("01") + std::string(62, '0') + "\n");
     fs::create_symlink(root.path() + "/sys/bus/pci/drivers/i915", sys + "/renderD129/device/driver");
 
     const std::vector<RenderNode> nodes = find_render_nodes(dev, sys);
