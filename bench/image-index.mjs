@@ -97,6 +97,8 @@ writeSection('image-index', [
   '',
   ...table,
   '',
+  'With small images already in the page cache, reading one costs about what finding its row does, so a warm start here saves images read rather than time; the first start pays for storing (one transaction per call of 200). Images of 1 MB, or a disk the images are not cached from, make the read the larger part (bench/generation-data.mjs). The wall-clock times of this loaded machine vary by 2x from run to run; the CPU times are steadier.',
+  '',
   `The index of the ${count} images takes ${(indexBytes / 1024).toFixed(0)} KiB (${(indexBytes / count).toFixed(0)} bytes an image, with the whole record of each).`,
   '',
   'Reproduce: `bench/run index` (or `node bench/image-index.mjs`; FIGURARIUM_BENCH_IMAGES, FIGURARIUM_BENCH_RUNS, FIGURARIUM_BENCH_DIR).',
