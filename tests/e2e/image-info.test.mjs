@@ -90,13 +90,14 @@ describe('image information panel', () => {
     }
   });
 
-  test('"Use as short prompt" replaces the prompt on disk and keeps the old one in the history', async () => {
+  test('"Use as short prompt" replaces the prompt on disk, keeps the old one in the history, and offers Undo', async () => {
     const { page, alerts } = await openApp(browser, server);
     try {
       await openAngle(page, 0);
       await page.locator('#lightbox-info-btn').click();
       await page.locator('#info-use-prompt').click();
-      await waitForToast(page, 'Short prompt replaced');
+      // The toast carries its Undo button.
+      await waitForToast(page, 'Short prompt replaced Undo');
       const meta = await eventually(async () => {
         const record = await readMeta(server, 'personen', 'Vicki');
         assert.equal(record.shortPrompt, PROMPT);
@@ -108,6 +109,29 @@ describe('image information panel', () => {
       );
       await page.keyboard.press('Escape');
       assert.equal(await page.locator('#foundation-prompt-display').textContent(), PROMPT);
+
+      // The toast's Undo is kept for Ctrl+Z once the viewer is closed.
+      await page.keyboard.press('Control+z');
+      await waitForToast(page, 'Undone: Short prompt replaced');
+      await eventually(async () => assert.equal((await readMeta(server, 'personen', 'Vicki')).shortPrompt, 'red hair'));
+      await page.locator('#foundation-prompt-display', { hasText: /^red hair$/ }).waitFor();
+      assert.deepEqual(alerts, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the Undo in the toast puts the replaced prompt back (German)', async () => {
+    const { page, alerts } = await openApp(browser, server, { language: 'de' });
+    try {
+      await openAngle(page, 0);
+      await page.locator('#lightbox-info-btn').click();
+      await page.locator('#info-use-prompt').click();
+      await page.locator('.toast', { hasText: 'Kurz-Prompt ersetzt' }).locator('.toast-action').click();
+      await waitForToast(page, 'Rückgängig gemacht: Kurz-Prompt ersetzt');
+      await eventually(async () => assert.equal((await readMeta(server, 'personen', 'Vicki')).shortPrompt, 'red hair'));
+      await page.keyboard.press('Escape');
+      await page.locator('#foundation-prompt-display', { hasText: /^red hair$/ }).waitFor();
       assert.deepEqual(alerts, []);
     } finally {
       await page.close();
