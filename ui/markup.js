@@ -29,13 +29,18 @@ function lazyImage(src, alt, className = '', fallbacks = []) {
   return `<img${classAttribute} src="${escapeAttribute(src)}" alt="${escapeAttribute(alt)}"${fallbackAttribute} loading="lazy" decoding="async">`;
 }
 
+// The Foundation images after the hero, shown in its place should it be unreadable.
+function otherFoundationImages(item) {
+  return listOrEmpty(item.foundation).filter((url) => typeof url === 'string' && url !== '' && url !== item.heroImage);
+}
+
 // `image`: the asset URL the card shows (the item's hero unless given), and after it
 // the item's further Foundation images, shown should it be unreadable;
 // `placeholder`: the sign shown without one.
 // `details`: short facts shown under the prompt (image count, rating, date), each
 // { text, label } with label read out instead of the signs.
 export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤', details = []) {
-  const others = image && image === item.heroImage ? listOrEmpty(item.foundation).filter((url) => url && url !== image) : [];
+  const others = image && image === item.heroImage ? otherFoundationImages(item) : [];
   const picture = image
     ? lazyImage(imageSrc(image), shownName(item), 'card-image', others.map(imageSrc))
     : `<div class="card-image placeholder">${escapeHtml(placeholder)}</div>`;
@@ -112,7 +117,7 @@ export function thumbnailsMarkup(items, type, activeName, imageSrc) {
     .map((item) => {
       const activeClass = item.name === activeName ? ' active' : '';
       const content = item.heroImage
-        ? lazyImage(imageSrc(item.heroImage), shownName(item))
+        ? lazyImage(imageSrc(item.heroImage), shownName(item), '', otherFoundationImages(item).map(imageSrc))
         : `<div class="placeholder">${thumbnailPlaceholderIcon(type)}</div>`;
       return (
         `<div class="pane-thumbnail${activeClass}" data-name="${escapeAttribute(item.name)}" data-type="${escapeAttribute(type)}">` +
