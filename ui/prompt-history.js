@@ -265,6 +265,7 @@ export async function replaceShortPromptUndoably(prompt, message) {
       const problem = await writeShortPrompt(item, previous);
       if (!problem && isShown(item)) {
         state.currentItem.shortPrompt = previous;
+        showPrompt(previous);
         renderFoundationMode(state.currentItem);
       }
       return problem;
