@@ -61,7 +61,7 @@ function comfyTexts(random, prompt) {
 const IMAGE_BYTES = 1000 * 1000;
 const IDAT_CHUNK = 64 * 1024;
 
-function pngFile(random, kind, prompt, noise) {
+function pngFile(random, kind, prompt, noise, imageBytes) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(832, 0);
   header.writeUInt32BE(1216, 4);
@@ -75,9 +75,9 @@ function pngFile(random, kind, prompt, noise) {
     parts.push(textChunk('prompt', graph), textChunk('workflow', workflow));
   }
   let written = parts.reduce((sum, part) => sum + part.length, 0) + 12;
-  let offset = Math.floor(random() * (noise.length - IMAGE_BYTES));
-  while (written < IMAGE_BYTES) {
-    const size = Math.min(IDAT_CHUNK, IMAGE_BYTES - written);
+  let offset = Math.floor(random() * (noise.length - imageBytes));
+  while (written < imageBytes) {
+    const size = Math.min(IDAT_CHUNK, imageBytes - written);
     parts.push(chunk('IDAT', noise.subarray(offset, offset + size)));
     offset += size;
     written += size + 12;
@@ -86,15 +86,17 @@ function pngFile(random, kind, prompt, noise) {
   return Buffer.concat(parts);
 }
 
-// 45% web UI, 35% ComfyUI, 20% without generation data; 100 images per item folder.
-export function generateImages(root, count) {
+// 45% web UI, 35% ComfyUI, 20% without generation data; 100 images per item folder. Each
+// about imageBytes (at least its texts).
+export function generateImages(root, count, imageBytes = IMAGE_BYTES) {
   const marker = join(root, '.generated');
   const listFile = join(root, '.images');
-  if (existsSync(marker) && readFileSync(marker, 'utf8') === String(count)) {
+  const made = imageBytes === IMAGE_BYTES ? String(count) : `${count} of ${imageBytes} bytes`;
+  if (existsSync(marker) && readFileSync(marker, 'utf8') === made) {
     return JSON.parse(readFileSync(listFile, 'utf8'));
   }
   const random = seededRandom(20261215);
-  const noise = Buffer.alloc(4 * IMAGE_BYTES);
+  const noise = Buffer.alloc(4 * imageBytes);
   for (let index = 0; index < noise.length; index += 1) {
     noise[index] = Math.floor(random() * 256);
   }
@@ -108,10 +110,10 @@ export function generateImages(root, count) {
     const kind = roll < 0.45 ? 'webui' : roll < 0.8 ? 'comfyui' : 'none';
     const prompt = phrase(random, 12 + Math.floor(random() * 40));
     const path = join(folder, `shot ${String(index % 100).padStart(2, '0')}.png`);
-    writeFileSync(path, pngFile(random, kind, prompt, noise));
+    writeFileSync(path, pngFile(random, kind, prompt, noise, imageBytes));
     images.push({ path, kind, prompt: kind === 'none' ? null : prompt });
   }
   writeFileSync(listFile, JSON.stringify(images));
-  writeFileSync(marker, String(count));
+  writeFileSync(marker, made);
   return images;
 }

@@ -42,7 +42,9 @@ function measure(paths) {
   writeFileSync(list, `${paths.join('\n')}\n`);
   const samples = [];
   for (let run = 0; run < runs; run += 1) {
-    const result = spawnSync(program, [list], { env: { ...process.env, XDG_DATA_HOME: dataHome }, encoding: 'utf8' });
+    // A new library index for each process: "first time" reads every image and stores it.
+    const cacheHome = mkdtempSync(join(dataHome, 'cache-'));
+    const result = spawnSync(program, [list], { env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: cacheHome }, encoding: 'utf8' });
     if (result.status !== 0) throw new Error(`generation_data_bench failed: ${result.stderr}${result.stdout}`);
     samples.push(JSON.parse(result.stdout));
   }
@@ -104,7 +106,7 @@ const load = spawnSync('cat', ['/proc/loadavg']).stdout.toString().split(' ')[0]
 writeSection('gendata', [
   '## Generation data in images',
   '',
-  `${count} PNG images of about 1 MB each (bench/generate-images.mjs, seeded: 45% with the web UI's "parameters" text, 35% with ComfyUI's "prompt" graph and its larger "workflow", 20% without generation data; text before 64 KB IDAT chunks), read by \`build/generation_data_bench\` in one process against a floor in the same run: open, one pread of the first 64 KB, close. "Reader" is the container walk and text parsing on an open file; "command, first time" is \`read_generation_data\` as the hosts run it (settings, the root rule with links resolved, the JSON answer, storing in the cache), "again" the same calls answered from the cache (one open and fstat each). Page cache warm for both sides; median of ${runs} processes, each the better of two passes. Milliseconds of wall-clock time, with the CPU time of the process (user and system) in brackets: the machine runs other work, which stretches wall-clock time at random, so the goal is judged on CPU time. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${spawnSync('nproc').stdout.toString().trim()} cores, load average ${load}).`,
+  `${count} PNG images of about 1 MB each (bench/generate-images.mjs, seeded: 45% with the web UI's "parameters" text, 35% with ComfyUI's "prompt" graph and its larger "workflow", 20% without generation data; text before 64 KB IDAT chunks), read by \`build/generation_data_bench\` in one process against a floor in the same run: open, one pread of the first 64 KB, close. "Reader" is the container walk and text parsing on an open file; "command, first time" is \`read_generation_data\` as the hosts run it (settings, the root rule with links resolved, the JSON answer, storing in the library index, a new one for each process), "again" the same calls answered from the index (one open and fstat and one lookup each). Page cache warm for both sides; median of ${runs} processes, each the better of two passes. Milliseconds of wall-clock time, with the CPU time of the process (user and system) in brackets: the machine runs other work, which stretches wall-clock time at random, so the goal is judged on CPU time. Measured ${new Date().toISOString().slice(0, 10)} on this machine (${spawnSync('nproc').stdout.toString().trim()} cores, load average ${load}).`,
   '',
   ...table,
   '',

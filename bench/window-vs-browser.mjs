@@ -4,7 +4,7 @@
 // until its hero shows. Every figure is taken inside the page by the same code in both hosts,
 // with the page's own performance marks beside it. Runs inside the desktop tests' X server:
 //   tests/desktop/run bench/window-vs-browser.mjs      (bench/run window does this)
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -20,6 +20,20 @@ const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium
 const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 3);
 const library = join(benchRoot, 'heroes-1000');
 const typed = 'lumen';
+
+// How the window painted: forced, or as it chooses on this machine (docs/ARCHITECTURE.md).
+function windowPainting() {
+  if (process.env.FIGURARIUM_RENDERING) return `forced with FIGURARIUM_RENDERING=${process.env.FIGURARIUM_RENDERING}`;
+  let nodes = [];
+  try {
+    nodes = readdirSync('/dev/dri').filter((name) => name.startsWith('renderD'));
+  } catch {
+    // no /dev/dri at all
+  }
+  return nodes.length
+    ? `as it chooses on this machine (render nodes: ${nodes.join(', ')})`
+    : 'as it chooses on this machine: on the CPU without GL compositing, there being no GPU render node';
+}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const say = (text) => process.stdout.write(`# ${text}\n`);
@@ -178,7 +192,7 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
   writeSection('window-vs-browser', [
     '## The window against the browser',
     '',
-    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}"); a detail view from the click on the first card to a frame after its hero loaded. Medians of ${runs} starts each (warm: the thumbnail cache the first, unmeasured start filled; cold: an empty cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
+    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}"); a detail view from the click on the first card to a frame after its hero loaded. The window painted ${windowPainting()}. ${runs === 1 ? 'One start' : `Medians of ${runs} starts`} each (warm: the thumbnail cache the first, unmeasured start filled; cold: an empty cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
     '',
     '| measure (ms) | window | browser | window / browser | goal |',
     '|---|---|---|---|---|',

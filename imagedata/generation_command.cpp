@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/file_below_root.h"
 #include "common/json.h"
@@ -11,7 +12,10 @@
 #include "fileactions/path_argument.h"
 #include "imagedata/answer_cache.h"
 #include "imagedata/generation_data.h"
+#include "imagedata/process_image_index.h"
+#include "index/index_location.h"
 #include "settings/settings.h"
+#include "thumbs/image_limits.h"
 
 namespace fig {
 namespace {
@@ -32,6 +36,17 @@ AnswerCache& prompt_cache() {
     return cache;
 }
 
+// Raise when a reader finds more or other than before, so that every library's index reads
+// its images again. A new version of the program does so too.
+constexpr const char* readers_revision = "1";
+
+const std::string& index_contents_version() {
+    static const std::string version = std::string(FIGURARIUM_VERSION) + "+readers." + readers_revision;
+    return version;
+}
+
+std::atomic<uint64_t> images_read{0};
+
 class DescriptorCloser {
 public:
     explicit DescriptorCloser(int descriptor) : descriptor_(descriptor) {}
@@ -48,6 +63,18 @@ std::string answer_text(uint64_t file_size, const std::optional<GenerationRecord
     answer["fileSize"] = file_size;
     answer["generation"] = record ? generation_record_to_json(*record) : Json(nullptr);
     return to_compact_json(answer);
+}
+
+// The same text as answer_text, from a kept row.
+std::string answer_text(const IndexedImage& image) {
+    return "{\"fileSize\":" + std::to_string(image.identity.size) +
+           ",\"generation\":" + image.record_json.value_or("null") + "}";
+}
+
+std::optional<GenerationRecord> read_record(int descriptor, const FileIdentity& identity) {
+    images_read.fetch_add(1, std::memory_order_relaxed);
+    const DescriptorBytes bytes(descriptor, identity.size);
+    return read_generation_data(bytes);
 }
 
 // Negative prompts stay out: most are the same list of flaws on every image, so their words
@@ -87,6 +114,31 @@ std::optional<Json> generation_facts(const std::optional<GenerationRecord>& reco
     return facts;
 }
 
+// What the index keeps of an image just read: its pixel size from the header, and the record's
+// fields that answers, filters and searches use, beside the whole record.
+IndexedImage indexed_image(std::string path, int descriptor, const FileIdentity& identity,
+                           const std::optional<GenerationRecord>& record) {
+    IndexedImage image;
+    image.path = std::move(path);
+    image.identity = identity;
+    if (const auto declared = read_declared_image(descriptor, sniff_image_format(descriptor))) {
+        image.width = declared->width;
+        image.height = declared->height;
+    }
+    image.search_prompts = prompts_for_search(record);
+    if (record) {
+        image.generator = record->generator;
+        image.model = record->main.model;
+        image.seed = record->main.seed;
+        image.sampler = record->main.sampler;
+        image.prompt = record->main.prompt;
+        image.negative_prompt = record->main.negative_prompt;
+        image.loras = record->loras;
+        image.record_json = to_compact_json(generation_record_to_json(*record));
+    }
+    return image;
+}
+
 struct ImageSearchTexts {
     std::string prompts;
     std::optional<Json> facts;
@@ -111,8 +163,44 @@ ImageSearchTexts from_cache_text(const std::string& text) {
     return texts;
 }
 
-// The prompts of one image, or nothing when it is not a regular file below the root.
-std::optional<ImageSearchTexts> image_prompts(const std::string& image, const std::string& root) {
+// The same facts as generation_facts, from a kept row.
+std::optional<Json> generation_facts(const IndexedImage& image) {
+    if (!image.record_json)
+        return std::nullopt;
+    Json facts = Json{{"generator", image.generator.value_or("")}};
+    const auto put = [&facts](const char* key, const std::optional<std::string>& value) {
+        if (value && !value->empty())
+            facts[key] = *value;
+    };
+    put("model", image.model);
+    put("sampler", image.sampler);
+    put("seed", image.seed);
+    if (!image.loras.empty())
+        facts["loras"] = image.loras;
+    return facts;
+}
+
+// The row of an opened image when the index has one for its size and modification time.
+std::optional<IndexedImage> indexed_row(const std::shared_ptr<ImageIndex>& index, const std::string& relative,
+                                        const FileIdentity& identity) {
+    auto found = index->find(relative, identity);
+    if (!found.ok()) {
+        image_index_call_failed(index, found.error());
+        return std::nullopt;
+    }
+    return std::move(found).value();
+}
+
+void store_rows(const std::shared_ptr<ImageIndex>& index, const std::vector<IndexedImage>& rows) {
+    if (const auto stored = index->store(rows); !stored.ok())
+        image_index_call_failed(index, stored.error());
+}
+
+// The prompts of one image, or nothing when it is not a regular file below the root. With an
+// index, an image it knows in this version is not read, and one read is added to new_rows.
+std::optional<ImageSearchTexts> image_prompts(const std::string& image, const std::string& root,
+                                              const std::shared_ptr<ImageIndex>& index,
+                                              std::vector<IndexedImage>& new_rows) {
     const auto path = get_file_path(image);
     if (!path.ok() || !check_absolute_path(path.value()).ok())
         return std::nullopt;
@@ -120,10 +208,17 @@ std::optional<ImageSearchTexts> image_prompts(const std::string& image, const st
     if (opened.status != BelowRootStatus::Found)
         return std::nullopt;
     const DescriptorCloser closer(opened.descriptor);
+    const auto relative = index ? path_below_root(opened.path, root) : std::nullopt;
+    if (relative) {
+        if (const auto row = indexed_row(index, *relative, opened.identity))
+            return ImageSearchTexts{row->search_prompts, generation_facts(*row)};
+        const auto record = read_record(opened.descriptor, opened.identity);
+        new_rows.push_back(indexed_image(*relative, opened.descriptor, opened.identity, record));
+        return ImageSearchTexts{prompts_for_search(record), generation_facts(record)};
+    }
     if (auto cached = prompt_cache().find(path.value(), opened.identity))
         return from_cache_text(*cached);
-    const DescriptorBytes bytes(opened.descriptor, opened.identity.size);
-    const auto record = read_generation_data(bytes);
+    const auto record = read_record(opened.descriptor, opened.identity);
     ImageSearchTexts texts{prompts_for_search(record), generation_facts(record)};
     prompt_cache().store(path.value(), opened.identity, cache_text(texts));
     return texts;
@@ -141,20 +236,29 @@ Result<std::string> read_generation_data_command(const std::string& path) {
     if (opened.status == BelowRootStatus::NotFound)
         return make_error("The image " + quoted + " does not exist or is not a readable file");
     const DescriptorCloser closer(opened.descriptor);
+    const auto index = image_index_for_root(root, index_contents_version());
+    if (const auto relative = index ? path_below_root(opened.path, root) : std::nullopt) {
+        if (const auto row = indexed_row(index, *relative, opened.identity))
+            return answer_text(*row);
+        const auto record = read_record(opened.descriptor, opened.identity);
+        store_rows(index, {indexed_image(*relative, opened.descriptor, opened.identity, record)});
+        return answer_text(opened.identity.size, record);
+    }
     if (auto cached = answer_cache().find(path, opened.identity))
         return std::move(*cached);
-    const DescriptorBytes bytes(opened.descriptor, opened.identity.size);
-    std::string answer = answer_text(opened.identity.size, read_generation_data(bytes));
+    std::string answer = answer_text(opened.identity.size, read_record(opened.descriptor, opened.identity));
     answer_cache().store(path, opened.identity, answer);
     return answer;
 }
 
 Result<std::string> read_image_prompts_command(const std::vector<std::string>& images) {
     const std::string root = TRY(require_root_folder());
+    const auto index = images.empty() ? nullptr : image_index_for_root(root, index_contents_version());
+    std::vector<IndexedImage> new_rows;
     Json prompts = Json::object();
     Json generation = Json::object();
     for (const std::string& image : images) {
-        auto texts = image_prompts(image, root);
+        auto texts = image_prompts(image, root, index, new_rows);
         if (!texts)
             continue;
         if (!texts->prompts.empty())
@@ -162,7 +266,13 @@ Result<std::string> read_image_prompts_command(const std::vector<std::string>& i
         if (texts->facts)
             generation[image] = std::move(*texts->facts);
     }
+    if (index && !new_rows.empty())
+        store_rows(index, new_rows);
     return to_compact_json(Json{{"prompts", std::move(prompts)}, {"generation", std::move(generation)}});
+}
+
+uint64_t images_read_for_generation_data() {
+    return images_read.load(std::memory_order_relaxed);
 }
 
 }  // namespace fig

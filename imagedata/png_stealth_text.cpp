@@ -1,11 +1,12 @@
 #include "imagedata/png_stealth_text.h"
 
-#include <zlib.h>
-
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include <zlib.h>
+
+#include "imagedata/bounded_inflate.h"
 #include "imagedata/text_encodings.h"
 
 namespace fig {
@@ -224,32 +225,6 @@ std::string bytes_of(const std::vector<unsigned char>& bits, size_t first_bit, s
     return out;
 }
 
-std::optional<std::string> gunzip_bounded(std::string_view compressed, size_t limit) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    std::string out;
-    char buffer[64 * 1024];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        const size_t produced = sizeof buffer - stream.avail_out;
-        if (out.size() + produced > limit) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        out.append(buffer, produced);
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        return std::nullopt;
-    return out;
-}
-
 std::optional<std::string> read_plane(const ImageBytes& bytes, const Header& header, Plane plane,
                                       const StealthLimits& limits) {
     const auto head = hidden_bits(bytes, header, plane, header_bits, limits);
@@ -271,7 +246,7 @@ std::optional<std::string> read_plane(const ImageBytes& bytes, const Header& hea
     const std::string stored = bytes_of(*all, header_bits, static_cast<size_t>(length / 8));
     if (!compressed)
         return trimmed_utf8(stored);
-    const auto text = gunzip_bounded(stored, limits.largest_inflated);
+    const auto text = inflate_bounded(stored, limits.largest_inflated, DeflateWrapper::Gzip);
     return text ? std::optional<std::string>(trimmed_utf8(*text)) : std::nullopt;
 }
 

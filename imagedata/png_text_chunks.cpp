@@ -2,8 +2,8 @@
 
 #include <optional>
 #include <string_view>
-#include <zlib.h>
 
+#include "imagedata/bounded_inflate.h"
 #include "imagedata/text_encodings.h"
 
 namespace fig {
@@ -18,33 +18,6 @@ uint32_t big_endian_32(std::string_view bytes) {
            static_cast<uint32_t>(static_cast<unsigned char>(bytes[1])) << 16 |
            static_cast<uint32_t>(static_cast<unsigned char>(bytes[2])) << 8 |
            static_cast<uint32_t>(static_cast<unsigned char>(bytes[3]));
-}
-
-// zlib data inflated to at most limit bytes; nothing when it is damaged or larger.
-std::optional<std::string> inflate_bounded(std::string_view compressed, size_t limit) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-    stream.avail_in = static_cast<uInt>(compressed.size());
-    std::string out;
-    char buffer[64 * 1024];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        const size_t produced = sizeof buffer - stream.avail_out;
-        if (out.size() + produced > limit) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        out.append(buffer, produced);
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        return std::nullopt;
-    return out;
 }
 
 // keyword NUL rest; nothing when the keyword is missing or not within the format's 1-79 bytes.
@@ -65,7 +38,7 @@ std::optional<TextEntry> decode_text_chunk(std::string_view type, std::string_vi
     if (type == "zTXt") {
         if (rest.empty() || rest[0] != 0)
             return std::nullopt;
-        const auto inflated = inflate_bounded(rest.substr(1), inflate_limit);
+        const auto inflated = inflate_bounded(rest.substr(1), inflate_limit, DeflateWrapper::Zlib);
         if (!inflated)
             return std::nullopt;
         return TextEntry{keyword, png_latin1_text_to_utf8(*inflated)};
@@ -85,7 +58,7 @@ std::optional<TextEntry> decode_text_chunk(std::string_view type, std::string_vi
     }
     if (!compressed)
         return TextEntry{keyword, trimmed_utf8(tail)};
-    const auto inflated = inflate_bounded(tail, inflate_limit);
+    const auto inflated = inflate_bounded(tail, inflate_limit, DeflateWrapper::Zlib);
     if (!inflated)
         return std::nullopt;
     return TextEntry{keyword, trimmed_utf8(*inflated)};

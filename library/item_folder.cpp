@@ -15,13 +15,6 @@
 namespace fig {
 namespace {
 
-std::string capitalised(std::string_view noun) {
-    std::string text(noun);
-    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
-        text.front() = static_cast<char>(text.front() - 'a' + 'A');
-    return text;
-}
-
 bool lies_inside(const std::string& path, const std::string& root) {
     const auto resolved = resolved_path(path);
     const auto resolved_root = resolved_path(root);

@@ -31,6 +31,7 @@ export const ACTION_NAMES = Object.freeze([
   'openLightbox',
   'closeLightbox',
   'navigateLightbox',
+  'showLightboxEnd',
   'revealCurrentImage',
   'toggleImageInfo',
   'zoomLightbox',

@@ -4,6 +4,7 @@
 import { runAction } from './actions.js';
 import { assetSrc, hasBridge, invoke, thumbSrc } from './bridge.js';
 import { elements } from './elements.js';
+import { setFallbacks } from './image-fallback.js';
 import { showItemLabels } from './item-labels.js';
 import { renderGalleryWithDrag, renderTags } from './galleries.js';
 import { t } from './i18n.js';
@@ -13,6 +14,7 @@ import { showItemTitle } from './item-title.js';
 import {
   findItemByName,
   findRelatedProjects,
+  foundationImages,
   itemsOfKind,
   listOrEmpty,
   sectionBadgeCounts,
@@ -33,17 +35,21 @@ export function toggleEmptyState(section, isEmpty) {
   }
 }
 
-function showHero(heroImage, name) {
+// The item's hero, or should it be unreadable the next Foundation image that is not.
+export function showItemHero(item) {
+  const heroImage = item.heroImage;
   const { detailHero, heroPlaceholder } = elements;
   if (heroImage) {
     if (detailHero) {
+      setFallbacks(detailHero, foundationImages(item).filter((url) => url !== heroImage).map(assetSrc));
       detailHero.src = assetSrc(heroImage);
-      detailHero.alt = name;
+      detailHero.alt = shownName(item);
       detailHero.style.display = 'block';
     }
     heroPlaceholder?.classList.add('hidden');
   } else {
     if (detailHero) {
+      setFallbacks(detailHero, []);
       detailHero.removeAttribute('src');
       detailHero.alt = '';
       detailHero.style.display = 'none';
@@ -76,7 +82,7 @@ export function refreshDetailView(item, type, { strip = true } = {}) {
 
 function renderDetailContent(item, type, { strip = true } = {}) {
   showItemTitle(elements.detailTitle, document.getElementById('use-folder-name-btn'), item);
-  showHero(item.heroImage, shownName(item));
+  showItemHero(item);
   showItemLabels('detail-labels', item);
 
   runAction('renderFoundationMode', state.currentItem);

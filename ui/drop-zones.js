@@ -5,13 +5,13 @@
 
 import { provideAction } from './actions.js';
 import { hasBridge, hostKind, invoke, onFilesDropped, uploadFiles } from './bridge.js';
-import { showDetailView } from './detail-view.js';
-import { copyOutcomeTexts, copyReport, isImageFile, isImagePath } from './dropped-files.js';
+import { refreshDetailView } from './detail-view.js';
+import { baseName, copyOutcomeTexts, copyReport, dropSummaryText, isImageFile, isImagePath } from './dropped-files.js';
 import { errorText } from './error-text.js';
 import { t } from './i18n.js';
 import { refreshData } from './library-loading.js';
 import { dropTargetFolderPath } from './library-paths.js';
-import { showProjectDetailView } from './project-view.js';
+import { refreshProjectView } from './project-view.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
 
@@ -28,24 +28,36 @@ export function getTargetFolderPath(folderType) {
   return dropTargetFolderPath(state.rootFolder, state.currentItem, folderType);
 }
 
+function isShown(item) {
+  const shown = state.currentItem;
+  return state.currentView !== 'home' && shown?.type === item.type && shown?.name === item.name;
+}
+
 // The item is taken at the moment of the drop and looked up again by kind and
-// name in the fresh library; when it is gone the old view stays.
-async function reopenAfterCopy(item) {
+// name in the fresh library. Its view is drawn anew where it stands (the
+// section dropped into stays) while it is still the one shown.
+async function showAfterCopy(item) {
   await refreshData();
   const fresh = (state.data[item.type] ?? []).find((candidate) => candidate.name === item.name);
-  if (!fresh) {
+  if (!fresh || !isShown(item)) {
     return;
   }
   if (item.type === 'projekte') {
-    showProjectDetailView(fresh);
+    refreshProjectView(fresh);
   } else {
-    showDetailView(fresh, item.type);
+    refreshDetailView(fresh, item.type);
   }
 }
 
-async function copyIntoZone(folderType, count, copy) {
+// Every drop is answered with what it did: the files added, and those left out for not
+// being pictures, by name.
+async function copyIntoZone(folderType, count, notImages, copy) {
   const item = state.currentItem;
   if (!item || !hasBridge()) {
+    return;
+  }
+  if (count === 0) {
+    showToast(dropSummaryText(0, notImages, t));
     return;
   }
   const targetFolder = getTargetFolderPath(folderType);
@@ -66,26 +78,28 @@ async function copyIntoZone(folderType, count, copy) {
   if (error) {
     alert(error);
   }
-  if (notice) {
-    showToast(notice);
-  }
-  await reopenAfterCopy(item);
+  const summary = dropSummaryText(report.copied, notImages, t);
+  showToast(notice ? `${summary}. ${notice}` : summary);
+  await showAfterCopy(item);
 }
 
 function dropBytes(folderType, fileList) {
-  const images = [...fileList].filter(isImageFile);
-  if (images.length === 0) {
+  const files = [...fileList];
+  if (files.length === 0) {
     return;
   }
-  copyIntoZone(folderType, images.length, (targetFolder) => uploadFiles(targetFolder, images));
+  const images = files.filter(isImageFile);
+  const notImages = files.filter((file) => !isImageFile(file)).map((file) => file.name);
+  copyIntoZone(folderType, images.length, notImages, (targetFolder) => uploadFiles(targetFolder, images));
 }
 
 function dropPaths(folderType, paths) {
-  const images = paths.filter(isImagePath);
-  if (images.length === 0) {
+  if (paths.length === 0) {
     return;
   }
-  copyIntoZone(folderType, images.length, (targetFolder) =>
+  const images = paths.filter(isImagePath);
+  const notImages = paths.filter((path) => !isImagePath(path)).map(baseName);
+  copyIntoZone(folderType, images.length, notImages, (targetFolder) =>
     invoke('copy_files_to_folder', { files: images, targetFolder }),
   );
 }

@@ -56,3 +56,43 @@ export function copyOutcomeTexts(report, count, translate) {
   }
   return { error, notice };
 }
+
+// At most this many skipped names are listed; the rest are counted.
+export const LISTED_NAMES = 3;
+const LONGEST_NAME = 40;
+
+function shortName(name) {
+  return name.length > LONGEST_NAME ? `${name.slice(0, LONGEST_NAME - 1)}…` : name;
+}
+
+// "a.txt, b.pdf and 4 more".
+export function nameList(names, translate) {
+  const shown = names.slice(0, LISTED_NAMES).map(shortName);
+  const rest = names.length - shown.length;
+  if (rest > 0) {
+    return `${shown.join(', ')}${translate('listAnd')}${translate('listMore').replace('{count}', String(rest))}`;
+  }
+  if (shown.length < 2) {
+    return shown.join('');
+  }
+  return `${shown.slice(0, -1).join(', ')}${translate('listAnd')}${shown.at(-1)}`;
+}
+
+// What a drop did, for its toast: "1 file added, notes.txt skipped (not an image)".
+// `added` files were stored; `notImages` are the names of dropped files that were
+// not taken because they are no pictures.
+export function dropSummaryText(added, notImages, translate) {
+  const addedText = added === 0
+    ? translate('filesAddedNone')
+    : translate(added === 1 ? 'filesAddedOne' : 'filesAddedMany').replace('{count}', String(added));
+  if (notImages.length === 0) {
+    return addedText;
+  }
+  const skippedKey = notImages.length === 1 ? 'skippedNotImageOne' : 'skippedNotImageMany';
+  return `${addedText}, ${translate(skippedKey).replace('{names}', nameList(notImages, translate))}`;
+}
+
+// The name a dropped path ends in.
+export function baseName(path) {
+  return String(path).split('/').pop();
+}

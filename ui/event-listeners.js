@@ -77,6 +77,12 @@ function handleKeydown(event) {
     case 'nextImage':
       runAction('navigateLightbox', 1);
       break;
+    case 'firstImage':
+    case 'lastImage':
+      // Home and End would otherwise scroll the information panel or the page behind.
+      event.preventDefault();
+      runAction('showLightboxEnd', action === 'firstImage' ? 'first' : 'last');
+      break;
     case 'toggleImageInfo':
       if (!event.ctrlKey && !event.metaKey && !event.altKey) {
         runAction('toggleImageInfo');

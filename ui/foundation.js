@@ -3,8 +3,8 @@
 // once it has both. The steps speak of the kind of item that is open.
 
 import { provideAction, runAction } from './actions.js';
-import { assetSrc, hasBridge, invoke, openUrl, thumbSrc } from './bridge.js';
-import { renderThumbnailBar } from './detail-view.js';
+import { hasBridge, invoke, openUrl, thumbSrc } from './bridge.js';
+import { renderThumbnailBar, showItemHero } from './detail-view.js';
 import { errorText } from './error-text.js';
 import { galleryTileWidth, imageNumberText, openOnKeys, renderGalleryWithDrag } from './galleries.js';
 import { currentLanguage, kindKey, t } from './i18n.js';
@@ -193,15 +193,6 @@ function readAsBase64(file) {
   });
 }
 
-function showHero(heroImage) {
-  const hero = byId('detail-hero');
-  if (hero) {
-    hero.src = assetSrc(heroImage);
-    hero.style.display = 'block';
-  }
-  byId('hero-placeholder')?.classList.add('hidden');
-}
-
 // Records another foundation image as the hero; the image file itself stays
 // as it is.
 export async function setFoundationHero(assetUrl) {
@@ -218,7 +209,7 @@ export async function setFoundationHero(assetUrl) {
     if (fresh && state.currentItem === item) {
       state.currentItem = { ...fresh, type: item.type };
       if (fresh.heroImage) {
-        showHero(fresh.heroImage);
+        showItemHero(state.currentItem);
       }
       renderFoundationMode(state.currentItem);
       renderThumbnailBar(item.type);
@@ -256,7 +247,7 @@ export async function handleFoundationDrop(files) {
     if (fresh && state.currentItem === item) {
       state.currentItem = { ...fresh, type: item.type };
       if (fresh.heroImage) {
-        showHero(fresh.heroImage);
+        showItemHero(state.currentItem);
       }
       renderFoundationMode(state.currentItem);
     }

@@ -2,6 +2,9 @@
 // the scan) are replaced by a quiet tile, so the browser's broken-image sign
 // never appears in cards, strips or galleries. One listener for the whole
 // page: `error` does not bubble, but it can be caught on its way down.
+// An image standing for its item (a card, the detail view's hero) may carry
+// further addresses of the item's images in `data-fallbacks` (see markup.js),
+// one a line: each is tried in turn before the placeholder is shown.
 
 const LIBRARY_IMAGES = '.card-image, .pane-thumbnail img, .gallery-item img';
 const UNAVAILABLE_ICON = '🖼';
@@ -22,12 +25,30 @@ function hideDetailHero(image) {
   document.getElementById('hero-placeholder')?.classList.remove('hidden');
 }
 
+export function setFallbacks(image, srcs) {
+  if (srcs.length > 0) {
+    image.dataset.fallbacks = srcs.join('\n');
+  } else {
+    delete image.dataset.fallbacks;
+  }
+}
+
+function tryNextSource(image) {
+  const [next, ...rest] = (image.dataset.fallbacks ?? '').split('\n').filter(Boolean);
+  if (next === undefined) {
+    return false;
+  }
+  setFallbacks(image, rest);
+  image.src = next;
+  return true;
+}
+
 export function setupImageFallback(root = document) {
   root.addEventListener(
     'error',
     (event) => {
       const image = event.target;
-      if (!(image instanceof HTMLImageElement) || !image.getAttribute('src')) {
+      if (!(image instanceof HTMLImageElement) || !image.getAttribute('src') || tryNextSource(image)) {
         return;
       }
       if (image.matches(LIBRARY_IMAGES)) {

@@ -10,7 +10,7 @@ import { errorText } from './error-text.js';
 import { escapeAttribute, escapeHtml } from './escape.js';
 import { imageInfoModel } from './generation-info.js';
 import { currentLanguage, t } from './i18n.js';
-import { replaceShortPrompt } from './prompt-history.js';
+import { replaceShortPromptUndoably } from './prompt-history.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
 
@@ -146,10 +146,8 @@ function copyValue(value) {
   showToast(t('copied'));
 }
 
-async function useAsShortPrompt(prompt) {
-  if (await replaceShortPrompt(prompt)) {
-    showToast(t('shortPromptReplaced'));
-  }
+function useAsShortPrompt(prompt) {
+  replaceShortPromptUndoably(prompt, t('shortPromptReplaced'));
 }
 
 // Reads the shown image's data again; an answer arriving after the viewer moved

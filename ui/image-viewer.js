@@ -101,6 +101,17 @@ export function navigateLightbox(direction) {
   updateLightboxImage();
 }
 
+// Home and End: the gallery's first or last image.
+export function showLightboxEnd(which) {
+  const last = state.lightbox.images.length - 1;
+  const index = which === 'first' ? 0 : last;
+  if (last < 0 || index === state.lightbox.currentIndex) {
+    return;
+  }
+  state.lightbox.currentIndex = index;
+  updateLightboxImage();
+}
+
 export async function revealCurrentImage() {
   if (!hasBridge() || !isLightboxOpen()) {
     return;
@@ -119,6 +130,7 @@ export function setupImageViewer() {
   provideAction('openLightbox', openLightbox);
   provideAction('closeLightbox', closeLightbox);
   provideAction('navigateLightbox', navigateLightbox);
+  provideAction('showLightboxEnd', showLightboxEnd);
   provideAction('revealCurrentImage', revealCurrentImage);
   provideAction('toggleImageInfo', toggleImageInfo);
   provideAction('zoomLightbox', zoomLightbox);

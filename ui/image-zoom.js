@@ -1,8 +1,10 @@
 // Zooming the image viewer's picture: fitted into the window by default, its
-// own size (100%), "+" and "-", the wheel around the pointer, and dragging an
-// image larger than the window. Every new image starts fitted.
+// own size (100%), "+" and "-", the wheel around the pointer, a double click
+// between fitted and 100%, and dragging an image larger than the window. Every
+// new image starts fitted. The level always reads as a percentage; the Fit and
+// 100% buttons show which of the two is in force.
 
-import { t } from './i18n.js';
+import { currentLanguage } from './i18n.js';
 import {
   clampOffset,
   fitScale,
@@ -15,9 +17,22 @@ import {
 const zoom = { fitted: true, scale: 1, offset: { x: 0, y: 0 } };
 let drag = null;
 
+// The space the image is shown in: the viewer less its padding, which keeps
+// the top bar, the bottom buttons and an open information panel clear.
 function viewerBox() {
   const viewer = document.getElementById('lightbox');
-  return { width: viewer?.clientWidth ?? 0, height: viewer?.clientHeight ?? 0 };
+  if (!viewer) {
+    return { width: 0, height: 0, left: 0, top: 0 };
+  }
+  const style = getComputedStyle(viewer);
+  const padding = (side) => Number.parseFloat(style[`padding${side}`]) || 0;
+  const bounds = viewer.getBoundingClientRect();
+  return {
+    width: viewer.clientWidth - padding('Left') - padding('Right'),
+    height: viewer.clientHeight - padding('Top') - padding('Bottom'),
+    left: bounds.left + padding('Left'),
+    top: bounds.top + padding('Top'),
+  };
 }
 
 function image() {
@@ -41,17 +56,13 @@ function shownScale() {
 
 function showZoomLevel() {
   const level = document.getElementById('lightbox-zoom-level');
-  if (!level) {
-    return;
+  if (level) {
+    // Fitted, the percentage is known once the image is laid out.
+    const known = !zoom.fitted || (naturalSize() !== null && (image()?.clientWidth ?? 0) > 0);
+    level.textContent = known ? zoomPercent(shownScale(), currentLanguage) : '';
   }
-  // Fitted, the level is a word, which a change of language rewrites.
-  if (zoom.fitted) {
-    level.dataset.i18n = 'zoomFit';
-    level.textContent = t('zoomFit');
-  } else {
-    delete level.dataset.i18n;
-    level.textContent = zoomPercent(zoom.scale);
-  }
+  document.getElementById('lightbox-zoom-fit')?.setAttribute('aria-pressed', String(zoom.fitted));
+  document.getElementById('lightbox-zoom-actual')?.setAttribute('aria-pressed', String(!zoom.fitted && zoom.scale === 1));
 }
 
 function draw() {
@@ -110,9 +121,21 @@ export function zoomLightbox(how) {
 }
 
 function pointFromCentre(event) {
-  const viewer = document.getElementById('lightbox');
-  const box = viewer.getBoundingClientRect();
+  const box = viewerBox();
   return { x: event.clientX - (box.left + box.width / 2), y: event.clientY - (box.top + box.height / 2) };
+}
+
+// A double click on the image: to 100% around the pointer, and back to fitted.
+function onDoubleClick(event) {
+  if (!naturalSize()) {
+    return;
+  }
+  event.preventDefault();
+  if (zoom.fitted) {
+    zoomTo(1, pointFromCentre(event));
+  } else {
+    resetZoom();
+  }
 }
 
 function onWheel(event) {
@@ -159,11 +182,24 @@ export function setupImageZoom() {
   shown?.addEventListener('pointermove', onPointerMove);
   shown?.addEventListener('pointerup', onPointerUp);
   shown?.addEventListener('pointercancel', onPointerUp);
+  shown?.addEventListener('dblclick', onDoubleClick);
   // A zoomed image is drawn again once its size is known.
   shown?.addEventListener('load', draw);
   onClick('lightbox-zoom-in', () => zoomLightbox('in'));
   onClick('lightbox-zoom-out', () => zoomLightbox('out'));
   onClick('lightbox-zoom-fit', () => zoomLightbox('fit'));
   onClick('lightbox-zoom-actual', () => zoomLightbox('actual'));
-  globalThis.addEventListener('resize', () => draw());
+  // The space changes with the window and with the information panel: a zoomed
+  // image is kept within it, and a fitted one's level is read again.
+  if (typeof ResizeObserver === 'function') {
+    const observer = new ResizeObserver(() => draw());
+    if (viewer) {
+      observer.observe(viewer);
+    }
+    if (shown) {
+      observer.observe(shown);
+    }
+  } else {
+    globalThis.addEventListener('resize', () => draw());
+  }
 }

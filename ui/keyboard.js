@@ -1,8 +1,9 @@
 // The page-wide keyboard rule, as a pure decision: while the image viewer is
 // open, Escape closes it and the arrow keys page through it; while it is
 // closed, Escape closes all dialogs and the arrows do nothing. It holds also
-// inside text fields. "i" shows or hides the open viewer's information panel;
-// "+" and "-" zoom the viewer's image, "0" fits it into the window again.
+// inside text fields. Home and End show the gallery's first and last image.
+// "i" shows or hides the open viewer's information panel; "+" and "-" zoom the
+// viewer's image, "0" fits it into the window again.
 
 export function keyboardAction(key, viewerOpen) {
   if (viewerOpen) {
@@ -13,6 +14,10 @@ export function keyboardAction(key, viewerOpen) {
         return 'previousImage';
       case 'ArrowRight':
         return 'nextImage';
+      case 'Home':
+        return 'firstImage';
+      case 'End':
+        return 'lastImage';
       case 'i':
       case 'I':
         return 'toggleImageInfo';

@@ -6,7 +6,7 @@
 import { escapeAttribute, escapeHtml } from './escape.js';
 import { t } from './i18n.js';
 import { folderDiffers, shownName } from './item-identity.js';
-import { promptPreview, thumbnailPlaceholderIcon } from './library-model.js';
+import { listOrEmpty, promptPreview, thumbnailPlaceholderIcon } from './library-model.js';
 
 // The tooltip of a title whose item's folder is named otherwise, or null. Such a title
 // carries the class folder-differs, whose style adds the sign after the name, so the
@@ -22,18 +22,27 @@ function cardTitleMarkup(item) {
 }
 
 // Images below the fold are only fetched when they come near the viewport.
-function lazyImage(src, alt, className = '') {
+// `fallbacks`: addresses tried in turn should the image not load (image-fallback.js).
+function lazyImage(src, alt, className = '', fallbacks = []) {
   const classAttribute = className ? ` class="${className}"` : '';
-  return `<img${classAttribute} src="${escapeAttribute(src)}" alt="${escapeAttribute(alt)}" loading="lazy" decoding="async">`;
+  const fallbackAttribute = fallbacks.length > 0 ? ` data-fallbacks="${escapeAttribute(fallbacks.join('\n'))}"` : '';
+  return `<img${classAttribute} src="${escapeAttribute(src)}" alt="${escapeAttribute(alt)}"${fallbackAttribute} loading="lazy" decoding="async">`;
 }
 
-// `image`: the asset URL the card shows (the item's hero unless given);
+// The Foundation images after the hero, shown in its place should it be unreadable.
+function otherFoundationImages(item) {
+  return listOrEmpty(item.foundation).filter((url) => typeof url === 'string' && url !== '' && url !== item.heroImage);
+}
+
+// `image`: the asset URL the card shows (the item's hero unless given), and after it
+// the item's further Foundation images, shown should it be unreadable;
 // `placeholder`: the sign shown without one.
 // `details`: short facts shown under the prompt (image count, rating, date), each
 // { text, label } with label read out instead of the signs.
 export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤', details = []) {
+  const others = image && image === item.heroImage ? otherFoundationImages(item) : [];
   const picture = image
-    ? lazyImage(imageSrc(image), shownName(item), 'card-image')
+    ? lazyImage(imageSrc(image), shownName(item), 'card-image', others.map(imageSrc))
     : `<div class="card-image placeholder">${escapeHtml(placeholder)}</div>`;
   const facts = details
     .map(({ text, label }) => `<span class="card-fact" aria-label="${escapeAttribute(label)}">${escapeHtml(text)}</span>`)
@@ -132,7 +141,7 @@ export function thumbnailsMarkup(items, type, activeName, imageSrc) {
     .map((item) => {
       const activeClass = item.name === activeName ? ' active' : '';
       const content = item.heroImage
-        ? lazyImage(imageSrc(item.heroImage), shownName(item))
+        ? lazyImage(imageSrc(item.heroImage), shownName(item), '', otherFoundationImages(item).map(imageSrc))
         : `<div class="placeholder">${thumbnailPlaceholderIcon(type)}</div>`;
       return (
         `<div class="pane-thumbnail${activeClass}" data-name="${escapeAttribute(item.name)}" data-type="${escapeAttribute(type)}">` +

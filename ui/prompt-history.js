@@ -13,6 +13,7 @@ import { findItemByName, itemsOfKind } from './library-model.js';
 import { closeAllModals } from './modals.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
+import { offerUndo } from './undo.js';
 import { forgetSearchIndex } from './visible-items.js';
 
 function byId(id) {
@@ -195,6 +196,31 @@ async function openHistoryMenu() {
   byId('history-btn').setAttribute('aria-expanded', 'true');
 }
 
+function isShown(item) {
+  const shown = state.currentItem;
+  return state.currentView === 'detail' && shown?.type === item.type && shown?.name === item.name;
+}
+
+// Stores `prompt` as the item's short prompt; answers the problem's text, or ''.
+async function writeShortPrompt(item, prompt) {
+  if (!hasBridge()) {
+    return t('demoMode');
+  }
+  try {
+    await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt: prompt });
+  } catch (error) {
+    console.error('writeShortPrompt:', error);
+    return `${t('errorSaving')}: ${errorText(error)}`;
+  }
+  item.shortPrompt = prompt;
+  const record = recordOf(item);
+  if (record) {
+    record.shortPrompt = prompt;
+  }
+  forgetSearchIndex();
+  return '';
+}
+
 // The given text becomes the prompt in force; the one it replaces moves into
 // the history on the native side, so nothing is lost either way. Should the
 // save fail, the display goes back to the prompt that is still on disk and the
@@ -210,22 +236,41 @@ export async function replaceShortPrompt(prompt) {
   if (!hasBridge()) {
     return false;
   }
-  try {
-    await invoke('update_prompt', { itemType: item.type, itemName: item.name, shortPrompt: prompt });
-  } catch (error) {
-    console.error('replaceShortPrompt:', error);
+  const problem = await writeShortPrompt(item, prompt);
+  if (problem) {
     if (state.currentItem === item) {
       showPrompt(previous);
     }
-    alert(`${t('errorSaving')}: ${errorText(error)}`);
+    alert(problem);
     return false;
   }
-  item.shortPrompt = prompt;
-  const record = recordOf(item);
-  if (record) {
-    record.shortPrompt = prompt;
+  return true;
+}
+
+// The same, with the toast `message` offering Undo (also Ctrl+Z later), which
+// puts the replaced prompt back on the same item, wherever the user is by then.
+export async function replaceShortPromptUndoably(prompt, message) {
+  const item = state.currentItem;
+  const previous = item?.shortPrompt ?? '';
+  if (!(await replaceShortPrompt(prompt))) {
+    return false;
   }
-  forgetSearchIndex();
+  if (previous === prompt) {
+    showToast(message);
+    return true;
+  }
+  offerUndo(message, {
+    label: message,
+    undo: async () => {
+      const problem = await writeShortPrompt(item, previous);
+      if (!problem && isShown(item)) {
+        state.currentItem.shortPrompt = previous;
+        showPrompt(previous);
+        renderFoundationMode(state.currentItem);
+      }
+      return problem;
+    },
+  });
   return true;
 }
 

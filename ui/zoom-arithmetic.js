@@ -47,6 +47,8 @@ export function scaledSize(natural, scale) {
   return { width: natural.width * scale, height: natural.height * scale };
 }
 
-export function zoomPercent(scale) {
-  return `${Math.round(scale * 100)}%`;
+// German sets a (non-breaking) space before the sign.
+export function zoomPercent(scale, language = 'en') {
+  const percent = Math.round(scale * 100);
+  return language === 'de' ? `${percent}\u00A0%` : `${percent}%`;
 }

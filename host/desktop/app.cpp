@@ -17,6 +17,7 @@
 #include "host/desktop/page_scheme.h"
 #include "host/desktop/plugins.h"
 #include "host/desktop/window.h"
+#include "host/rendering_choice.h"
 #include "host/service_settings.h"
 #include "host/ui_folder.h"
 #include "shell/command_table.h"
@@ -77,6 +78,11 @@ int run_desktop(const DesktopOptions& options, std::ostream& errors) {
     // the one installed under the entry's name.
     g_set_prgname("figurarium");
     g_set_application_name(window_title);
+    // WebKit reads its painting variables once, in this process and in the web process it
+    // starts, so they are set before GTK and WebKit start.
+    const RenderingChoice rendering = choose_rendering_for_this_machine();
+    if (!rendering.warning.empty())
+        errors << "Morvaleth Figurarium: " << rendering.warning << "\n";
     if (!choose_display_backend() || !gtk_init_check(nullptr, nullptr)) {
         errors << "Morvaleth Figurarium cannot open its window: no display is available. "
                   "Run it in a desktop session, or use \"figurarium serve\" and a browser.\n";

@@ -1,29 +1,13 @@
 #include "host/http/access.h"
 
 #include <array>
-#include <cctype>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/http/header_text.h"
+
 namespace fig {
 namespace {
-
-bool equals_ignoring_case(std::string_view left, std::string_view right) {
-    if (left.size() != right.size())
-        return false;
-    for (size_t index = 0; index < left.size(); ++index)
-        if (std::tolower(static_cast<unsigned char>(left[index])) != std::tolower(static_cast<unsigned char>(right[index])))
-            return false;
-    return true;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string base64url(const unsigned char* bytes, size_t count) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -77,16 +61,16 @@ bool is_own_host(std::string_view host_header, int port) {
     if (host_header.size() <= suffix.size() || host_header.substr(host_header.size() - suffix.size()) != suffix)
         return false;
     const std::string_view name = host_header.substr(0, host_header.size() - suffix.size());
-    return name == "127.0.0.1" || equals_ignoring_case(name, "localhost");
+    return name == "127.0.0.1" || equals_ignoring_ascii_case(name, "localhost");
 }
 
 std::string cookie_value(std::string_view cookie_header, std::string_view name) {
     while (!cookie_header.empty()) {
         const size_t end = cookie_header.find(';');
-        const std::string_view pair = trim(cookie_header.substr(0, end));
+        const std::string_view pair = trim_header_space(cookie_header.substr(0, end));
         const size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && trim(pair.substr(0, equals)) == name)
-            return std::string(trim(pair.substr(equals + 1)));
+        if (equals != std::string_view::npos && trim_header_space(pair.substr(0, equals)) == name)
+            return std::string(trim_header_space(pair.substr(equals + 1)));
         if (end == std::string_view::npos)
             break;
         cookie_header.remove_prefix(end + 1);

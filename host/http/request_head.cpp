@@ -1,28 +1,11 @@
 #include "host/http/request_head.h"
 
-#include <cctype>
 
 #include "common/asset_url.h"
+#include "host/http/header_text.h"
 
 namespace fig {
 namespace {
-
-bool same_name(std::string_view left, std::string_view right) {
-    if (left.size() != right.size())
-        return false;
-    for (size_t index = 0; index < left.size(); ++index)
-        if (std::tolower(static_cast<unsigned char>(left[index])) != std::tolower(static_cast<unsigned char>(right[index])))
-            return false;
-    return true;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Each "name=value" of the query, until visit answers true.
 template <typename Visit>
@@ -49,13 +32,13 @@ void each_parameter(std::string_view target, Visit visit) {
 size_t RequestHead::count(std::string_view name) const {
     size_t found = 0;
     for (const auto& field : fields)
-        found += same_name(field.first, name) ? 1 : 0;
+        found += equals_ignoring_ascii_case(field.first, name) ? 1 : 0;
     return found;
 }
 
 std::string RequestHead::value(std::string_view name) const {
     for (const auto& field : fields)
-        if (same_name(field.first, name))
+        if (equals_ignoring_ascii_case(field.first, name))
             return field.second;
     return {};
 }
@@ -77,7 +60,7 @@ RequestHead parse_request_head(std::string_view head) {
         const size_t colon = line.find(':');
         if (line.empty() || colon == std::string_view::npos || colon == 0)
             continue;
-        parsed.fields.emplace_back(std::string(line.substr(0, colon)), std::string(trimmed(line.substr(colon + 1))));
+        parsed.fields.emplace_back(std::string(line.substr(0, colon)), std::string(trim_header_space(line.substr(colon + 1))));
     }
     return parsed;
 }

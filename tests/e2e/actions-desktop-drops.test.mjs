@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { nthAlert, isActive } from './support/actions-support.mjs';
+import { nthAlert, isActive, waitForToast } from './support/actions-support.mjs';
 import { launchBrowser, newPage } from './support/browser.mjs';
 import { startStaticServer } from './support/static-server.mjs';
 
@@ -83,6 +83,16 @@ async function openDesktopPage({ copyError = null, unreadable = [] } = {}) {
     dialog.accept().catch(() => {});
   });
   await page.addInitScript(installDesktopBridge, { root: ROOT, copyError, unreadable });
+  await page.addInitScript(() => {
+    window.__toasts = [];
+    new MutationObserver((records) => {
+      for (const node of records.flatMap((record) => [...record.addedNodes])) {
+        if (node.classList?.contains('toast')) {
+          window.__toasts.push(node.textContent);
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
   await page.goto(server.url);
   await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
   return { page, alerts };
@@ -109,7 +119,7 @@ async function openShotsOfVicki(page) {
 }
 
 describe('desktop drops', () => {
-  test('the gallery under the drop point copies the dropped pictures by path', async () => {
+  test('the gallery under the drop point copies the dropped pictures by path, stays shown and says what it did', async () => {
     const { page, alerts } = await openDesktopPage();
     try {
       await openShotsOfVicki(page);
@@ -118,7 +128,8 @@ describe('desktop drops', () => {
       assert.deepEqual(await calls(page, 'copy_files_to_folder'), [
         { files: ['/home/ann/in/a.png', '/home/ann/in/B.JPG'], targetFolder: `${ROOT}/Characters/Vicki/Shots` },
       ]);
-      assert.ok(await isActive(page, '#section-foundation'));
+      await waitForToast(page, '2 files added, notes.pdf skipped (not an image)');
+      assert.ok(await isActive(page, '#section-shots'));
       assert.deepEqual(alerts, []);
     } finally {
       await page.close();
@@ -145,6 +156,7 @@ describe('desktop drops', () => {
       assert.deepEqual(await calls(page, 'copy_files_to_folder'), [
         { files: ['/home/ann/in/good.png'], targetFolder: `${ROOT}/Characters/Vicki/Shots` },
       ]);
+      await waitForToast(page, 'No file added, notes.pdf skipped (not an image)');
     } finally {
       await page.close();
     }

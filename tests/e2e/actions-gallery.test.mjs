@@ -17,6 +17,7 @@ import {
   openItem,
   shoot,
   startLibraryServer,
+  waitForToast,
 } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
 import { paletteColor, pngBytes } from './support/library.mjs';
@@ -138,7 +139,7 @@ describe('image viewer', () => {
 });
 
 describe('dropping images onto a gallery', () => {
-  test('two pictures and a PDF onto Shots: the pictures are copied, the view reopens with the new count', async () => {
+  test('two pictures and a PDF onto Shots: the pictures are copied, the view stays on Shots with the new count and says so', async () => {
     const { page, alerts } = await openApp(browser, server);
     try {
       await openItem(page, 'personen', 'Vicki');
@@ -151,19 +152,42 @@ describe('dropping images onto a gallery', () => {
         { name: 'FROM CAMERA.JPG', type: '', bytes: png(4) },
       ]);
       await page.locator('#badge-shots', { hasText: '3' }).waitFor();
-      assert.ok(await isActive(page, '.pane-nav-btn[data-section="foundation"]'));
-      assert.ok(await isActive(page, '#section-foundation'));
+      await waitForToast(page, '2 files added, notes.pdf skipped (not an image)');
+      assert.ok(await isActive(page, '.pane-nav-btn[data-section="shots"]'));
+      assert.ok(await isActive(page, '#section-shots'));
+      await page.locator('#shots-gallery .gallery-item').nth(2).waitFor();
 
       const shots = path.join(itemFolder(server, 'personen', 'Vicki'), 'Shots');
       assert.deepEqual(await listFolder(shots), ['FROM CAMERA.JPG', 'dock.png', 's0.png']);
       assert.deepEqual(await readFile(path.join(shots, 'dock.png')), png(3));
-      await showSection(page, 'shots');
       assert.equal(await page.locator('#shots-gallery .gallery-item').count(), 3);
       assert.deepEqual(alerts, []);
     } finally {
       await page.close();
     }
   });
+
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    test(`in German, a picture and a text onto Angles (${width} x ${height}): stays on Angles, names the skipped file`, async () => {
+      const { page, alerts } = await openApp(browser, server, { language: 'de', width, height });
+      try {
+        await openItem(page, 'orte', 'Ufer 100% #1');
+        await showSection(page, 'angles');
+        const before = await page.locator('#badge-angles').textContent();
+        await dropFiles(page, '#angles-gallery', [
+          { name: `view ${width}.png`, type: 'image/png', bytes: png(6) },
+          { name: 'notes.txt', type: 'text/plain', bytes: Buffer.from('not a picture') },
+        ]);
+        await page.locator('#badge-angles', { hasText: String(Number(before || 0) + 1) }).waitFor();
+        await waitForToast(page, '1 Datei hinzugefügt, notes.txt übersprungen (kein Bild)');
+        assert.ok(await isActive(page, '#section-angles'));
+        await shoot(page, `drop-summary-de-${width}x${height}`);
+        assert.deepEqual(alerts, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 
   test('the words of an empty gallery lie in it and take a drop, as "Drop images here" says', async () => {
     const { page } = await openApp(browser, server);

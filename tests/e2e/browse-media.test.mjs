@@ -38,6 +38,8 @@ const LIBRARY = {
       voice: { filename: 'foundation.mp3' },
     },
     { name: 'Arko', shortPrompt: 'tall man', foundation: ['only.png'] },
+    // Its first Foundation image is no picture at all; the next ones are.
+    { name: 'Brom', shortPrompt: 'grey beard', foundation: ['a broken.png', 'b good.png', 'c also.png'] },
   ],
   projects: [{ name: 'Film Noir', personen: ['Vicki Sommer'], videos: [VIDEO_NAME] }],
 };
@@ -64,6 +66,7 @@ before(async () => {
   await writeFile(path.join(voice, 'foundation.mp3'), silentWav(RECORDING_SECONDS));
   await writeFile(path.join(voice, 'take #2 – Zoë.wav'), silentWav(RECORDING_SECONDS));
   await writeTestVideo(path.join(itemFolder(server, 'projekte', 'Film Noir'), 'Videos', VIDEO_NAME));
+  await writeFile(path.join(itemFolder(server, 'personen', 'Brom'), 'Foundation', 'a broken.png'), 'not an image');
   browser = await launchBrowser();
 });
 
@@ -193,6 +196,43 @@ describe('the Foundation gallery', () => {
       await page.close();
     }
   });
+});
+
+describe('an unreadable first Foundation image', () => {
+  // The file an image shows, once it has loaded: null while it has not, or when it is a tile.
+  function shownFile(locator) {
+    return locator.evaluate((image) =>
+      image instanceof HTMLImageElement && image.complete && image.naturalWidth > 0
+        ? decodeURIComponent(image.getAttribute('src').split('?')[0]).split('/').pop()
+        : null);
+  }
+
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    test(`the card and the detail view show the next readable one (German, ${width} x ${height})`, async () => {
+      const { page, alerts } = await openApp(browser, server, { language: 'de', width, height });
+      try {
+        const card = page.locator('#cards-container .card[data-name="Brom"] .card-image');
+        await page.waitForFunction(() => {
+          const image = document.querySelector('#cards-container .card[data-name="Brom"] .card-image');
+          return image instanceof HTMLImageElement && image.complete && image.naturalWidth > 0;
+        });
+        assert.equal(await shownFile(card), 'b good.png');
+        await shoot(page, `unreadable-first-image-card-de-${width}x${height}`);
+
+        await openItem(page, 'personen', 'Brom');
+        await page.waitForFunction(() => {
+          const hero = document.getElementById('detail-hero');
+          return hero.complete && hero.naturalWidth > 0 && hero.style.display !== 'none';
+        });
+        assert.equal(await shownFile(page.locator('#detail-hero')), 'b good.png');
+        assert.ok(await page.locator('#hero-placeholder').evaluate((element) => element.classList.contains('hidden')));
+        await shoot(page, `unreadable-first-image-detail-de-${width}x${height}`);
+        assert.deepEqual(alerts, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
 
 describe('the recordings of a character', () => {

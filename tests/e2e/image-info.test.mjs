@@ -90,29 +90,53 @@ describe('image information panel', () => {
     }
   });
 
-  test('"Use as short prompt" replaces the prompt on disk and keeps the old one in the history', async () => {
+  test('"Use as short prompt" replaces the prompt on disk, keeps the old one in the history, and offers Undo in its toast', async () => {
     const { page, alerts } = await openApp(browser, server);
     try {
       await openAngle(page, 0);
       await page.locator('#lightbox-info-btn').click();
       await page.locator('#info-use-prompt').click();
-      await waitForToast(page, 'Short prompt replaced');
+      await page.locator('.toast', { hasText: 'Short prompt replaced' }).locator('.toast-action', { hasText: 'Undo' }).click();
+      await waitForToast(page, 'Undone: Short prompt replaced');
       const meta = await eventually(async () => {
         const record = await readMeta(server, 'personen', 'Vicki');
-        assert.equal(record.shortPrompt, PROMPT);
+        assert.equal(record.shortPrompt, 'red hair');
         return record;
       });
-      assert.deepEqual(
-        meta.promptHistory.map((entry) => entry.prompt),
-        ['red hair'],
-      );
+      // Nothing is lost either way: each replaced prompt went into the history.
+      assert.deepEqual(meta.promptHistory.map((entry) => entry.prompt).sort(), [PROMPT, 'red hair'].sort());
       await page.keyboard.press('Escape');
-      assert.equal(await page.locator('#foundation-prompt-display').textContent(), PROMPT);
+      assert.equal(await page.locator('#foundation-prompt-display').textContent(), 'red hair');
       assert.deepEqual(alerts, []);
     } finally {
       await page.close();
     }
   });
+
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    test(`in German, the replaced prompt is shown and comes back with Ctrl+Z once the viewer is closed (${width} x ${height})`, async () => {
+      const { page, alerts } = await openApp(browser, server, { language: 'de', width, height });
+      try {
+        await openAngle(page, 0);
+        await page.locator('#lightbox-info-btn').click();
+        await page.locator('#info-use-prompt').click();
+        // The toast carries its Undo button.
+        await waitForToast(page, 'Kurz-Prompt ersetzt Rückgängig');
+        await shoot(page, `use-as-short-prompt-undo-de-${width}x${height}`);
+        await eventually(async () => assert.equal((await readMeta(server, 'personen', 'Vicki')).shortPrompt, PROMPT));
+        await page.keyboard.press('Escape');
+        assert.equal(await page.locator('#foundation-prompt-display').textContent(), PROMPT);
+
+        await page.keyboard.press('Control+z');
+        await waitForToast(page, 'Rückgängig gemacht: Kurz-Prompt ersetzt');
+        await eventually(async () => assert.equal((await readMeta(server, 'personen', 'Vicki')).shortPrompt, 'red hair'));
+        await page.waitForFunction(() => document.getElementById('foundation-prompt-display').textContent === 'red hair');
+        assert.deepEqual(alerts, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
 
   test('the German panel', async () => {
     const { page } = await openApp(browser, server, { language: 'de' });

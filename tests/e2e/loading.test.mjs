@@ -135,7 +135,7 @@ describe('loading the library', () => {
     await page.close();
   });
 
-  test('refresh behind an open detail view redraws only the hidden cards', async () => {
+  test('refresh behind an open detail view keeps the view and brings the new card in behind it', async () => {
     const page = await newPage(browser, server.url);
     await waitForMainScreen(page);
     await openCard(page, 'Vicki');
@@ -146,7 +146,9 @@ describe('loading the library', () => {
     );
     assert.deepEqual(await shownParts(page), ['main-app', 'detail-view'], 'the detail view stays');
     assert.equal(await page.locator('#detail-title').textContent(), 'Vicki');
-    assert.equal(await page.locator('#thumbnail-list .pane-thumbnail').count(), 1, 'the strip is not redrawn');
+    // The strip may already hold the new item (the disk's own news of it redraws the strip in
+    // place), but it still marks the item shown.
+    assert.equal(await page.locator('#thumbnail-list .pane-thumbnail.active').getAttribute('data-name'), 'Vicki');
     await page.locator('#back-btn').click();
     assert.deepEqual([...(await cardNames(page))].sort(), ['Arrival', 'Vicki']);
     await page.close();

@@ -581,7 +581,76 @@ describe('the image viewer', () => {
     }
   });
 
-  test('fits by default, zooms with + - 0, 100%, the wheel, and pans a large image by dragging', async () => {
+  test('Home and End show the first and the last image of the gallery', async () => {
+    const { page } = await openAt();
+    try {
+      await page.goto(`${server.url}${itemHash('characters', ANNE, 'angles')}`);
+      await waitForDetail(page, ANNE, 'angles');
+      await page.locator('#angles-gallery .gallery-item').nth(1).click();
+      await waitForCaption(page, { name: 'b#2.png', position: '2 / 3' });
+      await page.keyboard.press('End');
+      await waitForCaption(page, { name: 'c%3.png', position: '3 / 3' });
+      await page.keyboard.press('Home');
+      await waitForCaption(page, { name: 'a 1.png', position: '1 / 3' });
+    } finally {
+      await page.close();
+    }
+  });
+
+  // The picture, the arrows and the panel must not cover one another, and the
+  // file's name and sizes must not run under the zoom buttons.
+  function viewerGeometry(page) {
+    return page.evaluate(() => {
+      const box = (selector) => document.querySelector(selector).getBoundingClientRect().toJSON();
+      const arrow = box('.lightbox-next');
+      const under = document.elementFromPoint(arrow.x + arrow.width / 2, arrow.y + arrow.height / 2);
+      return {
+        image: box('#lightbox-image'),
+        next: arrow,
+        nextReachable: under?.classList.contains('lightbox-next') ?? false,
+        panel: document.getElementById('lightbox-info').classList.contains('hidden') ? null : box('#lightbox-info'),
+        caption: box('.lightbox-caption'),
+        zoom: box('.lightbox-zoom'),
+        bar: box('.lightbox-bar'),
+        barGround: getComputedStyle(document.querySelector('.lightbox-bar')).backgroundColor,
+        level: document.getElementById('lightbox-zoom-level').textContent,
+      };
+    });
+  }
+
+  for (const [language, width, height] of [['en', 1280, 800], ['de', 1280, 800], ['de', 800, 600]]) {
+    test(`the information panel leaves the picture and the arrows free (${language}, ${width} x ${height})`, async () => {
+      const { page } = await openAt('', { language, width, height });
+      try {
+        await page.goto(`${server.url}${itemHash('characters', ANNE, 'foundation')}`);
+        await waitForDetail(page, ANNE);
+        await page.locator('#foundation-gallery .gallery-item').first().click();
+        await waitForCaption(page, { name: 'big.png', pixels: '3000 × 2000' });
+        await eventually(async () => assert.notEqual((await caption(page)).size, ''));
+        const closed = await viewerGeometry(page);
+        assert.equal(closed.barGround, 'rgb(0, 0, 0)', 'the top bar is opaque');
+        assert.ok(closed.caption.right <= closed.zoom.left, `the caption ends before the zoom: ${closed.caption.right} / ${closed.zoom.left}`);
+        assert.ok(closed.image.top >= closed.bar.bottom, 'the picture starts below the top bar');
+        assert.ok(closed.image.right <= closed.next.left, 'the next arrow is beside the picture');
+
+        await page.keyboard.press('i');
+        await page.locator('#lightbox-info:not(.hidden)').waitFor();
+        await eventually(async () => {
+          const open = await viewerGeometry(page);
+          assert.ok(open.image.right <= open.next.left, `picture ${open.image.right} / arrow ${open.next.left}`);
+          assert.ok(open.next.right <= open.panel.left, `arrow ${open.next.right} / panel ${open.panel.left}`);
+          assert.ok(open.nextReachable, 'nothing lies over the next arrow');
+          assert.ok(open.image.width < closed.image.width, 'the picture was fitted into the space left');
+          assert.notEqual(open.level, closed.level, 'the level follows the smaller fit');
+        });
+        await shoot(page, `viewer-info-open-${language}-${width}x${height}`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('fits by default, zooms with + - 0, 100%, a double click, the wheel, and pans a large image by dragging', async () => {
     const { page } = await openAt('', { width: 1200, height: 800 });
     const image = page.locator('#lightbox-image');
     const shownSize = () =>
@@ -589,7 +658,10 @@ describe('the image viewer', () => {
         width: element.getBoundingClientRect().width,
         transform: element.style.transform,
         level: document.getElementById('lightbox-zoom-level').textContent,
+        pressed: ['lightbox-zoom-fit', 'lightbox-zoom-actual'].filter((id) => document.getElementById(id).getAttribute('aria-pressed') === 'true'),
       }));
+    // Fitted, the level reads the scale the picture is drawn at.
+    const fittedLevel = (width) => `${Math.round((width / BIG.width) * 100)}%`;
     try {
       await page.goto(`${server.url}${itemHash('characters', ANNE, 'foundation')}`);
       await waitForDetail(page, ANNE);
@@ -597,7 +669,8 @@ describe('the image viewer', () => {
       await waitForCaption(page, { name: 'big.png', position: '1 / 1', pixels: '3000 × 2000' });
       const fitted = await shownSize();
       assert.ok(fitted.width < 1200, `fitted into the window, ${fitted.width}px wide`);
-      assert.equal(fitted.level, 'Fit');
+      assert.equal(fitted.level, fittedLevel(fitted.width));
+      assert.deepEqual(fitted.pressed, ['lightbox-zoom-fit']);
 
       await page.keyboard.press('+');
       const larger = await shownSize();
@@ -608,6 +681,7 @@ describe('the image viewer', () => {
       await page.locator('#lightbox-zoom-actual').click();
       assert.equal((await shownSize()).width, 3000);
       assert.equal((await shownSize()).level, '100%');
+      assert.deepEqual((await shownSize()).pressed, ['lightbox-zoom-actual']);
 
       // Dragging moves the image with the pointer, no further than its edges.
       await page.mouse.move(600, 400);
@@ -621,12 +695,22 @@ describe('the image viewer', () => {
         await page.mouse.move(1150, 750, { steps: 4 });
         await page.mouse.up();
       }
-      assert.equal((await shownSize()).transform, 'translate(900px, 600px)');
+      // The edges stop at the image's space: the window less the top bar (3.5rem) and the
+      // bottom buttons (5rem), 1200 x 664 here.
+      assert.equal((await shownSize()).transform, 'translate(900px, 668px)');
 
       await page.keyboard.press('0');
       const refitted = await shownSize();
-      assert.equal(refitted.level, 'Fit');
+      assert.equal(refitted.level, fittedLevel(fitted.width));
       assert.ok(Math.abs(refitted.width - fitted.width) < 1);
+
+      // A double click goes to 100% and back to fitted.
+      await page.mouse.dblclick(600, 400);
+      await eventually(async () => assert.equal((await shownSize()).width, 3000));
+      assert.equal((await shownSize()).level, '100%');
+      await page.mouse.dblclick(600, 400);
+      await eventually(async () => assert.ok(Math.abs((await shownSize()).width - fitted.width) < 1));
+      assert.deepEqual((await shownSize()).pressed, ['lightbox-zoom-fit']);
 
       await page.mouse.move(600, 400);
       await page.mouse.wheel(0, -120);
@@ -638,7 +722,8 @@ describe('the image viewer', () => {
       await page.keyboard.press('+');
       await page.keyboard.press('Escape');
       await page.locator('#foundation-gallery .gallery-item').first().click();
-      await eventually(async () => assert.equal((await shownSize()).level, 'Fit'));
+      await eventually(async () => assert.deepEqual((await shownSize()).pressed, ['lightbox-zoom-fit']));
+      await eventually(async () => assert.equal((await shownSize()).level, fittedLevel(fitted.width)));
     } finally {
       await page.close();
     }

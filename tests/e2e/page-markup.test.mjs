@@ -231,6 +231,7 @@ describe('page markup', () => {
         Array.from(overlay.querySelectorAll('.modal-footer button'), (button) => button.id || button.className),
       ]),
       lightbox: Array.from(doc.getElementById('lightbox').children, (child) => [child.id, child.className]),
+      lightboxBar: Array.from(doc.querySelector('#lightbox > .lightbox-bar').children, (child) => [child.id, child.className]),
       reveal: [doc.getElementById('lightbox-reveal').textContent, doc.getElementById('lightbox-reveal').title],
       generatorContainers: [!!doc.getElementById('prompt-generator-container'), !!doc.getElementById('voice-generator-container')],
     }));
@@ -250,17 +251,20 @@ describe('page markup', () => {
       ['compare-modal', false, 'modal modal-large compare-modal', ['modal-header', 'modal-body'], '\u00D7', []],
     ]);
     assert.deepEqual(facts.lightbox, [
-      ['', 'lightbox-caption'],
-      ['', 'lightbox-zoom'],
-      ['', 'lightbox-close'],
+      ['', 'lightbox-bar'],
       ['', 'lightbox-nav lightbox-prev'],
       ['lightbox-image', 'lightbox-image'],
       ['', 'lightbox-nav lightbox-next'],
       ['lightbox-reveal', 'lightbox-reveal'],
-      ['lightbox-info-btn', 'lightbox-info-btn'],
       ['lightbox-info', 'lightbox-info hidden'],
-      ['lightbox-compare-btn', 'lightbox-compare-btn hidden'],
       ['lightbox-trash', 'lightbox-trash'],
+    ]);
+    assert.deepEqual(facts.lightboxBar, [
+      ['', 'lightbox-caption'],
+      ['', 'lightbox-zoom'],
+      ['lightbox-compare-btn', 'lightbox-compare-btn hidden'],
+      ['lightbox-info-btn', 'lightbox-info-btn'],
+      ['', 'lightbox-close'],
     ]);
     assert.deepEqual(facts.reveal, ['\u{1F4C1} Reveal in Finder', 'Reveal in Finder']);
     assert.deepEqual(facts.generatorContainers, [true, true]);

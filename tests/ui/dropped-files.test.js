@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import { translate } from '../../ui/i18n.js';
 import {
-  addCopyReports, copyOutcomeTexts, copyReport, isImageFile, isImagePath,
+  addCopyReports, copyOutcomeTexts, copyReport, dropSummaryText, isImageFile, isImagePath,
 } from '../../ui/dropped-files.js';
 
 describe('which dropped files are images', () => {
@@ -73,4 +73,27 @@ describe('what the page says after a copy of dropped files', () => {
     });
     assert.deepEqual(copyReport(null), { copied: 0, renamed: [], skipped: [] });
   });
+});
+
+describe('the toast that says what a drop did', () => {
+  const long = `${'x'.repeat(60)}.txt`;
+  const cases = [
+    ['en', 1, [], '1 file added'],
+    ['en', 3, [], '3 files added'],
+    ['en', 1, ['notes.txt'], '1 file added, notes.txt skipped (not an image)'],
+    ['en', 0, ['notes.txt'], 'No file added, notes.txt skipped (not an image)'],
+    ['en', 2, ['a.pdf', 'b.mp4'], '2 files added, a.pdf and b.mp4 skipped (not images)'],
+    ['en', 2, ['a.pdf', 'b.mp4', 'c.txt'], '2 files added, a.pdf, b.mp4 and c.txt skipped (not images)'],
+    ['en', 1, ['a', 'b', 'c', 'd', 'e', 'f'], '1 file added, a, b, c and 3 more skipped (not images)'],
+    ['en', 1, [long], `1 file added, ${'x'.repeat(39)}… skipped (not an image)`],
+    ['de', 1, ['notes.txt'], '1 Datei hinzugefügt, notes.txt übersprungen (kein Bild)'],
+    ['de', 4, [], '4 Dateien hinzugefügt'],
+    ['de', 0, ['a.pdf', 'b.pdf'], 'Keine Datei hinzugefügt, a.pdf und b.pdf übersprungen (keine Bilder)'],
+    ['de', 2, ['a', 'b', 'c', 'd'], '2 Dateien hinzugefügt, a, b, c und 1 weitere übersprungen (keine Bilder)'],
+  ];
+  for (const [language, added, skipped, expected] of cases) {
+    test(`${language}: ${added} added, ${skipped.length} skipped`, () => {
+      assert.equal(dropSummaryText(added, skipped, (key) => translate(language, key)), expected);
+    });
+  }
 });

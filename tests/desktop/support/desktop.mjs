@@ -213,6 +213,31 @@ export async function inPage(browser, body, ...args) {
   );
 }
 
+// WebKitWebDriver takes its screenshot after the view's next presented frame. Where the
+// window paints on the CPU without GL compositing (its choice on a machine without a GPU, as
+// under Xvfb), WebKitGTK 2.50 answers that wait only when the page paints a frame with a change
+// in it: on a page at rest the screenshot never comes. So while it is pending, a one-pixel
+// mark in the bottom right corner, all but transparent, changes every frame.
+function startRepaints() {
+  const mark = document.createElement('div');
+  mark.id = 'figurarium-test-repaint';
+  mark.setAttribute('aria-hidden', 'true');
+  mark.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+  document.documentElement.append(mark);
+  let odd = false;
+  const step = () => {
+    if (!mark.isConnected) return;
+    odd = !odd;
+    mark.style.background = odd ? 'rgba(0,0,0,0.01)' : 'rgba(0,0,0,0.02)';
+    requestAnimationFrame(step);
+  };
+  step();
+}
+
+function stopRepaints() {
+  document.getElementById('figurarium-test-repaint')?.remove();
+}
+
 // Waits for the page to draw its latest state first: the snapshot shows the last frame.
 export async function saveScreenshot(browser, name) {
   await mkdir(ARTIFACTS_DIR, { recursive: true });
@@ -220,7 +245,12 @@ export async function saveScreenshot(browser, name) {
     requestAnimationFrame(() => requestAnimationFrame(resolve));
   }));
   const file = path.join(ARTIFACTS_DIR, `${name}.png`);
-  await browser.saveScreenshot(file);
+  await browser.execute(startRepaints);
+  try {
+    await browser.saveScreenshot(file);
+  } finally {
+    await browser.execute(stopRepaints);
+  }
   return file;
 }
 

@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include "imagedata/process_image_index.h"
 #include "settings/settings.h"
 
 extern char** environ;
@@ -76,14 +77,25 @@ void LibraryTest::SetUp() {
         saved_data_home_ = current;
     }
     ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+    if (const char* current = std::getenv("XDG_CACHE_HOME")) {
+        had_cache_home_ = true;
+        saved_cache_home_ = current;
+    }
+    ::setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
     save_config(root_.path());
 }
 
 void LibraryTest::TearDown() {
+    // The index of this test's library lives in its cache folder, removed with it.
+    close_image_index();
     if (had_data_home_)
         ::setenv("XDG_DATA_HOME", saved_data_home_.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+    if (had_cache_home_)
+        ::setenv("XDG_CACHE_HOME", saved_cache_home_.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
 }
 
 std::string LibraryTest::config_path() const { return data_.path() + "/MorvalethFigurarium/config.json"; }

@@ -27,21 +27,26 @@ void make_folders(const std::string& path);
 bool exists(const std::string& path);
 std::vector<std::string> folder_names(const std::string& folder);  // sorted
 
-// A fresh XDG_DATA_HOME and a library root stored in its settings file.
+// A fresh XDG_DATA_HOME and a library root stored in its settings file, and a fresh
+// XDG_CACHE_HOME for the library's index.
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     std::string root() const { return root_.path(); }
     std::string data_home() const { return data_.path(); }
+    std::string cache_home() const { return cache_.path(); }
     std::string config_path() const;
     void forget_root();
 
 private:
     TempFolder data_;
     TempFolder root_;
+    TempFolder cache_;
     std::string saved_data_home_;
     bool had_data_home_ = false;
+    std::string saved_cache_home_;
+    bool had_cache_home_ = false;
 };
 
 struct ProcessResult {

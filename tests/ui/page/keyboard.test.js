@@ -4,11 +4,14 @@ import assert from 'node:assert/strict';
 import { isTextEntry, keyboardAction, takesArrowKeys, viewKeyAction } from '../../../ui/keyboard.js';
 
 describe('keyboard rule', () => {
-  test('the open viewer takes Escape and the arrows; closed, Escape closes the dialogs', () => {
+  test('the open viewer takes Escape, the arrows, Home and End; closed, Escape closes the dialogs', () => {
     const cases = [
       ['Escape', true, 'closeLightbox'],
       ['ArrowLeft', true, 'previousImage'],
       ['ArrowRight', true, 'nextImage'],
+      ['Home', true, 'firstImage'],
+      ['End', true, 'lastImage'],
+      ['Home', false, null],
       ['Enter', true, null],
       ['i', true, 'toggleImageInfo'],
       ['I', true, 'toggleImageInfo'],

@@ -63,6 +63,15 @@ describe('cards', () => {
     );
   });
 
+  test('a card and a strip thumbnail carry the further Foundation images, to be shown should the hero be unreadable', () => {
+    const item = { name: 'Vicki', heroImage: 'asset://localhost/%2Fa.png', foundation: ['asset://localhost/%2Fb.png', 'asset://localhost/%2Fc%22.png'] };
+    assert.match(cardMarkup(item, imageSrc), /<img class="card-image" src="\/asset\/%2Fa.png" alt="Vicki" data-fallbacks="\/asset\/%2Fb.png\n\/asset\/%2Fc%22.png"/);
+    // A project's card shows another item's picture: nothing of its own to fall back to.
+    assert.doesNotMatch(cardMarkup(item, imageSrc, 'asset://localhost/%2Fshot.png'), /data-fallbacks/);
+    assert.doesNotMatch(cardMarkup({ ...item, foundation: [] }, imageSrc), /data-fallbacks/);
+    assert.match(thumbnailsMarkup([item], 'personen', null, imageSrc), /<img src="\/asset\/%2Fa.png" alt="Vicki" data-fallbacks="\/asset\/%2Fb.png\n/);
+  });
+
   test('without a hero image the card shows the placeholder, on every kind', () => {
     const markup = cardMarkup({ name: 'Kapella', heroImage: null }, imageSrc);
     assert.match(markup, /<div class="card-image placeholder">👤<\/div>/);

@@ -64,8 +64,9 @@ describe('viewer zoom arithmetic', () => {
     assert.deepEqual(zoomAround({ x: 0, y: 0 }, 0.4, 1, { x: 0, y: 0 }), { x: 0, y: 0 });
   });
 
-  test('the level reads as a whole percentage', () => {
+  test('the level reads as a whole percentage, in German with a space before the sign', () => {
     assert.equal(zoomPercent(1), '100%');
     assert.equal(zoomPercent(0.3333), '33%');
+    assert.equal(zoomPercent(0.3333, 'de'), '33\u00A0%');
   });
 });

@@ -1,0 +1,73 @@
+#include "imagedata/process_image_index.h"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "index/index_location.h"
+
+namespace fig {
+namespace {
+
+struct ProcessIndex {
+    std::mutex mutex;
+    std::string file;
+    std::shared_ptr<ImageIndex> index;
+    std::set<std::string> unusable;  // files that could not be opened, each logged once
+    bool call_failure_logged = false;
+};
+
+// Never destroyed: a worker thread may still answer a command while the process exits.
+ProcessIndex& process_index() {
+    static auto* state = new ProcessIndex;
+    return *state;
+}
+
+void log_unused(const std::string& file, const std::string& error) {
+    std::fprintf(stderr, "figurarium: the library index %s is not used: %s\n", file.c_str(), error.c_str());
+}
+
+}  // namespace
+
+std::shared_ptr<ImageIndex> image_index_for_root(const std::string& root, const std::string& contents_version) {
+    const std::string file = index_file_for_root(root);
+    ProcessIndex& state = process_index();
+    const std::lock_guard lock(state.mutex);
+    if (state.index && state.file == file)
+        return state.index;
+    if (state.unusable.count(file) != 0)
+        return nullptr;
+    state.index.reset();
+    state.file = file;
+    auto opened = ImageIndex::open(file, root, contents_version);
+    if (!opened.ok()) {
+        state.unusable.insert(file);
+        log_unused(file, opened.error());
+        return nullptr;
+    }
+    state.index = std::move(opened).value();
+    return state.index;
+}
+
+void image_index_call_failed(const std::shared_ptr<ImageIndex>& index, const std::string& error) {
+    ProcessIndex& state = process_index();
+    const std::lock_guard lock(state.mutex);
+    if (!state.call_failure_logged) {
+        state.call_failure_logged = true;
+        std::fprintf(stderr, "figurarium: the library index %s: %s\n", index->file().c_str(), error.c_str());
+    }
+    if (index->found_damage() && state.index == index) {
+        state.index.reset();
+        ImageIndex::discard(index->file());
+    }
+}
+
+void close_image_index() {
+    ProcessIndex& state = process_index();
+    const std::lock_guard lock(state.mutex);
+    state.index.reset();
+    state.file.clear();
+    state.unusable.clear();
+}
+
+}  // namespace fig

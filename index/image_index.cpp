@@ -1,0 +1,378 @@
+#include "index/image_index.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/files.h"
+#include "common/json.h"
+#include "common/system_error.h"
+
+namespace fig {
+namespace {
+
+// Long enough for another process's largest write (a call's few hundred rows), short enough
+// that a stuck one only costs a call its storing.
+constexpr int busy_milliseconds = 5000;
+
+// A rowid table: the rows hold prompts and whole records of a few KB, which a table
+// clustered on the path would copy through its inner pages.
+constexpr const char* schema = R"(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE images(
+  path TEXT NOT NULL UNIQUE,
+  size INTEGER NOT NULL,
+  modified_ns INTEGER NOT NULL,
+  width INTEGER,
+  height INTEGER,
+  generator TEXT,
+  model TEXT,
+  seed TEXT,
+  sampler TEXT,
+  prompt TEXT,
+  negative_prompt TEXT,
+  loras TEXT NOT NULL DEFAULT '[]',
+  search_prompts TEXT NOT NULL DEFAULT '',
+  record TEXT
+);
+)";
+
+constexpr const char* find_sql =
+    "SELECT width, height, generator, model, seed, sampler, prompt, negative_prompt, loras, search_prompts, record "
+    "FROM images WHERE path = ?1 AND size = ?2 AND modified_ns = ?3";
+
+constexpr const char* store_sql =
+    "INSERT OR REPLACE INTO images (path, size, modified_ns, width, height, generator, model, seed, sampler, prompt, "
+    "negative_prompt, loras, search_prompts, record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+
+bool is_damage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Held while a process checks, creates or replaces the file, so that two processes starting
+// at once never replace each other's fresh file.
+class OpeningLock {
+public:
+    explicit OpeningLock(const std::string& file)
+        : descriptor_(::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        if (descriptor_ >= 0)
+            while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~OpeningLock() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    OpeningLock(const OpeningLock&) = delete;
+    OpeningLock& operator=(const OpeningLock&) = delete;
+    bool held() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_;
+};
+
+// The folder and any missing parents; the index folder itself private, as the prompts in it are.
+Result<void> create_index_folder(const std::string& folder) {
+    if (is_directory(folder))
+        return {};
+    TRY(create_directories(parent_path(folder)));
+    if (::mkdir(folder.c_str(), 0700) != 0 && !(errno == EEXIST && is_directory(folder)))
+        return make_error(system_message(errno));
+    return {};
+}
+
+struct Attempt {
+    sqlite3* database = nullptr;
+    bool replace = false;  // not a database of this layout: worth replacing
+    std::string error;
+};
+
+Attempt give_up(sqlite3* database, const std::string& doing, bool replace = false) {
+    Attempt attempt;
+    const int code = database ? sqlite3_extended_errcode(database) : SQLITE_CANTOPEN;
+    attempt.replace = replace || is_damage(code);
+    attempt.error = doing + ": " + (database ? sqlite3_errmsg(database) : sqlite3_errstr(code));
+    sqlite3_close_v2(database);
+    return attempt;
+}
+
+bool execute(sqlite3* database, const char* sql) {
+    return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::optional<int64_t> integer_of(sqlite3* database, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::optional<int64_t> value;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+std::optional<std::string> meta_value(sqlite3* database, const char* key) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, "SELECT value FROM meta WHERE key = ?1", -1, &statement, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
+    std::optional<std::string> value;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return value;
+}
+
+bool set_meta(sqlite3* database, const char* key, const std::string& value) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return done;
+}
+
+Attempt try_open(const std::string& file, const std::string& root, const std::string& contents_version) {
+    sqlite3* database = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &database, flags, nullptr) != SQLITE_OK)
+        return give_up(database, "opening");
+    sqlite3_busy_timeout(database, busy_milliseconds);
+    sqlite3_extended_result_codes(database, 1);
+
+    // Reading the header is where a file that is no database shows itself.
+    const auto version = integer_of(database, "PRAGMA user_version");
+    if (!version)
+        return give_up(database, "reading the layout version");
+    if (*version == 0) {
+        const auto tables = integer_of(database, "SELECT count(*) FROM sqlite_master");
+        if (!tables)
+            return give_up(database, "reading the tables");
+        if (*tables != 0)
+            return give_up(database, "a database of another layout", true);
+    } else if (*version != image_index_schema_version) {
+        return give_up(database, "layout version " + std::to_string(*version), true);
+    }
+
+    // WAL: readers never wait for the writer, and a kill mid-write leaves the last commit.
+    sqlite3_stmt* mode = nullptr;
+    std::string journal;
+    if (sqlite3_prepare_v2(database, "PRAGMA journal_mode = WAL", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW)
+        journal = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+    sqlite3_finalize(mode);
+    if (journal != "wal")
+        return give_up(database, "turning on write-ahead logging");
+    // In WAL mode a crash of the program loses nothing committed; only a power cut may lose
+    // the last commits, and this is a cache.
+    if (!execute(database, "PRAGMA synchronous = NORMAL"))
+        return give_up(database, "setting synchronous");
+
+    if (*version == 0) {
+        const std::string create = std::string("BEGIN IMMEDIATE;") + schema + "PRAGMA user_version = " +
+                                   std::to_string(image_index_schema_version) + "; COMMIT;";
+        if (!execute(database, create.c_str())) {
+            Attempt attempt = give_up(database, "creating the tables");
+            return attempt;
+        }
+    }
+    if (meta_value(database, "root") != root || meta_value(database, "contents") != contents_version) {
+        const bool done = execute(database, "BEGIN IMMEDIATE") && execute(database, "DELETE FROM images") &&
+                          set_meta(database, "root", root) && set_meta(database, "contents", contents_version) &&
+                          execute(database, "COMMIT");
+        if (!done) {
+            execute(database, "ROLLBACK");
+            return give_up(database, "starting afresh");
+        }
+    }
+    Attempt attempt;
+    attempt.database = database;
+    return attempt;
+}
+
+void bind_optional_text(sqlite3_stmt* statement, int column, const std::optional<std::string>& text) {
+    if (text)
+        sqlite3_bind_text(statement, column, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+    else
+        sqlite3_bind_null(statement, column);
+}
+
+void bind_optional_integer(sqlite3_stmt* statement, int column, const std::optional<uint64_t>& number) {
+    if (number)
+        sqlite3_bind_int64(statement, column, static_cast<int64_t>(*number));
+    else
+        sqlite3_bind_null(statement, column);
+}
+
+std::optional<std::string> optional_text(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+std::optional<uint64_t> optional_integer(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return static_cast<uint64_t>(sqlite3_column_int64(statement, column));
+}
+
+std::vector<std::string> names_of(const std::optional<std::string>& text) {
+    std::vector<std::string> names;
+    const Json parsed = Json::parse(text.value_or("[]"), nullptr, false);
+    if (parsed.is_array())
+        for (const Json& name : parsed)
+            if (name.is_string())
+                names.push_back(name.get<std::string>());
+    return names;
+}
+
+// Resets a statement when the call using it ends, so that no read stays open (an open read
+// would hold back the WAL's checkpoints).
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ImageIndex>> ImageIndex::open(const std::string& file, const std::string& root,
+                                                     const std::string& contents_version) {
+    TRY(create_index_folder(parent_path(file)));
+    const OpeningLock lock(file);
+    if (!lock.held())
+        return make_error("locking " + file + ".lock: " + system_message(errno));
+    Attempt attempt = try_open(file, root, contents_version);
+    if (!attempt.database && attempt.replace) {
+        remove_files(file);
+        attempt = try_open(file, root, contents_version);
+    }
+    if (!attempt.database)
+        return make_error(attempt.error);
+    std::unique_ptr<ImageIndex> index(new ImageIndex(file, attempt.database));
+    if (sqlite3_prepare_v3(index->database_, find_sql, -1, SQLITE_PREPARE_PERSISTENT, &index->find_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v3(index->database_, store_sql, -1, SQLITE_PREPARE_PERSISTENT, &index->store_, nullptr) != SQLITE_OK)
+        return make_error(std::string("preparing: ") + sqlite3_errmsg(index->database_));
+    return index;
+}
+
+ImageIndex::ImageIndex(std::string file, sqlite3* database) : file_(std::move(file)), database_(database) {}
+
+ImageIndex::~ImageIndex() {
+    sqlite3_finalize(find_);
+    sqlite3_finalize(store_);
+    sqlite3_close_v2(database_);
+}
+
+Result<void> ImageIndex::failed(const char* doing) {
+    if (is_damage(sqlite3_extended_errcode(database_)))
+        damaged_ = true;
+    return make_error(std::string(doing) + ": " + sqlite3_errmsg(database_));
+}
+
+Result<std::optional<IndexedImage>> ImageIndex::find(const std::string& path, const FileIdentity& identity) {
+    const std::lock_guard lock(mutex_);
+    const StatementUse use(find_);
+    sqlite3_bind_text(find_, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(find_, 2, static_cast<int64_t>(identity.size));
+    sqlite3_bind_int64(find_, 3, static_cast<int64_t>(identity.modified_ns));
+    const int step = sqlite3_step(find_);
+    if (step == SQLITE_DONE)
+        return std::optional<IndexedImage>();
+    if (step != SQLITE_ROW)
+        return failed("finding an image").take_error();
+    IndexedImage image;
+    image.path = path;
+    image.identity = identity;
+    image.width = optional_integer(find_, 0);
+    image.height = optional_integer(find_, 1);
+    image.generator = optional_text(find_, 2);
+    image.model = optional_text(find_, 3);
+    image.seed = optional_text(find_, 4);
+    image.sampler = optional_text(find_, 5);
+    image.prompt = optional_text(find_, 6);
+    image.negative_prompt = optional_text(find_, 7);
+    image.loras = names_of(optional_text(find_, 8));
+    image.search_prompts = optional_text(find_, 9).value_or("");
+    image.record_json = optional_text(find_, 10);
+    return std::optional<IndexedImage>(std::move(image));
+}
+
+Result<void> ImageIndex::store(const std::vector<IndexedImage>& images) {
+    if (images.empty())
+        return {};
+    const std::lock_guard lock(mutex_);
+    if (!execute(database_, "BEGIN IMMEDIATE"))
+        return failed("storing images");
+    for (const IndexedImage& image : images) {
+        const StatementUse use(store_);
+        const std::string loras = to_compact_json(Json(image.loras));
+        sqlite3_bind_text(store_, 1, image.path.data(), static_cast<int>(image.path.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(store_, 2, static_cast<int64_t>(image.identity.size));
+        sqlite3_bind_int64(store_, 3, static_cast<int64_t>(image.identity.modified_ns));
+        bind_optional_integer(store_, 4, image.width);
+        bind_optional_integer(store_, 5, image.height);
+        bind_optional_text(store_, 6, image.generator);
+        bind_optional_text(store_, 7, image.model);
+        bind_optional_text(store_, 8, image.seed);
+        bind_optional_text(store_, 9, image.sampler);
+        bind_optional_text(store_, 10, image.prompt);
+        bind_optional_text(store_, 11, image.negative_prompt);
+        sqlite3_bind_text(store_, 12, loras.data(), static_cast<int>(loras.size()), SQLITE_STATIC);
+        sqlite3_bind_text(store_, 13, image.search_prompts.data(), static_cast<int>(image.search_prompts.size()),
+                          SQLITE_STATIC);
+        bind_optional_text(store_, 14, image.record_json);
+        if (sqlite3_step(store_) != SQLITE_DONE) {
+            Result<void> error = failed("storing images");
+            execute(database_, "ROLLBACK");
+            return error;
+        }
+    }
+    if (!execute(database_, "COMMIT")) {
+        Result<void> error = failed("storing images");
+        execute(database_, "ROLLBACK");
+        return error;
+    }
+    return {};
+}
+
+Result<uint64_t> ImageIndex::image_count() {
+    const std::lock_guard lock(mutex_);
+    const auto count = integer_of(database_, "SELECT count(*) FROM images");
+    if (!count)
+        return failed("counting images").take_error();
+    return static_cast<uint64_t>(*count);
+}
+
+bool ImageIndex::found_damage() const {
+    const std::lock_guard lock(mutex_);
+    return damaged_;
+}
+
+void ImageIndex::discard(const std::string& file) {
+    const OpeningLock lock(file);
+    remove_files(file);
+}
+
+void ImageIndex::remove_files(const std::string& file) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink((file + suffix).c_str());
+}
+
+}  // namespace fig

@@ -1,0 +1,84 @@
+#pragma once
+// What is known about the images of one library root, kept between runs in SQLite: per path
+// below the root, the size and modification time the image was read at, its pixel size and
+// the generation data found in it. Only a cache: deleting the file loses nothing, and a file
+// that is not a database, or one of another layout, is replaced by an empty one. Several
+// processes share it (WAL, a busy timeout, one writer at a time); a kill at any moment leaves
+// it usable. One object is safe to use from many threads at once.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/file_below_root.h"
+#include "common/result.h"
+
+namespace fig {
+
+// The layout of the file; a file of any other is rebuilt.
+inline constexpr int image_index_schema_version = 1;
+
+struct IndexedImage {
+    std::string path;  // below the library root, '/'-separated
+    FileIdentity identity;
+    std::optional<uint64_t> width;  // pixels, when the header could be read
+    std::optional<uint64_t> height;
+    // Of the run that made the image; all empty and no record when it holds no generation data.
+    std::optional<std::string> generator;
+    std::optional<std::string> model;
+    std::optional<std::string> seed;
+    std::optional<std::string> sampler;
+    std::optional<std::string> prompt;
+    std::optional<std::string> negative_prompt;
+    std::vector<std::string> loras;
+    std::string search_prompts;  // every sampler's prompt, each once, one per line
+    std::optional<std::string> record_json;  // the whole normalised record as compact JSON
+
+    bool operator==(const IndexedImage&) const = default;
+};
+
+class ImageIndex {
+public:
+    // Opens the index file for root, creating it, or replacing it when it is not a database
+    // of this layout. contents_version names the readers that made the rows: rows made by
+    // others, or for another root, are dropped. Fails (with the reason) when the folder or
+    // the file cannot be made or opened.
+    static Result<std::unique_ptr<ImageIndex>> open(const std::string& file, const std::string& root,
+                                                    const std::string& contents_version);
+    ~ImageIndex();
+    ImageIndex(const ImageIndex&) = delete;
+    ImageIndex& operator=(const ImageIndex&) = delete;
+
+    // The row of path when it was stored for this very size and modification time.
+    Result<std::optional<IndexedImage>> find(const std::string& path, const FileIdentity& identity);
+    // Adds or replaces the rows, all in one transaction.
+    Result<void> store(const std::vector<IndexedImage>& images);
+    Result<uint64_t> image_count();
+
+    // Whether SQLite found the file damaged since it was opened: it is then removed and
+    // built anew by the next open.
+    bool found_damage() const;
+    const std::string& file() const { return file_; }
+
+    // Removes the database file with its WAL and shared-memory files, once no other process
+    // is opening it; the next open builds it anew.
+    static void discard(const std::string& file);
+
+private:
+    static void remove_files(const std::string& file);
+    ImageIndex(std::string file, sqlite3* database);
+    Result<void> failed(const char* doing);  // the error of the last call, noting damage
+
+    mutable std::mutex mutex_;
+    std::string file_;
+    sqlite3* database_;
+    sqlite3_stmt* find_ = nullptr;
+    sqlite3_stmt* store_ = nullptr;
+    bool damaged_ = false;
+};
+
+}  // namespace fig
