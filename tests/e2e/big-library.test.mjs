@@ -155,7 +155,9 @@ describe('a library of 10,000 characters', () => {
       assert.equal(await mainScrollTop(page), scrolledTo, 'the grid is where it was');
       await page.waitForFunction((name) => document.activeElement?.dataset?.name === name, LAST());
 
-      // The keyboard walks on from there, creating the cards it needs.
+      // The keyboard walks on from there, creating the cards it needs. The pointer leaves the
+      // grid first: a card under it rises a few pixels on hover.
+      await page.mouse.move(0, 0);
       await page.keyboard.press('ArrowLeft');
       assert.equal(await focusedCardName(page), order.at(-2));
       await page.keyboard.press('Home');
