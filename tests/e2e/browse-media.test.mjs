@@ -188,7 +188,14 @@ describe('the Foundation gallery', () => {
     try {
       await openItem(page, 'personen', 'Arko');
       const before = await readFile(path.join(folder, '_meta.json'), 'utf8');
-      await rm(path.join(folder, 'Foundation', 'zz later.png'));
+      // The file goes while the command is on its way, so the disk's own news of it cannot
+      // redraw the gallery before the click.
+      await page.route('**/invoke', async (route) => {
+        if (route.request().postDataJSON()?.name === 'set_hero_image') {
+          await rm(path.join(folder, 'Foundation', 'zz later.png'));
+        }
+        await route.continue();
+      });
       await page.locator('#foundation-gallery .set-hero-btn').click();
       assert.equal(await nthAlert(alerts, 1), 'Error saving: "zz later.png" does not exist in Foundation');
       assert.equal(await readFile(path.join(folder, '_meta.json'), 'utf8'), before);
