@@ -4,6 +4,7 @@
 
 import { provideAction } from './actions.js';
 import { setupBatchActions } from './batch-actions.js';
+import { setupCardShadow } from './card-shadow.js';
 import { restoreCardFocus } from './cards.js';
 import { showDetailView, switchPaneSection } from './detail-view.js';
 import { setupDialogFocus } from './dialog-focus.js';
@@ -42,6 +43,7 @@ provideAction('noteView', noteView);
 provideAction('libraryChanged', redrawChangedLibrary);
 
 // The page's actions: dialogs, viewer, folders, drops, foundation, settings.
+setupCardShadow();
 setupImageFallback();
 setupDialogFocus();
 setupItemDialogs();

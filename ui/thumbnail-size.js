@@ -33,3 +33,26 @@ export function renditionSize(boxCssPixels, devicePixelRatio = 1) {
 export function withRenditionSize(address, size) {
   return `${address}?fit=${size}`;
 }
+
+// A picture shown with `object-fit: cover` fills its box and is cropped, so its shorter side
+// must cover the box too. A rendition is first asked for at the box's longer side (exact for a
+// square picture); once loaded, its own proportions tell whether that falls short, and this
+// answers the rendition size that covers the box, or null when the one loaded does (or when it
+// was the original, no larger than asked for, so nothing sharper exists).
+export function coverRenditionSize(box, natural, askedSize, devicePixelRatio = 1) {
+  const ratio = Number.isFinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1;
+  const { width: boxWidth, height: boxHeight } = box ?? {};
+  const { width, height } = natural ?? {};
+  if (!(boxWidth > 0 && boxHeight > 0 && width > 0 && height > 0)) {
+    return null;
+  }
+  const longest = Math.max(width, height);
+  if (longest < askedSize) {
+    return null;
+  }
+  const scale = Math.max((boxWidth * ratio) / width, (boxHeight * ratio) / height);
+  if (scale <= 1.02 || askedSize >= LARGEST_RENDITION) {
+    return null;
+  }
+  return renditionSize((longest * scale) / ratio, ratio);
+}

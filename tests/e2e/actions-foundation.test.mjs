@@ -206,7 +206,7 @@ describe('from nothing to a complete foundation', () => {
       await waitForToast(page, 'Basisbild gespeichert!');
       const foundation = path.join(itemFolder(server, 'orte', 'Kapella'), 'Foundation');
       assert.deepEqual(await listFolder(foundation), ['deck.png', 'kapella.png']);
-      await page.waitForFunction(() => decodeURIComponent(document.getElementById('detail-hero').src).endsWith('/deck.png'));
+      await page.waitForFunction(() => decodeURIComponent(document.getElementById('detail-hero').src.split('?')[0]).endsWith('/deck.png'));
     } finally {
       await page.close();
     }

@@ -228,9 +228,9 @@ describe('a library of 10,000 characters', () => {
         await page.waitForFunction(() => document.querySelectorAll('#thumbnail-list img').length > 0);
         const thumbnailImage = await page.locator('#thumbnail-list .pane-thumbnail img').first().getAttribute('src');
         assert.match(thumbnailImage, new RegExp(`\\?thumb=${strip}$`));
-        // The viewer and the detail hero keep the original file.
+        // The detail hero asks for a rendition the size of its box, not a thumbnail class.
         const hero = await page.locator('#detail-hero').getAttribute('src');
-        assert.doesNotMatch(hero, /thumb=/);
+        assert.match(hero, /\?fit=\d+$/);
         assert.ok(assetRequests.length > before);
       } finally {
         await page.close();
