@@ -1,11 +1,32 @@
 #include "thumbs/thumbnail_pool.h"
 
+#include <sys/resource.h>
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
 namespace fig {
+namespace {
+
+// On Linux a thread's nice value is its own (setpriority with the thread's id), and a thread
+// started from this one inherits it, as libvips's helpers do. Lowering needs no privilege;
+// should it fail, the work runs at the process's priority as before.
+void lower_this_threads_priority(int by) {
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(19, current + by));
+}
+
+}  // namespace
 
 ThumbnailPool::ThumbnailPool(size_t thread_count) {
-    threads_.reserve(thread_count);
-    for (size_t index = 0; index < thread_count; ++index)
-        threads_.emplace_back([this] { work(); });
+    threads_.reserve(2 * thread_count);
+    for (size_t index = 0; index < thread_count; ++index) {
+        threads_.emplace_back([this] { work_waited_for(); });
+        threads_.emplace_back([this] { work_prepared(); });
+    }
 }
 
 ThumbnailPool::~ThumbnailPool() {
@@ -14,7 +35,8 @@ ThumbnailPool::~ThumbnailPool() {
         stopping_ = true;
         prepared_.clear();
     }
-    wake_.notify_all();
+    wake_waited_for_.notify_all();
+    wake_prepared_.notify_all();
     for (auto& thread : threads_)
         thread.join();
 }
@@ -24,7 +46,7 @@ void ThumbnailPool::submit_waiting(std::function<void()> task) {
         std::lock_guard guard(mutex_);
         waiting_.push_back(std::move(task));
     }
-    wake_.notify_one();
+    wake_waited_for_.notify_one();
 }
 
 void ThumbnailPool::submit_prepared(std::vector<std::function<bool()>> tasks) {
@@ -38,7 +60,7 @@ void ThumbnailPool::submit_prepared(std::vector<std::function<bool()>> tasks) {
         for (auto& task : tasks)
             prepared_.push_back(std::move(task));
     }
-    wake_.notify_all();
+    wake_prepared_.notify_all();
 }
 
 PreparedProgress ThumbnailPool::progress() const {
@@ -46,32 +68,39 @@ PreparedProgress ThumbnailPool::progress() const {
     return progress_;
 }
 
-void ThumbnailPool::work() {
+void ThumbnailPool::work_waited_for() {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !waiting_.empty() || !prepared_.empty(); });
-        if (!waiting_.empty()) {
-            auto task = std::move(waiting_.front());
-            waiting_.pop_front();
-            lock.unlock();
-            task();
-            lock.lock();
-        } else if (!prepared_.empty()) {
-            auto task = std::move(prepared_.front());
-            prepared_.pop_front();
-            ++prepared_running_;
-            lock.unlock();
-            bool succeeded = false;
-            try {
-                succeeded = task();
-            } catch (...) {
-            }
-            lock.lock();
-            --prepared_running_;
-            ++(succeeded ? progress_.done : progress_.failed);
-        } else {
+        wake_waited_for_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty())
             return;  // stopping, nothing waited for
+        auto task = std::move(waiting_.front());
+        waiting_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+    }
+}
+
+void ThumbnailPool::work_prepared() {
+    lower_this_threads_priority(prepared_work_niceness);
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_prepared_.wait(lock, [this] { return stopping_ || !prepared_.empty(); });
+        if (stopping_)
+            return;  // prepared work not started is dropped
+        auto task = std::move(prepared_.front());
+        prepared_.pop_front();
+        ++prepared_running_;
+        lock.unlock();
+        bool succeeded = false;
+        try {
+            succeeded = task();
+        } catch (...) {
         }
+        lock.lock();
+        --prepared_running_;
+        ++(succeeded ? progress_.done : progress_.failed);
     }
 }
 

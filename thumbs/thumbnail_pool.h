@@ -1,6 +1,8 @@
 #pragma once
-// A fixed set of threads making thumbnails, taking what a page is waiting for before any
-// prepared (background) work, and counting the prepared work for a progress display.
+// Threads making thumbnails: what a page is waiting for on threads of its own, so it never
+// waits behind prepared (background) work, and the prepared work on threads of lower
+// priority, so it takes only the time the window and the web view leave; the prepared work
+// is counted for a progress display.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -17,8 +19,12 @@ struct PreparedProgress {
     size_t failed = 0;
 };
 
+// How much lower than the process the threads doing prepared work run (a nice value).
+inline constexpr int prepared_work_niceness = 10;
+
 class ThumbnailPool {
 public:
+    // thread_count threads for each kind of work.
     explicit ThumbnailPool(size_t thread_count);
     // Prepared work not yet started is dropped; waited-for work is finished.
     ~ThumbnailPool();
@@ -33,10 +39,12 @@ public:
     PreparedProgress progress() const;
 
 private:
-    void work();
+    void work_waited_for();
+    void work_prepared();
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_waited_for_;
+    std::condition_variable wake_prepared_;
     std::deque<std::function<void()>> waiting_;
     std::deque<std::function<bool()>> prepared_;
     size_t prepared_running_ = 0;

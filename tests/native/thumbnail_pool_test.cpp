@@ -1,7 +1,10 @@
-// The thumbnail pool: what a page waits for goes before prepared work, and the prepared
-// work is counted for the progress display.
+// The thumbnail pool: what a page waits for never waits behind prepared work, which runs at a
+// lower priority and is counted for the progress display.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -14,8 +17,8 @@
 namespace fig {
 namespace {
 
-// Holds the pool's one thread until opened, so what is queued meanwhile runs in the
-// pool's order afterwards.
+// Holds a pool's thread until opened, so what is queued meanwhile runs in the pool's order
+// afterwards.
 class Gate {
 public:
     void wait() {
@@ -63,31 +66,59 @@ void wait_until_through(const ThumbnailPool& pool) {
     }
 }
 
-TEST(ThumbnailPool, WorkThePageWaitsForOvertakesQueuedPreparedWork) {
+int this_threads_niceness() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+TEST(ThumbnailPool, WorkThePageWaitsForNeverWaitsBehindPreparedWork) {
     ThumbnailPool pool(1);
     Gate gate;
     Record record;
-    pool.submit_waiting([&] {
-        gate.wait();
-        record.add("blocker");
-    });
+    // Every thread for prepared work is busy, and more is queued.
     std::vector<std::function<bool()>> prepared;
-    for (const char* name : {"prepared-1", "prepared-2"})
-        prepared.push_back([&record, name] {
-            record.add(name);
-            return true;
-        });
+    prepared.push_back([&] {
+        gate.wait();
+        record.add("prepared-1");
+        return true;
+    });
+    prepared.push_back([&] {
+        record.add("prepared-2");
+        return true;
+    });
     pool.submit_prepared(std::move(prepared));
     pool.submit_waiting([&] { record.add("waited-for"); });
+    EXPECT_EQ(record.wait_for(1), (std::vector<std::string>{"waited-for"}));
     gate.open();
-    EXPECT_EQ(record.wait_for(4), (std::vector<std::string>{"blocker", "waited-for", "prepared-1", "prepared-2"}));
+    EXPECT_EQ(record.wait_for(3), (std::vector<std::string>{"waited-for", "prepared-1", "prepared-2"}));
+}
+
+TEST(ThumbnailPool, PreparedWorkRunsAtALowerPriorityThanWorkThePageWaitsFor) {
+    ThumbnailPool pool(1);
+    Record record;
+    std::mutex mutex;
+    int waited_for = 0;
+    int prepared = 0;
+    pool.submit_waiting([&] {
+        std::lock_guard lock(mutex);
+        waited_for = this_threads_niceness();
+        record.add("waited-for");
+    });
+    pool.submit_prepared({[&] {
+        std::lock_guard lock(mutex);
+        prepared = this_threads_niceness();
+        record.add("prepared");
+        return true;
+    }});
+    record.wait_for(2);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(waited_for, this_threads_niceness());
+    EXPECT_EQ(prepared, std::min(19, waited_for + prepared_work_niceness));
 }
 
 TEST(ThumbnailPool, ProgressCountsWhatWasQueuedSinceTheQueueWasLastEmpty) {
     ThumbnailPool pool(1);
     Gate gate;
     Record record;
-    pool.submit_waiting([&] { gate.wait(); });
     auto tasks = [&record](std::vector<bool> outcomes) {
         std::vector<std::function<bool()>> made;
         for (const bool outcome : outcomes)
@@ -97,7 +128,14 @@ TEST(ThumbnailPool, ProgressCountsWhatWasQueuedSinceTheQueueWasLastEmpty) {
             });
         return made;
     };
-    pool.submit_prepared(tasks({true, false, true}));
+    // The first task holds the one thread for prepared work until the gate opens.
+    std::vector<std::function<bool()>> first = tasks({false, true});
+    first.insert(first.begin(), [&] {
+        gate.wait();
+        record.add("ok");
+        return true;
+    });
+    pool.submit_prepared(std::move(first));
     pool.submit_prepared(tasks({true}));  // joins the running count
     const PreparedProgress queued = pool.progress();
     EXPECT_EQ(queued.total, 4u);
