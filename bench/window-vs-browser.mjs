@@ -17,7 +17,7 @@ import { REPO, startDesktop } from '../tests/desktop/support/desktop.mjs';
 import { writeSection } from './report.mjs';
 
 const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
-const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 3);
+const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 1);
 const library = join(benchRoot, 'heroes-1000');
 const typed = 'lumen';
 
@@ -35,6 +35,7 @@ function windowPainting() {
     : 'as it chooses on this machine: on the CPU without GL compositing, there being no GPU render node';
 }
 
+const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * share))];
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const say = (text) => process.stdout.write(`# ${text}\n`);
 
@@ -77,10 +78,13 @@ function pageKeystrokes(text, done) {
   const afterNextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   (async () => {
     const times = [];
-    for (let length = 1; length <= text.length; length += 1) {
+    // Typed, emptied and typed again: the emptying brings every card back.
+    const steps = [...Array.from({ length: text.length }, (_, index) => text.slice(0, index + 1)), '',
+      ...Array.from({ length: text.length }, (_, index) => text.slice(0, index + 1))];
+    for (const value of steps) {
       await afterNextFrame();
       const started = performance.now();
-      field.value = text.slice(0, length);
+      field.value = value;
       field.dispatchEvent(new Event('input', { bubbles: true }));
       await afterNextFrame();
       times.push(performance.now() - started);
@@ -109,14 +113,37 @@ function pageOpenDetail(done) {
   requestAnimationFrame(check);
 }
 
+// The line the page shows while the host prepares thumbnails, or null.
+function pageThumbnailProgress() {
+  const line = document.getElementById('thumbnail-progress');
+  return line && !line.classList.contains('hidden') ? line.textContent : null;
+}
+
 // --- the hosts ----------------------------------------------------------------------------
 
-async function inWindow(cache) {
+const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// A cold start fills the thumbnail cache for the warm one: it waits until the host has
+// prepared every card's thumbnail (the page's progress line gone three times in a row).
+async function untilThumbnailsPrepared(name, read) {
+  for (let quiet = 0; quiet < 3;) {
+    const line = await read();
+    quiet = line === null ? quiet + 1 : 0;
+    if (line !== null) say(`${name}: ${line}`);
+    await pause(line === null ? 1000 : 10000);
+  }
+}
+
+async function inWindow(cache, { cold }) {
   const desktop = await startDesktop({ root: library, uiDir: join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache } });
   try {
     await desktop.browser.setTimeout({ script: 300000 });
     const run = (fn, ...args) => desktop.browser.executeAsync(fn, ...args);
     const screen = await run(pageFirstScreen);
+    if (cold) {
+      await untilThumbnailsPrepared('window', () => desktop.browser.execute(pageThumbnailProgress));
+      return screen;
+    }
     const keys = await run(pageKeystrokes, typed);
     const detail = await run(pageOpenDetail);
     return { ...screen, keys, detail };
@@ -125,7 +152,7 @@ async function inWindow(cache) {
   }
 }
 
-async function inBrowser(browser, cache) {
+async function inBrowser(browser, cache, { cold }) {
   const server = await startServer({ root: library, env: { XDG_CACHE_HOME: cache } });
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
   try {
@@ -137,6 +164,10 @@ async function inBrowser(browser, cache) {
     }), [fn.toString(), args]);
     const screen = await run(pageFirstScreen);
     await page.waitForFunction(() => document.body.dataset.started === 'true');
+    if (cold) {
+      await untilThumbnailsPrepared('browser', () => page.evaluate(pageThumbnailProgress));
+      return screen;
+    }
     const keys = await run(pageKeystrokes, typed);
     const detail = await run(pageOpenDetail);
     return { ...screen, keys, detail };
@@ -152,6 +183,7 @@ function summary(samples) {
     cold: median(samples.cold.map((s) => s.firstScreen)),
     firstKey: median(samples.warm.map((s) => s.keys[0])),
     laterKeys: median(samples.warm.flatMap((s) => s.keys.slice(1))),
+    laterKeysP95: percentile(samples.warm.flatMap((s) => s.keys.slice(1)), 0.95),
     detail: median(samples.warm.map((s) => s.detail)),
     pixelsPerCard: median(samples.warm.map((s) => s.pixelsPerCard)),
     bytesPerCard: median(samples.warm.map((s) => s.bytesPerCard ?? 0)),
@@ -168,14 +200,16 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
   try {
     // FIGURARIUM_BENCH_HOSTS=window measures one host only, for trying a change; no figures are written then.
     const only = process.env.FIGURARIUM_BENCH_HOSTS;
-    for (const [name, measure] of [['window', inWindow], ['browser', (cache) => inBrowser(browser, cache)]]) {
+    for (const [name, measure] of [['window', inWindow], ['browser', (cache, options) => inBrowser(browser, cache, options)]]) {
       if (only && only !== name) continue;
-      const warmCache = join(scratch, `${name}-warm`);
-      await measure(warmCache);
       for (let run = 0; run < runs; run += 1) {
-        const cold = await measure(join(scratch, `${name}-cold-${run}`));
+        // The cold start's cache, once it has every thumbnail, is the warm start's.
+        const cache = join(scratch, `${name}-${run}`);
+        say(`${name}: cold start ${run + 1} of ${runs}, then waiting for the thumbnails to be prepared`);
+        const cold = await measure(cache, { cold: true });
         hosts[name].cold.push(cold);
-        const warm = await measure(warmCache);
+        say(`${name}: cold first screen ${cold.firstScreen.toFixed(0)} ms; warm start ${run + 1} of ${runs}`);
+        const warm = await measure(cache, { cold: false });
         hosts[name].warm.push(warm);
         say(`${name}: pixels/card ${warm.pixelsPerCard.toFixed(2)}x, bytes/card ${warm.bytesPerCard ?? '?'}, warm ${warm.firstScreen.toFixed(0)} ms, cold ${cold.firstScreen.toFixed(0)} ms, keys ${warm.keys.map((k) => k.toFixed(0)).join(' ')} ms, detail ${warm.detail.toFixed(0)} ms, marks ${JSON.stringify(warm.marks)}`);
       }
@@ -192,14 +226,15 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
   writeSection('window-vs-browser', [
     '## The window against the browser',
     '',
-    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}"); a detail view from the click on the first card to a frame after its hero loaded. The window painted ${windowPainting()}. ${runs === 1 ? 'One start' : `Medians of ${runs} starts`} each (warm: the thumbnail cache the first, unmeasured start filled; cold: an empty cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
+    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}", emptying the field and typing it again: ${2 * typed.length + 1} keystrokes); a detail view from the click on the first card to a frame after its hero loaded. The window painted ${windowPainting()}. ${runs === 1 ? 'One start' : `Medians of ${runs} starts`} each (cold: an empty thumbnail cache; the window or tab then stays open until the host has prepared every card's thumbnail, and the warm start uses that cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
     '',
     '| measure (ms) | window | browser | window / browser | goal |',
     '|---|---|---|---|---|',
     row('first screen, warm thumbnail cache', 'warm', '≤ 800 ms, ≤ 1.2x'),
     row('first screen, cold thumbnail cache', 'cold', '≤ 2000 ms, ≤ 1.2x'),
     row('first search keystroke', 'firstKey', '≤ 16 ms, ≤ 1.2x'),
-    row('later keystrokes', 'laterKeys', '≤ 16 ms, ≤ 1.2x'),
+    row('later keystrokes, median', 'laterKeys', '≤ 16 ms, ≤ 1.2x'),
+    row('later keystrokes, 95th percentile', 'laterKeysP95', '≤ 16 ms, ≤ 1.2x'),
     row('open a detail view to its hero shown', 'detail', '≤ 150 ms, ≤ 1.2x'),
     '',
     `Per card on the first screen: decoded pixels ${w.pixelsPerCard.toFixed(2)}x (window) and ${b.pixelsPerCard.toFixed(2)}x (browser) the card image's own device pixels (goal ≤ 1.3x); ${b.bytesPerCard ? `${(b.bytesPerCard / 1024).toFixed(1)} KiB` : 'unknown'} per card in the browser (encoded body size; WebKit does not report it for its custom scheme).`,
