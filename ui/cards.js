@@ -19,7 +19,7 @@ import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { showEmptyLibraryNote } from './empty-library.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
-import { renditionSize, thumbnailSize } from './thumbnail-size.js';
+import { renditionBox, thumbnailSize } from './thumbnail-size.js';
 import { imageCount } from './sort-order.js';
 import { findState, libraryReading, visibleItems } from './visible-items.js';
 import { WindowedList } from './windowed-list.js';
@@ -111,7 +111,7 @@ function createCard(index, geometry) {
       ? elementFromMarkup(
           cardMarkup(
             items[index],
-            (url) => renditionSrc(url, geometry.itemWidth),
+            (url) => renditionSrc(url, geometry.itemWidth, geometry.itemWidth * CARD_IMAGE_ASPECT),
             cardImage(items[index]),
             placeholder,
             cardFacts(items[index]),
@@ -262,7 +262,8 @@ function measureBodyHeight() {
 
 // A wider or narrower window may need another size of prepared image.
 function followImageSize() {
-  const size = renditionSize(grid.layout.itemWidth, pixelRatio());
+  const box = renditionBox(grid.layout.itemWidth, grid.layout.itemWidth * CARD_IMAGE_ASPECT, pixelRatio());
+  const size = `${box.width}x${box.height}`;
   if (imageSize !== null && size !== imageSize) {
     imageSize = size;
     grid.rebuild();
