@@ -22,6 +22,7 @@ import { prepareCardThumbnails } from './thumbnail-progress.js';
 import { renditionBox, thumbnailSize } from './thumbnail-size.js';
 import { imageCount } from './sort-order.js';
 import { findState, libraryReading, visibleItems } from './visible-items.js';
+import { attachRubberBand } from './rubber-band.js';
 import { WindowedList } from './windowed-list.js';
 
 // The stylesheet may narrow cards for small windows through --card-min-width.
@@ -315,6 +316,21 @@ function ensureGrid(container) {
     }
   });
   onSelectionChanged(markSelectedCards);
+  let bandBase = new Set();
+  attachRubberBand({
+    grid,
+    count: () => shown.items.length,
+    onStart: (adding) => {
+      bandBase = adding ? new Set(currentSelection().names) : new Set();
+    },
+    onBand: (indices) => {
+      currentSelection().pickBand(
+        bandBase,
+        indices.map((index) => shown.items[index].name),
+      );
+      selectionChanged();
+    },
+  });
   container.addEventListener('keydown', onGridKeydown);
   container.addEventListener('focusin', (event) => {
     const card = event.target.closest?.('.card');
