@@ -242,10 +242,10 @@ const lines = [
   '',
   '| | page (ms) | floor (ms) | page / floor | goal |',
   '|---|---|---|---|---|',
-  `| select all 10,000 + add a tag (10,000 change_item_tags) vs 10,000 update_prompt | ${fixed(tagMs)} | ${fixed(tagFloorMs)} | ${ratio(tagMs, tagFloorMs)} | |`,
+  `| select all ${counted(CHARACTER_COUNT)} + add a tag (${counted(CHARACTER_COUNT)} change_item_tags) vs ${counted(CHARACTER_COUNT)} update_prompt | ${fixed(tagMs)} | ${fixed(tagFloorMs)} | ${ratio(tagMs, tagFloorMs)} | |`,
   `| filter by a tag, one keystroke, p95 (${samples.keystroke.length} keystrokes) | ${fixed(keyP95)} | ${fixed(keyFloorP95)} | ${ratio(keyP95, keyFloorP95)} | 16 ms: ${keyP95 <= 16 ? 'met' : 'NOT met'} |`,
-  `| Ctrl+A on 1,000, batch trash, until its toast, vs 1,000 trash_item | ${fixed(trashMs)} | ${fixed(trashFloorMs)} | ${ratio(trashMs, trashFloorMs)} | |`,
-  `| its undo (restore and rescan of each), vs 1,000 restore_from_trash | ${fixed(undoMs)} | ${fixed(restoreFloorMs)} | ${ratio(undoMs, restoreFloorMs)} | |`,
+  `| Ctrl+A on ${counted(TRASHED_COUNT)}, batch trash, until its toast, vs ${counted(TRASHED_COUNT)} trash_item | ${fixed(trashMs)} | ${fixed(trashFloorMs)} | ${ratio(trashMs, trashFloorMs)} | |`,
+  `| its undo (restore and rescan of each), vs ${counted(TRASHED_COUNT)} restore_from_trash | ${fixed(undoMs)} | ${fixed(restoreFloorMs)} | ${ratio(undoMs, restoreFloorMs)} | |`,
   '',
   'Reproduce: `bench/run organise` (or `node bench/organise.mjs`; FIGURARIUM_BENCH_RUNS sets the number of loads, FIGURARIUM_BENCH_DIR where the library is kept).',
 ];
