@@ -24,7 +24,6 @@ import {
   withType,
 } from './library-model.js';
 import { thumbnailsMarkup } from './markup.js';
-import { coverRenditionSize } from './thumbnail-size.js';
 import { state } from './state.js';
 import { showView } from './views.js';
 import { WindowedList } from './windowed-list.js';
@@ -42,30 +41,13 @@ function heroBox() {
   return box && box.width > 0 && box.height > 0 ? { width: box.width, height: box.height } : null;
 }
 
-// The hero asks for a rendition the size of its box, as cards do: the library's originals are
-// often several times the box's pixels, and decoding one took most of the time a detail view
-// needed to show. Without a laid-out box the original is shown.
+// The hero asks for a rendition filling its box, as cards do (the host crops it about the
+// centre, as the hero's cover does): the library's originals are often several times the
+// box's pixels, and decoding one took most of the time a detail view needed to show. Without
+// a laid-out box the original is shown.
 function heroSrc(url, box) {
-  return box ? renditionSrc(url, Math.max(box.width, box.height)) : assetSrc(url);
+  return box ? renditionSrc(url, box.width, box.height) : assetSrc(url);
 }
-
-// A rendition whose proportions leave the box's shorter side uncovered is replaced by one
-// that covers it.
-function sharpenHero() {
-  const hero = elements.detailHero;
-  const asked = Number(new URL(hero.currentSrc || hero.src, globalThis.location.href).searchParams.get('fit'));
-  const box = heroBox();
-  if (!asked || !box) {
-    return;
-  }
-  const ratio = globalThis.devicePixelRatio ?? 1;
-  const size = coverRenditionSize(box, { width: hero.naturalWidth, height: hero.naturalHeight }, asked, ratio);
-  if (size !== null && size > asked) {
-    hero.src = hero.src.replace(/([?&]fit=)\d+/, `$1${size}`);
-  }
-}
-
-let heroWatched = false;
 
 // The item's hero, or should it be unreadable the next Foundation image that is not.
 export function showItemHero(item) {
@@ -73,10 +55,6 @@ export function showItemHero(item) {
   const { detailHero, heroPlaceholder } = elements;
   if (heroImage) {
     if (detailHero) {
-      if (!heroWatched) {
-        heroWatched = true;
-        detailHero.addEventListener('load', sharpenHero);
-      }
       const box = heroBox();
       setFallbacks(detailHero, foundationImages(item).filter((url) => url !== heroImage).map((url) => heroSrc(url, box)));
       detailHero.src = heroSrc(heroImage, box);

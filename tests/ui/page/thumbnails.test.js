@@ -4,7 +4,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { heroImages, isPreparing, progressText } from '../../../ui/thumbnail-jobs.js';
-import { THUMBNAIL_SIZES, coverRenditionSize, renditionSize, thumbnailSize } from '../../../ui/thumbnail-size.js';
+import { THUMBNAIL_SIZES, renditionBox, renditionSize, thumbnailSize } from '../../../ui/thumbnail-size.js';
 import { translate } from '../../../ui/i18n.js';
 
 describe('the thumbnail size a box asks for', () => {
@@ -54,31 +54,14 @@ describe('the rendition size a card asks for', () => {
     }
   });
 
-  test('from 112 device pixels up a card decodes at most 1.3 times its own pixels', () => {
-    for (let box = 112; box <= 1024; box += 1) {
-      const size = renditionSize(box, 1);
-      assert.ok(size >= box && (size * size) / (box * box) <= 1.3, `${box}px gets ${size}`);
+  test('from 112 device pixels up a card of 4:3 decodes at most 1.3 times its own pixels', () => {
+    for (let width = 112; width <= 1024; width += 1) {
+      const height = (width * 3) / 4;
+      const box = renditionBox(width, height, 1);
+      assert.ok(box.width >= width && box.height >= height, `${width}x${height} gets ${box.width}x${box.height}`);
+      assert.ok((box.width * box.height) / (width * height) <= 1.3, `${width}x${height} gets ${box.width}x${box.height}`);
     }
-  });
-});
-
-describe('the rendition a cropped picture (the detail view\'s hero) needs', () => {
-  test('a larger one only when the loaded one leaves the box\'s shorter side uncovered', () => {
-    const tall = { width: 248, height: 450 };
-    const cases = [
-      // box, natural size loaded, size asked, device pixel ratio, answer
-      [tall, { width: 464, height: 464 }, 464, 1, null], // square: the box's longer side covers it
-      [tall, { width: 464, height: 309 }, 464, 1, 688], // landscape 3:2: its height must reach 450
-      [tall, { width: 309, height: 464 }, 464, 1, null], // portrait: its width 309 covers 248
-      [tall, { width: 928, height: 619 }, 928, 2, 1024], // at twice the density, within the largest size
-      [tall, { width: 300, height: 200 }, 464, 1, null], // the original, smaller than asked: nothing sharper
-      [tall, { width: 1024, height: 200 }, 1024, 1, null], // the largest size was asked already
-      [{ width: 0, height: 0 }, { width: 464, height: 309 }, 464, 1, null], // not laid out
-      [tall, { width: 0, height: 0 }, 464, 1, null], // not loaded
-    ];
-    for (const [box, natural, asked, ratio, answer] of cases) {
-      assert.equal(coverRenditionSize(box, natural, asked, ratio), answer, `${natural.width}x${natural.height} asked ${asked} at ${ratio}`);
-    }
+    assert.deepEqual(renditionBox(266, 199.5, 2), { width: 544, height: 400 });
   });
 });
 
