@@ -179,9 +179,9 @@ async function measure(browser, server) {
     if (!tagged.message.startsWith(`Tag “${tag}” added to ${counted(CHARACTER_COUNT)}`)) throw new Error(`the batch said "${tagged.message}"`);
     samples.tag.push(tagged.ms);
     say(`load ${load + 1}: tagged ${counted(CHARACTER_COUNT)} in ${fixed(tagged.ms)} ms`);
-    // The tag goes again while its toast still offers Undo, so the records stay as generated.
-    await page.evaluate(pageUndo);
-    say(`load ${load + 1}: tag undone; floor of update_prompt calls`);
+    // The tag stays (undoing it would cost as long again and measures nothing new): each
+    // run's tag is its own, so every call of the next run changes its record too.
+    say(`load ${load + 1}: floor of update_prompt calls`);
     samples.tagFloor.push(await page.evaluate(() => window.__floor.calls(window.__floor.names, (name) =>
       window.__FIGURARIUM__.invoke('update_prompt', { itemType: 'personen', itemName: name, shortPrompt: window.__floor.prompts[name] }))));
 
