@@ -53,6 +53,7 @@ before(async () => {
         voice: { voiceId: 'vc_1234567890abcdef' },
       },
       { name: 'Arko', shortPrompt: 'Tall man, dark hair, blue eyes' },
+      { name: 'Zora', shortPrompt: 'Grey-haired pilot', angles: ['one.png', 'two.png', 'three.png', 'four.png'] },
       ...extras,
     ],
     locations: [{ name: 'Raumschiff Kapella', shortPrompt: 'Futuristic ship interior', foundation: ['bridge.png'] }],
@@ -322,6 +323,63 @@ describe('small and default windows, in both languages', () => {
       });
     }
   }
+});
+
+// Every control of the viewer that shows, and whether a click at its centre reaches it.
+function viewerControlsReached(page) {
+  return page.evaluate(() => {
+    const controls = document.querySelectorAll('#lightbox button, #lightbox a, #lightbox input, #lightbox select');
+    return Array.from(controls).flatMap((control) => {
+      const box = control.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0 || getComputedStyle(control).visibility === 'hidden') {
+        return [];
+      }
+      const x = box.left + box.width / 2;
+      const y = box.top + box.height / 2;
+      if (x < 0 || y < 0 || x > innerWidth || y > innerHeight) {
+        return [];
+      }
+      const hit = document.elementFromPoint(x, y);
+      return [{ control: control.id || control.className, reached: hit === control || control.contains(hit) }];
+    });
+  });
+}
+
+describe('a toast over the image viewer', () => {
+  test('covers none of its controls at 800x600, with and without the information panel', async () => {
+    const page = await newPage(browser, null, { width: 800, height: 600 });
+    await page.addInitScript(() => localStorage.setItem('morvaleth-language', 'de'));
+    try {
+      await page.goto(server.url);
+      await waitForMainScreen(page);
+      await openCard(page, 'Zora');
+      await page.locator('.pane-nav-btn[data-section="angles"]').click();
+      await page.locator('#angles-gallery img').first().click();
+      await page.locator('#lightbox.active').waitFor();
+
+      for (const panel of [false, true]) {
+        if (panel) {
+          await page.locator('#lightbox-info-btn').click();
+          await page.locator('#lightbox-info:not(.hidden)').waitFor();
+        }
+        const before = await page.locator('#lightbox-name').textContent();
+        await page.locator('#lightbox-trash').click();
+        await page.locator('#trash-modal.active').waitFor();
+        await page.locator('#trash-confirm-btn').click();
+        // The viewer goes on with the next image while the toast offers Undo.
+        await page.locator('.toast', { hasText: before }).waitFor();
+        await page.waitForFunction((gone) => document.getElementById('lightbox-name').textContent !== gone, before);
+        assert.ok(await page.locator('#lightbox.active').isVisible());
+        await page.waitForFunction(() => !document.querySelector('.toast')?.getAnimations().length);
+        await screenshot(page, `size-800x600-de-viewer-toast${panel ? '-info' : ''}`);
+        const controls = await viewerControlsReached(page);
+        assert.ok(controls.some(({ control }) => control === 'lightbox-trash'), JSON.stringify(controls));
+        assert.deepEqual(controls.filter(({ reached }) => !reached), [], `covered with the panel ${panel ? 'open' : 'closed'}`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
 });
 
 describe('welcome screen sizes', () => {
