@@ -104,7 +104,7 @@ function recordingRows(browser) {
     error: row.querySelector('.recording-time').classList.contains('media-error'),
     playDisabled: row.querySelector('.recording-play-btn').disabled,
     button: row.querySelector('.recording-play-btn').textContent,
-    shown: row.dataset.shownTimes ? JSON.parse(row.dataset.shownTimes) : [],
+    shown: window.shownTimes?.[row.querySelector('.recording-name').textContent] ?? [],
   })));
 }
 
@@ -152,17 +152,22 @@ describe('recordings in the desktop window', () => {
 
   test('a played recording never shows a position past its length, and ends at length / length', async () => {
     const { browser } = app;
-    // Every text each label shows from here on, kept on its row.
+    // Every text each label shows from here on, by recording: watched on the list, as the
+    // section may draw its rows again.
     await browser.execute(() => {
-      for (const row of document.querySelectorAll('#voice-recordings-list .recording-row')) {
-        const label = row.querySelector('.recording-time');
-        const shown = [label.textContent];
-        row.dataset.shownTimes = JSON.stringify(shown);
-        new MutationObserver(() => {
-          shown.push(label.textContent);
-          row.dataset.shownTimes = JSON.stringify(shown);
-        }).observe(label, { childList: true, characterData: true, subtree: true });
-      }
+      window.shownTimes = {};
+      const list = document.getElementById('voice-recordings-list');
+      const note = () => {
+        for (const row of list.querySelectorAll('.recording-row')) {
+          const seen = (window.shownTimes[row.querySelector('.recording-name').textContent] ??= []);
+          const text = row.querySelector('.recording-time').textContent;
+          if (seen.at(-1) !== text) {
+            seen.push(text);
+          }
+        }
+      };
+      note();
+      new MutationObserver(note).observe(list, { childList: true, characterData: true, subtree: true });
     });
     for (const index of [0, 1]) {
       await eventually(async () => {
