@@ -53,6 +53,7 @@ export const ACTION_NAMES = Object.freeze([
   'initTTSSettings',
   // settings and update check
   'openSettings',
+  'showFolderChangeNote',
   'manualCheckForUpdates',
   'checkForUpdates',
   // the project view's video player

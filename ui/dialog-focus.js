@@ -70,13 +70,24 @@ function wantedControl(dialog) {
   return control?.isConnected && dialog.contains(control) ? control : null;
 }
 
-// On the last attempt a wanted control that never showed gives way to the
-// dialog's first control.
+// The dialog's first control in tab order, also while the fade still hides it:
+// controls without a transition of their own show a frame before the others,
+// and the focus must not land on one of them (a link halfway down, scrolling
+// the dialog's body) only because it showed first.
+function firstControl(dialog) {
+  const candidates = Array.from(dialog.querySelectorAll(FOCUSABLE)).filter(
+    (element) => element.tabIndex >= 0 && !element.closest('[inert], .hidden') && element.getClientRects().length > 0,
+  );
+  return tabOrder(candidates)[0] ?? null;
+}
+
+// On the last attempt a wanted or first control that never showed gives way
+// to the dialog's first control shown.
 function focusInto(dialog, attempts) {
   if (!isOpen(dialog) || dialog.contains(document.activeElement)) {
     return;
   }
-  const target = (attempts > 0 ? wantedControl(dialog) : null) ?? focusableIn(dialog)[0] ?? dialog;
+  const target = (attempts > 0 ? wantedControl(dialog) ?? firstControl(dialog) : null) ?? focusableIn(dialog)[0] ?? dialog;
   if (target === dialog) {
     dialog.tabIndex = -1;
   }

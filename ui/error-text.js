@@ -22,6 +22,7 @@ const REFUSALS = [
   [new RegExp(`^${QUOTED} already exists in (\\w+)$`, 'u'), 'refusalNameTaken'],
   [new RegExp(`^${QUOTED} is not in (\\w+)$`, 'u'), 'refusalNotInCategory'],
   [/^No root folder set$/u, 'refusalNoRoot'],
+  [/^The chosen folder does not exist$/u, 'refusalFolderMissing'],
 ];
 
 function nativeText(error) {

@@ -94,9 +94,10 @@ export class PromptCollector {
   }
 }
 
-export function promptProgressText(done, total, translate) {
+// `formatNumber` writes the counts as the page's language does ("1,000", "1.000").
+export function promptProgressText(done, total, translate, formatNumber = String) {
   if (!Number.isInteger(done) || !Number.isInteger(total) || done >= total) {
     return null;
   }
-  return translate('readingImagePrompts').replace('{done}', String(done)).replace('{total}', String(total));
+  return translate('readingImagePrompts').replace('{done}', formatNumber(done)).replace('{total}', formatNumber(total));
 }

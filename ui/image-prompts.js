@@ -7,7 +7,8 @@
 
 import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
-import { t } from './i18n.js';
+import { formatCount } from './find-state.js';
+import { currentLanguage, t } from './i18n.js';
 import { generationFacts } from './generation-terms.js';
 import { PromptCollector, kindsShownFirst, planImageReads, promptProgressText } from './image-prompt-jobs.js';
 import { imagePromptTexts } from './image-texts.js';
@@ -55,7 +56,7 @@ async function readInBackground(run, data, shownKind) {
     if (!isCurrent()) {
       return;
     }
-    showProgress(promptProgressText(done, total, t));
+    showProgress(promptProgressText(done, total, t, (number) => formatCount(number, currentLanguage)));
     const images = plan.images.slice(done, done + IMAGES_PER_CALL);
     const answer = images.length > 0 ? await invoke('read_image_prompts', { images }) : { prompts: {} };
     if (!isCurrent()) {

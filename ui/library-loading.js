@@ -8,11 +8,13 @@ import { renderCards } from './cards.js';
 import { DEMO_ROOT, createDemoLibrary } from './demo-library.js';
 import { elements } from './elements.js';
 import { hasBridge, invoke } from './bridge.js';
+import { errorText } from './error-text.js';
 import { t } from './i18n.js';
 import { libraryKeyedByFolder } from './item-identity.js';
 import { closeAllModals } from './modals.js';
 import { showMainApp } from './screens.js';
 import { state } from './state.js';
+import { showToast } from './toast.js';
 
 // A large library takes a while to scan: the refresh button spins meanwhile,
 // and the page stays usable.
@@ -56,34 +58,48 @@ export async function refreshData() {
   renderCards();
 }
 
+// What choosing a folder came to: { path } when one was chosen and the
+// library shown from it, { cancelled: true }, or { failed: text }; nothing in
+// the demo, which has no folders to choose.
 export async function selectFolder() {
   if (!hasBridge()) {
     alert(t('demoMode'));
     useDummyData();
     showMainApp();
-    return;
+    return null;
   }
   let path;
   try {
     path = await invoke('select_root_folder');
   } catch (error) {
     console.error('selectFolder: choosing a folder failed', error);
-    return;
+    return { failed: errorText(error) };
   }
   if (!path) {
-    return;
+    return { cancelled: true };
   }
   state.rootFolder = path;
   await loadData();
   showMainApp();
+  return { path };
 }
 
-// The settings dialog is opened again afterwards so it shows the root now in
-// force, also when the user cancelled.
+// A new library closes the settings and shows itself with a toast; a
+// cancelled or failed choice brings the settings back, saying why nothing
+// changed.
 export async function changeFolder() {
   closeAllModals();
-  await selectFolder();
+  const outcome = await selectFolder();
+  if (outcome?.path) {
+    showToast(t('libraryFolderChanged').replace('{folder}', () => outcome.path));
+    return;
+  }
   if (state.rootFolder) {
     runAction('openSettings');
+    if (outcome?.failed) {
+      runAction('showFolderChangeNote', t('folderChangeFailed').replace('{reason}', () => outcome.failed), true);
+    } else if (outcome?.cancelled) {
+      runAction('showFolderChangeNote', t('folderNotChanged'), false);
+    }
   }
 }

@@ -15,10 +15,23 @@ export function folderNote(item) {
   return folderDiffers(item) ? t('folderNameDiffers').replace('{folder}', item.name) : null;
 }
 
+// A name too long for its card is cut before its last word, not at its end:
+// names of one series ("Figure 0041", "Figure 0042", "Summer, part 2") differ
+// there, so that word stays in sight. A last word longer than this is cut as
+// the rest.
+const KEPT_LAST_WORD = 10;
+
+export function titleParts(name) {
+  const match = new RegExp(`^(.*\\S)(\\s+\\S{1,${KEPT_LAST_WORD}})$`, 'u').exec(name);
+  return match ? [match[1], match[2]] : [name, ''];
+}
+
 function cardTitleMarkup(item) {
   const note = folderNote(item);
   const marked = note === null ? '' : ` folder-differs" title="${escapeAttribute(note)}`;
-  return `<h3 class="card-title${marked}">${escapeHtml(shownName(item))}</h3>`;
+  const [head, tail] = titleParts(shownName(item));
+  return `<h3 class="card-title${marked}"><span class="card-title-head">${escapeHtml(head)}</span>`
+    + `<span class="card-title-tail">${escapeHtml(tail)}</span></h3>`;
 }
 
 // Images below the fold are only fetched when they come near the viewport.

@@ -3,20 +3,18 @@
 // item's short prompt.
 
 import { provideAction, runAction } from './actions.js';
-import { hasBridge, invoke, serviceSettings } from './bridge.js';
+import { serviceSettings } from './bridge.js';
 import { currentLanguage, t } from './i18n.js';
 import { closeModal, openModal } from './modals.js';
+import { replaceShortPromptUndoably } from './prompt-history.js';
 import { state } from './state.js';
-import { showToast } from './toast.js';
 import { replaceFieldText } from './undo-notice.js';
-import { forgetSearchIndex } from './visible-items.js';
 
 const MODAL_ID = 'prompt-generator-modal';
 const CONTAINER_ID = 'prompt-generator-container';
 const LOCATION_MODAL_ID = 'location-generator-modal';
 const LOCATION_CONTAINER_ID = 'location-generator-container';
 const NEW_CHARACTER_PROMPT_ID = 'person-prompt';
-const FOUNDATION_PROMPT_ID = 'foundation-prompt-display';
 const SETUP_PROMPT_ID = 'setup-short-prompt';
 
 function byId(id) {
@@ -40,36 +38,19 @@ function applyToNewCharacter(prompt) {
   replaceFieldText(byId(NEW_CHARACTER_PROMPT_ID), prompt);
 }
 
-// The item and its kind are taken when the user applies, and the answer is
-// written back to that item even if another one is open by then.
+// The item is taken when the user applies, and the answer is written back to
+// that item even if another one is open by then. The toast says what happened
+// and offers Undo through the page's one undo history; a refused save puts
+// the prompt on disk back on display and says why.
 async function applyToCurrentItem(prompt) {
   const item = state.currentItem;
   if (!item) {
     return;
   }
-  const itemType = state.currentTab;
-  const display = byId(FOUNDATION_PROMPT_ID);
-  if (display) {
-    display.textContent = prompt;
-  }
-  if (!hasBridge()) {
+  const message = t((item.shortPrompt ?? '') === '' ? 'shortPromptSet' : 'shortPromptReplaced');
+  if (!(await replaceShortPromptUndoably(prompt, message))) {
     return;
   }
-  try {
-    await invoke('update_prompt', { itemType, itemName: item.name, shortPrompt: prompt });
-  } catch (error) {
-    console.error('openPromptGenerator: update_prompt failed:', error);
-    return;
-  }
-  item.shortPrompt = prompt;
-  // The list record too, so that opening the item again before the next scan
-  // shows the prompt that is on disk.
-  const record = state.data?.[itemType]?.find((entry) => entry.name === item.name);
-  if (record) {
-    record.shortPrompt = prompt;
-  }
-  forgetSearchIndex();
-  showToast(t('saved'));
   if (state.currentItem === item) {
     // The replaced saved prompt stays in the history; text typed into the
     // set-up field but not saved is offered back.

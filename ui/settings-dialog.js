@@ -11,7 +11,22 @@ function byId(id) {
   return document.getElementById(id);
 }
 
+// Why the library folder stayed as it was, under the folder buttons; every
+// opening starts without it.
+export function showFolderChangeNote(text, isError = false) {
+  const note = byId('folder-change-note');
+  if (!note) {
+    return;
+  }
+  note.textContent = text ?? '';
+  note.classList.toggle('hidden', !text);
+  note.classList.toggle('form-error', Boolean(text) && isError);
+  note.classList.toggle('form-hint', Boolean(text) && !isError);
+  note.setAttribute('role', isError ? 'alert' : 'status');
+}
+
 export function openSettings() {
+  showFolderChangeNote(null);
   byId('settings-language-select').value = currentLanguage;
   byId('current-folder-path').textContent = state.rootFolder || '-';
   byId('settings-current-version').textContent = appVersion();
@@ -28,4 +43,5 @@ export function openSettings() {
 // The dialog's controls are wired with the page's other controls.
 export function setupSettingsDialog() {
   provideAction('openSettings', openSettings);
+  provideAction('showFolderChangeNote', showFolderChangeNote);
 }

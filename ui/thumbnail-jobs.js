@@ -14,13 +14,14 @@ export function isPreparing(progress) {
   return done + failed < total;
 }
 
-export function progressText(progress, translate) {
+// `formatNumber` writes the counts as the page's language does ("1,000", "1.000").
+export function progressText(progress, translate, formatNumber = String) {
   if (!isPreparing(progress)) {
     return null;
   }
   return translate('preparingThumbnails')
-    .replace('{done}', String(progress.done + progress.failed))
-    .replace('{total}', String(progress.total));
+    .replace('{done}', formatNumber(progress.done + progress.failed))
+    .replace('{total}', formatNumber(progress.total));
 }
 
 // Hero images of the items, each once, in list order.

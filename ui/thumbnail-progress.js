@@ -4,7 +4,8 @@
 // are served as they are asked for.
 
 import { prepareThumbnails, thumbnailProgress } from './bridge.js';
-import { t } from './i18n.js';
+import { formatCount } from './find-state.js';
+import { currentLanguage, t } from './i18n.js';
 import { heroImages, progressText } from './thumbnail-jobs.js';
 
 const POLL_INTERVAL_MS = 500;
@@ -65,7 +66,7 @@ async function followProgress() {
   polling = true;
   try {
     for (;;) {
-      const text = progressText(await thumbnailProgress(), t);
+      const text = progressText(await thumbnailProgress(), t, (number) => formatCount(number, currentLanguage));
       showProgress(text);
       if (text === null) {
         return;

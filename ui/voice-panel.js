@@ -11,11 +11,12 @@ import { showVoiceBadge } from './detail-view.js';
 import { errorText } from './error-text.js';
 import { currentLanguage, t } from './i18n.js';
 import { downloadTTSAudio, generateTTS, initTTSSettings } from './speech-preview.js';
+import { clockText } from './media-time.js';
 import { state } from './state.js';
 import { showToast } from './toast.js';
 import { showVoiceRecordings } from './voice-recordings.js';
 import {
-  AUDIO_FILE_FILTER, FOUNDATION_FILENAME, buildVoiceSheet, formatDuration,
+  AUDIO_FILE_FILTER, FOUNDATION_FILENAME, buildVoiceSheet,
   hasVoiceId, progressPercent, recordingFilename, seekPosition, shortVoiceId, withUploadedRecording,
 } from './voice-sheet.js';
 
@@ -227,7 +228,7 @@ function resetAudioProgress() {
   }
   const label = byId('audio-duration');
   if (label) {
-    label.textContent = formatDuration(0);
+    label.textContent = clockText(0);
   }
 }
 
@@ -242,7 +243,7 @@ function updateAudioProgress() {
 function updateAudioDuration() {
   const label = byId('audio-duration');
   if (label && state.audioElement) {
-    label.textContent = formatDuration(state.audioElement.duration);
+    label.textContent = clockText(state.audioElement.duration);
   }
 }
 

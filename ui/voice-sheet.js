@@ -95,14 +95,6 @@ function knownDuration(duration) {
   return Number.isFinite(duration) && duration > 0;
 }
 
-// Whole minutes, a colon and two-digit seconds; an unknown length reads 0:00.
-export function formatDuration(seconds) {
-  const whole = Number.isFinite(seconds) && seconds > 0 ? Math.floor(seconds) : 0;
-  const minutes = Math.floor(whole / 60);
-  const rest = whole % 60;
-  return `${minutes}:${String(rest).padStart(2, '0')}`;
-}
-
 export function progressPercent(currentTime, duration) {
   if (!knownDuration(duration)) {
     return 0;

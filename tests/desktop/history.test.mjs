@@ -1,6 +1,8 @@
 // Going back in the desktop window as in a browser: Alt+Left and the mouse's back
 // button return to the view before, with real X input through the X server (the
-// button never reaches the page: the window handles it).
+// button never reaches the page: the window handles it). And the keyboard's other
+// ways through the window: the skip link as the first Tab stop, plain Left and Right
+// between items in a detail view.
 
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -73,5 +75,35 @@ describe('going back in the desktop window', () => {
     await eventually(async () =>
       assert.deepEqual(await shownView(browser), { hash: '#/characters', tab: 'personen', home: true, detail: null }),
     );
+  });
+
+  test('the first Tab stop is the skip link, and Enter on it puts the focus on the cards', async () => {
+    const { browser } = app;
+    await eventually(async () => assert.equal((await shownView(browser)).home, true));
+    await browser.execute(() => {
+      document.activeElement?.blur();
+      window.scrollTo(0, 0);
+    });
+    realKey('Tab');
+    await eventually(async () => assert.deepEqual(
+      await browser.execute(() => ({ id: document.activeElement.id, text: document.activeElement.textContent })),
+      { id: 'skip-to-cards', text: 'Skip to the cards' },
+    ));
+    realKey('Return');
+    await eventually(async () => assert.equal(
+      await browser.execute(() => document.activeElement.closest('#cards-container .card:not(.add-new)')?.dataset.name ?? null),
+      'Orrin',
+    ));
+  });
+
+  test('plain Left and Right step between the items of a detail view', async () => {
+    const { browser } = app;
+    await browser.execute(() => document.querySelector('#cards-container .card[data-name="Orrin"]').click());
+    await eventually(async () => assert.equal((await shownView(browser)).detail, 'Orrin'));
+    await browser.execute(() => document.activeElement?.blur());
+    realKey('Right');
+    await eventually(async () => assert.equal((await shownView(browser)).detail, 'Vicki'));
+    realKey('Left');
+    await eventually(async () => assert.equal((await shownView(browser)).detail, 'Orrin'));
   });
 });

@@ -2,13 +2,14 @@
 // mediaSrc points them at the window's own token-protected loopback server.
 
 import assert from 'node:assert/strict';
-import { writeFile } from 'node:fs/promises';
+import { execFileSync } from 'node:child_process';
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { silentWav } from '../e2e/support/fake-elevenlabs.mjs';
 import { makeTempDir, removeDir, writeLibrary } from '../e2e/support/library.mjs';
-import { inPage, startDesktop } from './support/desktop.mjs';
+import { REPO, eventually, inPage, pointAt, realKey, startDesktop } from './support/desktop.mjs';
 
 function assetUrl(filePath) {
   return `asset://localhost/${encodeURIComponent(filePath)}`;
@@ -80,5 +81,135 @@ describe('media in the desktop window', () => {
       window.__FIGURARIUM__.mediaSrc('blob:figurarium://app/1234'),
     ]);
     assert.deepEqual(unchanged, ['assets/demo.mp3', 'blob:figurarium://app/1234']);
+  });
+});
+
+// A real MP3 as an encoder writes it: frames without a length header, so the window's
+// media backend estimates the length from the first frames.
+function writeToneMp3(file, seconds) {
+  const rate = 44100;
+  const perBuffer = 1024;
+  execFileSync('gst-launch-1.0', [
+    '-q', 'audiotestsrc', `num-buffers=${Math.ceil((seconds * rate) / perBuffer)}`, `samplesperbuffer=${perBuffer}`, 'wave=ticks',
+    '!', `audio/x-raw,rate=${rate},channels=1`, '!', 'audioconvert', '!', 'lamemp3enc', 'target=quality', 'quality=2',
+    '!', 'filesink', `location=${file}`,
+  ], { stdio: 'inherit', timeout: 30000 });
+}
+
+// The labels of every recording row, and every text each showed since the watch began.
+function recordingRows(browser) {
+  return browser.execute(() => [...document.querySelectorAll('#voice-recordings-list .recording-row')].map((row) => ({
+    name: row.querySelector('.recording-name').textContent,
+    time: row.querySelector('.recording-time').textContent,
+    error: row.querySelector('.recording-time').classList.contains('media-error'),
+    playDisabled: row.querySelector('.recording-play-btn').disabled,
+    button: row.querySelector('.recording-play-btn').textContent,
+    shown: window.shownTimes?.[row.querySelector('.recording-name').textContent] ?? [],
+  })));
+}
+
+function seconds(clock) {
+  const [minutes, rest] = clock.split(':').map(Number);
+  return minutes * 60 + rest;
+}
+
+describe('recordings in the desktop window', () => {
+  let library;
+  let app;
+
+  before(async () => {
+    library = await makeTempDir('figurarium-desktop-recordings-');
+    await writeLibrary(library, { characters: [{ name: 'Vicki' }] });
+    const voice = path.join(library, 'Characters', 'Vicki', 'Voice');
+    await mkdir(voice, { recursive: true });
+    // A hair under three seconds: the media backend's last position may land a hair past it.
+    await writeFile(path.join(voice, 'a three seconds.wav'), silentWav(2.99));
+    writeToneMp3(path.join(voice, 'b three seconds.mp3'), 3);
+    await writeFile(path.join(voice, 'c broken.mp3'), Buffer.from('not an mp3 at all, only a few bytes'));
+    app = await startDesktop({ root: library, uiDir: path.join(REPO, 'ui') });
+    const { browser } = app;
+    await browser.waitUntil(
+      () => browser.execute(() => document.querySelector('#cards-container .card[data-name="Vicki"]') !== null),
+      { timeout: 15000, timeoutMsg: 'the card did not appear' },
+    );
+    await browser.execute(() => document.querySelector('#cards-container .card[data-name="Vicki"]').click());
+    await browser.waitUntil(() => browser.execute(() => document.getElementById('nav-voice') !== null
+      && !document.getElementById('detail-view').classList.contains('hidden')), { timeout: 10000 });
+    await browser.execute(() => document.getElementById('nav-voice').click());
+    await browser.waitUntil(
+      () => browser.execute(() => document.querySelectorAll('#voice-recordings-list .recording-row').length === 3),
+      { timeout: 10000, timeoutMsg: 'the three recordings were not listed' },
+    );
+    // Playback needs a user's gesture: real keys, which go to the window under the pointer.
+    const box = await browser.execute(() => ({ x: window.screenX, y: window.screenY, width: innerWidth, height: innerHeight }));
+    pointAt(box.x + box.width / 2, box.y + box.height / 2);
+  });
+
+  after(async () => {
+    await app?.stop();
+    await removeDir(library);
+  });
+
+  test('a played recording never shows a position past its length, and ends at length / length', async () => {
+    const { browser } = app;
+    // Every text each label shows from here on, by recording: watched on the list, as the
+    // section may draw its rows again.
+    await browser.execute(() => {
+      window.shownTimes = {};
+      const list = document.getElementById('voice-recordings-list');
+      const note = () => {
+        for (const row of list.querySelectorAll('.recording-row')) {
+          const seen = (window.shownTimes[row.querySelector('.recording-name').textContent] ??= []);
+          const text = row.querySelector('.recording-time').textContent;
+          if (seen.at(-1) !== text) {
+            seen.push(text);
+          }
+        }
+      };
+      note();
+      new MutationObserver(note).observe(list, { childList: true, characterData: true, subtree: true });
+    });
+    for (const index of [0, 1]) {
+      await eventually(async () => {
+        const row = (await recordingRows(browser))[index];
+        assert.equal(row.time, '0:00 / 0:03', `${row.name} knows its length before playing`);
+      }, { timeoutMs: 15000 });
+      await browser.execute((at) => document.querySelectorAll('.recording-play-btn')[at].focus(), index);
+      realKey('space');
+      await eventually(async () => {
+        const row = (await recordingRows(browser))[index];
+        assert.ok(row.shown.some((text) => text.startsWith('0:01')), `${row.name} is playing: ${row.shown}`);
+        assert.equal(row.button, '▶', `${row.name} ended`);
+        const [position, length] = row.time.split(' / ');
+        assert.equal(position, length, `${row.name} ends at its length`);
+      }, { timeoutMs: 30000, intervalMs: 200 });
+      const row = (await recordingRows(browser))[index];
+      assert.equal(row.time, '0:03 / 0:03', row.name);
+      for (const text of row.shown) {
+        const [position, length] = text.split(' / ');
+        assert.ok(seconds(position) <= seconds(length), `${row.name} showed ${text}`);
+      }
+    }
+  });
+
+  test('a file that cannot be played says so, in the page\'s language', async () => {
+    const { browser } = app;
+    await eventually(async () => {
+      const broken = (await recordingRows(browser))[2];
+      assert.deepEqual(
+        { time: broken.time, error: broken.error, playDisabled: broken.playDisabled },
+        { time: 'This file cannot be played (damaged or in an unknown format).', error: true, playDisabled: true },
+      );
+    }, { timeoutMs: 15000 });
+    await browser.execute(() => {
+      const select = document.getElementById('settings-language-select');
+      select.value = 'de';
+      select.dispatchEvent(new Event('change'));
+    });
+    const broken = (await recordingRows(browser))[2];
+    assert.equal(broken.time, 'Diese Datei lässt sich nicht abspielen (beschädigt oder in einem unbekannten Format).');
+    const playable = (await recordingRows(browser))[0];
+    assert.equal(playable.error, false);
+    assert.equal(playable.playDisabled, false);
   });
 });

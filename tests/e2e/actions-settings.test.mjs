@@ -3,7 +3,7 @@
 
 import { after, before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import { eventually, isActive, openApp, shoot, startLibraryServer } from './support/actions-support.mjs';
@@ -318,34 +318,66 @@ describe('changing the library root', () => {
     assert.equal(await isActive(page, '#settings-modal'), false);
   }
 
-  test('Change Folder shows the new library and reopens the settings on it; cancelling keeps it', async () => {
+  // Goes to the folder in the picker and waits for its listing to show the entry.
+  async function pickFolder(page, folder, entry) {
+    // The picker's first listing fills the path field; typing before that would be overwritten.
+    await page.locator('.host-picker-list [role="option"]').first().waitFor();
+    await page.locator('.host-picker-path').fill(folder);
+    await page.locator('.host-picker-path').press('Enter');
+    await page.locator('.host-picker [role="option"]', { hasText: entry }).waitFor();
+  }
+
+  async function folderNote(page) {
+    return page.evaluate(() => {
+      const note = document.getElementById('folder-change-note');
+      return { text: note.textContent, shown: !note.classList.contains('hidden'), error: note.classList.contains('form-error') };
+    });
+  }
+
+  test('Change Folder closes the settings on the new library; a cancelled or failed choice keeps them open and says why', async () => {
     const { page, alerts } = await openApp(browser, server);
+    const doomed = await makeTempDir('figurarium-doomed-library-');
+    await mkdir(path.join(doomed, 'inner'));
     try {
       await openSettings(page);
       await changeFolder(page);
-      // The picker's first listing fills the path field; typing before that would be overwritten.
-      await page.locator('.host-picker-list [role="option"]').first().waitFor();
-      await page.locator('.host-picker-path').fill(other);
-      await page.locator('.host-picker-path').press('Enter');
-      await page.locator('.host-picker [role="option"]', { hasText: 'Characters' }).waitFor();
+      await pickFolder(page, other, 'Characters');
       await page.locator('.host-picker-choose').click();
 
-      await page.locator('#settings-modal.active').waitFor();
-      assert.equal(await text(page, '#current-folder-path'), other);
+      await page.locator('.toast', { hasText: `Library folder changed to ${other}` }).waitFor();
+      assert.equal(await isActive(page, '#settings-modal'), false);
+      await eventually(async () => assert.deepEqual(
+        await page.locator('#cards-container .card:not(.add-new) .card-title').allTextContents(), ['Orla']));
       assert.equal(await storedRoot(), other);
       await shoot(page, 'actions-settings-after-change');
-      await page.keyboard.press('Escape');
-      assert.deepEqual(await page.locator('#cards-container .card:not(.add-new) .card-title').allTextContents(), ['Orla']);
 
       await openSettings(page);
+      assert.equal(await text(page, '#current-folder-path'), other);
+      assert.equal((await folderNote(page)).shown, false);
       await changeFolder(page);
       await page.locator('.host-picker-cancel').click();
       await page.locator('#settings-modal.active').waitFor();
       assert.equal(await text(page, '#current-folder-path'), other);
+      assert.deepEqual(await folderNote(page), {
+        text: 'No folder was chosen: the library folder stays as it was.', shown: true, error: false,
+      });
+
+      // The folder goes while the picker shows it: the host refuses it.
+      await changeFolder(page);
+      await pickFolder(page, doomed, 'inner');
+      await removeDir(doomed);
+      await page.locator('.host-picker-choose').click();
+      await page.locator('#settings-modal.active').waitFor();
+      assert.deepEqual(await folderNote(page), {
+        text: 'The library folder stays as it was: The chosen folder does not exist', shown: true, error: true,
+      });
+      assert.equal(await text(page, '#current-folder-path'), other);
       assert.equal(await storedRoot(), other);
+      await shoot(page, 'actions-settings-change-failed');
       assert.deepEqual(alerts, []);
     } finally {
       await page.close();
+      await removeDir(doomed);
     }
   });
 });

@@ -152,8 +152,7 @@ describe('reading the prompts inside images in the background', () => {
       await page.locator('.host-picker-path').press('Enter');
       await page.locator('.host-picker [role="option"]', { hasText: 'Characters' }).waitFor();
       await page.locator('.host-picker-choose').click();
-      await page.locator('#settings-modal.active').waitFor();
-      await page.keyboard.press('Escape');
+      await page.locator('.toast', { hasText: 'Library folder changed to' }).waitFor();
       await waitForSearch(page, 'personen', 'someone', ['Vicki']);
       await waitForSearch(page, 'orte', 'kraken', []);
       releaseReads();

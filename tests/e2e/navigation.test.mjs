@@ -483,6 +483,22 @@ describe('the keyboard', () => {
     }
   });
 
+  test('a dialog that asks for no control puts the focus on its first one, its body not scrolled', async () => {
+    // Settings at 800 x 600: its body scrolls, and its link shows a frame before its buttons.
+    const { page } = await openAt('', { width: 800, height: 600 });
+    try {
+      await page.locator('#settings-btn').click();
+      await page.locator('#settings-modal.active').waitFor();
+      await page.waitForFunction(() => document.getElementById('settings-modal').contains(document.activeElement));
+      assert.deepEqual(await page.evaluate(() => ({
+        focused: document.activeElement.className,
+        scrolled: document.querySelector('#settings-modal .modal-body').scrollTop,
+      })), { focused: 'modal-close', scrolled: 0 });
+    } finally {
+      await page.close();
+    }
+  });
+
   test('dialogs and the viewer keep the focus inside and give it back where it was', async () => {
     const { page } = await openAt();
     const insideActiveDialog = () =>

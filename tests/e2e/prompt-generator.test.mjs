@@ -73,6 +73,23 @@ async function switchLanguage(page, language) {
   await page.locator('#settings-modal.active').waitFor({ state: 'detached' }).catch(() => {});
 }
 
+async function waitForStoredPrompt(expected) {
+  let meta;
+  for (const deadline = Date.now() + 30000; Date.now() < deadline;) {
+    meta = await readMeta(CHARACTER);
+    if (meta.shortPrompt === expected) {
+      return;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(meta.shortPrompt, expected);
+}
+
+function waitForShownPrompt(page, expected) {
+  return page.waitForFunction((text) => document.getElementById('setup-short-prompt')?.value === text
+    || document.getElementById('foundation-prompt-display')?.textContent === text, expected);
+}
+
 async function screenshot(page, name) {
   await mkdir(ARTIFACTS_DIR, { recursive: true });
   await page.locator('#prompt-generator-modal .modal').evaluate((modal) => {
@@ -168,21 +185,30 @@ describe('appearance prompt generator', () => {
       await page.waitForFunction(() => document.getElementById('cpg-copy-btn').textContent === '📋 Kopieren',
         null, { timeout: 4000 });
 
-      // Apply saves it as the character's short prompt and closes only the generator.
+      // Apply saves it as the character's short prompt, closes only the generator and says
+      // so with an Undo.
       await page.locator('#cpg-apply-btn').click();
       await page.locator('#prompt-generator-modal:not(.active)').waitFor({ state: 'attached' });
       assert.ok(!(await page.locator('#prompt-generator-modal').evaluate((modal) => modal.classList.contains('active'))));
-      let meta;
-      for (let attempt = 0; attempt < 50; attempt += 1) {
-        meta = await readMeta(CHARACTER);
-        if (meta.shortPrompt === randomized) {
-          break;
-        }
-        await page.waitForTimeout(100);
-      }
-      assert.equal(meta.shortPrompt, randomized);
-      await page.waitForFunction((expected) => document.getElementById('setup-short-prompt')?.value === expected
-        || document.getElementById('foundation-prompt-display')?.textContent === expected, randomized);
+      await page.locator('.toast', { hasText: 'Kurz-Prompt festgelegt' }).waitFor();
+      assert.equal(await page.locator('.toast .toast-action').textContent(), 'Rückgängig');
+      await waitForStoredPrompt(randomized);
+      await waitForShownPrompt(page, randomized);
+
+      // Applied again over a prompt it replaces; Undo puts the one before back.
+      await switchLanguage(page, 'en');
+      await openGeneratorFromFoundation(page);
+      await select(page, 'hairStyle').selectOption('bald');
+      const bald = await promptText(page);
+      assert.notEqual(bald, randomized);
+      await page.locator('#cpg-apply-btn').click();
+      await page.locator('.toast', { hasText: 'Short prompt replaced' }).waitFor();
+      await waitForStoredPrompt(bald);
+      await waitForShownPrompt(page, bald);
+      await page.locator('.toast .toast-action', { hasText: 'Undo' }).click();
+      await page.locator('.toast', { hasText: 'Undone: Short prompt replaced' }).waitFor();
+      await waitForStoredPrompt(randomized);
+      await waitForShownPrompt(page, randomized);
       assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();

@@ -555,7 +555,7 @@ describe('sheets that cannot be read or arrive late', () => {
 });
 
 describe('reference recording', () => {
-  // Vicki's recording is the 1.5 s take uploaded on her way to a voice.
+  // Vicki's recording is the 1.5 s take uploaded on her way to a voice (its length reads 0:02, rounded).
   test('plays with its progress and length, and the slider seeks', async () => {
     const { page } = await openApp(browser, server);
     try {
@@ -564,7 +564,7 @@ describe('reference recording', () => {
       await page.locator('.setup-optional summary').click();
       await page.locator('#audio-player:not(.hidden)').waitFor();
       assert.equal(await page.locator('#audio-filename').textContent(), 'foundation.mp3');
-      await page.waitForFunction(() => document.getElementById('audio-duration').textContent === '0:01');
+      await page.waitForFunction(() => document.getElementById('audio-duration').textContent === '0:02');
 
       await page.locator('#audio-play-btn').click();
       assert.equal(await page.locator('#audio-play-btn').textContent(), '⏸');

@@ -98,7 +98,10 @@ describe('start without a library root', () => {
         await writeFile(path.join(plain, name), pngBytes());
       }
       const page = await newPage(browser, server.url);
+      // The settings button answers once start-up has wired the page.
+      await waitForMainScreen(page);
       await page.locator('#settings-btn').click();
+      await page.locator('#settings-modal.active').waitFor();
       await page.locator('#change-folder-btn').click();
       await pickInHostPicker(page, plain);
       const note = page.locator('#library-empty-note:not(.hidden)');

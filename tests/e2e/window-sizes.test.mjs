@@ -5,9 +5,11 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
 
 import { launchBrowser, newPage, screenshot } from './support/browser.mjs';
-import { makeTempDir, writeLibrary } from './support/library.mjs';
+import { makeTempDir, pngWithParameters, writeLibrary } from './support/library.mjs';
 import { openCard, revealCard, switchToTab, waitForMainScreen } from './support/page-helpers.mjs';
 import { startServer } from './support/server.mjs';
 
@@ -53,6 +55,7 @@ before(async () => {
         voice: { voiceId: 'vc_1234567890abcdef' },
       },
       { name: 'Arko', shortPrompt: 'Tall man, dark hair, blue eyes' },
+      { name: 'Zora', shortPrompt: 'Grey-haired pilot', angles: ['first.png', 'second.png', 'third.png'] },
       ...extras,
     ],
     locations: [{ name: 'Raumschiff Kapella', shortPrompt: 'Futuristic ship interior', foundation: ['bridge.png'] }],
@@ -66,6 +69,10 @@ before(async () => {
       },
     ],
   });
+  // An angle carrying its generation data, whose prompt the viewer's panel can take over.
+  await writeFile(path.join(root, 'Characters', 'Zora', 'Angles', 'first.png'), pngWithParameters(
+    'grey-haired pilot in a worn flight jacket, cockpit light\nNegative prompt: blurry\nSteps: 20, Sampler: Euler, Seed: 7, Size: 64x48',
+  ));
   server = await startServer({ root });
   browser = await launchBrowser();
 });
@@ -322,6 +329,70 @@ describe('small and default windows, in both languages', () => {
       });
     }
   }
+});
+
+describe('a toast over the image viewer', () => {
+  test('covers none of its controls at 800x600, with and without the information panel', async () => {
+    const page = await newPage(browser, null, { width: 800, height: 600 });
+    await page.addInitScript(() => localStorage.setItem('morvaleth-language', 'de'));
+    try {
+      await page.goto(server.url);
+      await waitForMainScreen(page);
+      await openCard(page, 'Zora');
+      await page.locator('.pane-nav-btn[data-section="angles"]').click();
+      await page.locator('#angles-gallery img').first().click();
+      await page.locator('#lightbox.active').waitFor();
+      await page.locator('#lightbox-info-btn').click();
+      await page.locator('#info-use-prompt').waitFor();
+
+      // All in one go inside the page, while the toast is sure to be shown: the prompt
+      // taken over (its toast offers Undo), the controls tried with the panel open, then
+      // with it closed.
+      const result = await page.evaluate(async () => {
+        const reached = () => Array.from(document.querySelectorAll('#lightbox button'), (control) => {
+          const box = control.getBoundingClientRect();
+          const x = box.left + box.width / 2;
+          const y = box.top + box.height / 2;
+          // The panel scrolls: a control scrolled out of its view is not in reach anyway.
+          const panel = control.closest('.lightbox-info')?.getBoundingClientRect();
+          if (box.width === 0 || box.height === 0 || getComputedStyle(control).visibility === 'hidden'
+            || (panel && (y < panel.top || y > panel.bottom))) {
+            return null;
+          }
+          const hit = document.elementFromPoint(x, y);
+          return { control: control.id || control.className, reached: hit === control || control.contains(hit) };
+        }).filter(Boolean);
+        const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        document.getElementById('info-use-prompt').click();
+        const toast = await new Promise((resolve) => {
+          const look = () => {
+            const shown = document.querySelector('.toast');
+            if (shown) {
+              resolve(shown);
+            } else {
+              requestAnimationFrame(look);
+            }
+          };
+          look();
+        });
+        await Promise.all(toast.getAnimations().map((animation) => animation.finished));
+        await frames();
+        const withPanel = reached();
+        document.getElementById('lightbox-info-btn').click();
+        await frames();
+        return { toast: toast.textContent, shown: toast.isConnected, withPanel, withoutPanel: reached() };
+      });
+      assert.equal(result.toast, 'Kurz-Prompt ersetzt Rückgängig');
+      assert.equal(result.shown, true, 'the toast was still shown when the controls were tried');
+      for (const [panel, controls] of [['open', result.withPanel], ['closed', result.withoutPanel]]) {
+        assert.ok(controls.some(({ control }) => control === 'lightbox-trash'), JSON.stringify(controls));
+        assert.deepEqual(controls.filter(({ reached }) => !reached), [], `covered with the panel ${panel}`);
+      }
+      await screenshot(page, 'size-800x600-de-viewer-toast');
+    } finally {
+      await page.close();
+    }
+  });
 });
 
 describe('welcome screen sizes', () => {

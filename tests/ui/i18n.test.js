@@ -113,6 +113,8 @@ describe('translation tables', () => {
           listMore: ['{count}'],
           addressItemMissing: ['{name}'],
           itemCreated: ['{name}'],
+          libraryFolderChanged: ['{folder}'],
+          folderChangeFailed: ['{reason}'],
           refusalNameDots: ['{1}'],
           refusalNameSlash: ['{1}'],
           refusalNameNul: ['{1}'],

@@ -43,9 +43,9 @@ describe('an item is keyed by its folder', () => {
 
   it('a card shows the record name, marked with a tooltip naming the folder only when the two differ', () => {
     const src = (url) => url;
-    assert.match(cardMarkup({ name: 'Ann' }, src), /<h3 class="card-title">Ann<\/h3>/);
+    assert.match(cardMarkup({ name: 'Ann' }, src), /<h3 class="card-title"><span class="card-title-head">Ann<\/span><span class="card-title-tail"><\/span><\/h3>/);
     const markup = cardMarkup({ name: '<b>"x"', recordName: 'A & B' }, src);
     assert.match(markup, /data-name="&lt;b&gt;&quot;x&quot;"/);
-    assert.match(markup, /<h3 class="card-title folder-differs" title="[^"<>]*&lt;b&gt;&quot;x&quot;[^"<>]*">A &amp; B<\/h3>/);
+    assert.match(markup, /<h3 class="card-title folder-differs" title="[^"<>]*&lt;b&gt;&quot;x&quot;[^"<>]*"><span class="card-title-head">A &amp;<\/span><span class="card-title-tail"> B<\/span><\/h3>/);
   });
 });

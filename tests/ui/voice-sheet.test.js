@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  buildVoiceSheet, createEmptyVoiceSheet, formatDuration, hasVoiceId, progressPercent,
+  buildVoiceSheet, createEmptyVoiceSheet, hasVoiceId, progressPercent,
   recordingFilename, seekPosition, shortVoiceId, utcDateStamp, withUploadedRecording,
 } from '../../ui/voice-sheet.js';
 
@@ -112,14 +112,6 @@ describe('an uploaded recording', () => {
 });
 
 describe('the recording progress', () => {
-  test('duration label is whole minutes and two-digit seconds', () => {
-    const cases = [[0, '0:00'], [5.9, '0:05'], [59.99, '0:59'], [60, '1:00'], [125.4, '2:05'], [3600, '60:00'],
-      [Number.NaN, '0:00'], [Infinity, '0:00']];
-    for (const [seconds, label] of cases) {
-      assert.equal(formatDuration(seconds), label, String(seconds));
-    }
-  });
-
   test('the slider shows the played fraction times 100', () => {
     assert.equal(progressPercent(30, 120), 25);
     assert.equal(progressPercent(120, 120), 100);

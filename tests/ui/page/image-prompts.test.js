@@ -5,6 +5,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { PromptCollector, itemImages, kindsShownFirst, planImageReads, promptProgressText } from '../../../ui/image-prompt-jobs.js';
+import { formatCount } from '../../../ui/find-state.js';
 import { translate } from '../../../ui/i18n.js';
 
 const url = (name) => `asset://localhost/%2Flib%2F${name}.png`;
@@ -84,6 +85,7 @@ describe('image prompt progress', () => {
   test('a line while images are left to read, in either language', () => {
     assert.equal(promptProgressText(200, 1234, english), 'Reading image prompts… 200 of 1234');
     assert.equal(promptProgressText(0, 5, german), 'Bild-Prompts werden gelesen… 0 von 5');
+    assert.equal(promptProgressText(200, 1234, english, (number) => formatCount(number, 'en')), 'Reading image prompts… 200 of 1,234');
   });
 
   test('nothing once all are read or when the counts make no sense', () => {

@@ -11,6 +11,7 @@ import {
   videoListMarkup,
   foundationGalleryMarkup,
   recordingsMarkup,
+  titleParts,
 } from '../../../ui/markup.js';
 import { HOSTILE_NAMES } from './hostile-names.js';
 
@@ -41,13 +42,26 @@ function assertOnlyOwnMarkup(markup) {
 }
 
 describe('cards', () => {
+  test('a long title gives way before its last word, when that word is short', () => {
+    const cases = [
+      ['Vicki', ['Vicki', '']],
+      ['Figure 00042', ['Figure', ' 00042']],
+      ['Sommer in Ålesund – Teil 2', ['Sommer in Ålesund – Teil', ' 2']],
+      ['Captain von Übersee-Kattenstroth', ['Captain von Übersee-Kattenstroth', '']],
+      ['trailing ', ['trailing ', '']],
+    ];
+    for (const [name, parts] of cases) {
+      assert.deepEqual(titleParts(name), parts, name);
+    }
+  });
+
   test('a card with a hero image: lazy image, name, prompt preview', () => {
     const item = { name: 'Vicki', shortPrompt: 'red hair', heroImage: 'asset://localhost/%2Fl%2Fv.png' };
     assert.equal(
       cardMarkup(item, imageSrc),
       '<div class="card" data-name="Vicki">' +
         '<img class="card-image" src="/asset/%2Fl%2Fv.png" alt="Vicki" loading="lazy" decoding="async">' +
-        '<div class="card-body"><h3 class="card-title">Vicki</h3><p class="card-subtitle">red hair...</p>' +
+        '<div class="card-body"><h3 class="card-title"><span class="card-title-head">Vicki</span><span class="card-title-tail"></span></h3><p class="card-subtitle">red hair...</p>' +
         '<p class="card-facts"></p></div></div>',
     );
   });

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 
 import { heroImages, isPreparing, progressText } from '../../../ui/thumbnail-jobs.js';
 import { THUMBNAIL_SIZES, renditionBox, renditionSize, thumbnailSize } from '../../../ui/thumbnail-size.js';
+import { formatCount } from '../../../ui/find-state.js';
 import { translate } from '../../../ui/i18n.js';
 
 describe('the thumbnail size a box asks for', () => {
@@ -72,6 +73,9 @@ describe('thumbnail progress', () => {
   test('a line while some are still to be made, counting failures as finished', () => {
     assert.equal(progressText({ done: 10, total: 1000, failed: 2 }, english), 'Preparing thumbnails… 12 of 1000');
     assert.equal(progressText({ done: 0, total: 3, failed: 0 }, german), 'Vorschaubilder werden vorbereitet… 0 von 3');
+    const germanNumber = (number) => formatCount(number, 'de');
+    assert.equal(progressText({ done: 1200, total: 10000, failed: 0 }, german, germanNumber),
+      'Vorschaubilder werden vorbereitet… 1.200 von 10.000');
   });
 
   test('nothing once all are made or given up on, or when the answer makes no sense', () => {
