@@ -1,7 +1,8 @@
 #pragma once
-// What is known about the images of one library root, kept between runs in SQLite: per path
-// below the root, the size and modification time the image was read at, its pixel size and
-// the generation data found in it. Only a cache: deleting the file loses nothing, and a file
+// What is known about one library root, kept between runs in SQLite: its items as the scan
+// last saw them, with the modification times they were scanned at, and per image path below
+// the root, the size and modification time the image was read at, its pixel size and the
+// generation data found in it. Only a cache: deleting the file loses nothing, and a file
 // that is not a database, or one of another layout, is replaced by an empty one. Several
 // processes share it (WAL, a busy timeout, one writer at a time); a kill at any moment leaves
 // it usable. One object is safe to use from many threads at once.
@@ -20,7 +21,7 @@
 namespace fig {
 
 // The layout of the file; a file of any other is rebuilt.
-inline constexpr int image_index_schema_version = 1;
+inline constexpr int image_index_schema_version = 2;
 
 struct IndexedImage {
     std::string path;  // below the library root, '/'-separated
@@ -41,6 +42,26 @@ struct IndexedImage {
     bool operator==(const IndexedImage&) const = default;
 };
 
+// One item as the scan last saw it.
+struct IndexedItem {
+    std::string kind;    // the page's word: "personen", "orte" or "projekte"
+    std::string folder;  // the folder's name
+    // The modification times the record was made at (item_stamps in library/); empty when
+    // they could not be trusted, so that the next look scans the item again.
+    std::string stamps;
+    std::optional<std::string> record;  // the scan's record as JSON; none once the folder went
+
+    bool operator==(const IndexedItem&) const = default;
+};
+
+// The items of a library as one read of the index found them.
+struct IndexedLibrary {
+    std::vector<IndexedItem> items;  // present ones only
+    // The last change among them: items_changed_since(seq) names whatever changes after.
+    int64_t seq = 0;
+    bool scanned = false;  // whether a whole scan of the library was ever stored
+};
+
 class ImageIndex {
 public:
     // Opens the index file for root, creating it, or replacing it when it is not a database
@@ -58,6 +79,17 @@ public:
     // Adds or replaces the rows, all in one transaction.
     Result<void> store(const std::vector<IndexedImage>& images);
     Result<uint64_t> image_count();
+
+    // The present items (with their records, or only their stamps), in one read.
+    Result<IndexedLibrary> items(bool with_records);
+    // Adds or replaces the items, all in one transaction; one without a record is marked gone.
+    // An item whose record changed (or came or went) gets a new seq. whole_library marks the
+    // library scanned.
+    Result<void> store_items(const std::vector<IndexedItem>& items, bool whole_library);
+    // The items, present or gone (no record), that changed after seq.
+    Result<std::vector<IndexedItem>> items_changed_since(int64_t seq);
+    // The row of one item, present or gone.
+    Result<std::optional<IndexedItem>> find_item(const std::string& kind, const std::string& folder);
 
     // Whether SQLite found the file damaged since it was opened: it is then removed and
     // built anew by the next open.

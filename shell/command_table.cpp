@@ -74,6 +74,11 @@ std::vector<Command> command_table() {
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
         {"scan_structure", {}, [](const Arguments&, const HostServices&) { return scan_structure(); }},
+        {"library_snapshot", {}, [](const Arguments&, const HostServices&) { return library_snapshot(); }},
+        {"reconcile_library", {{"since", Record, false, read_integer}},
+         [](const Arguments& args, const HostServices&) {
+             return reconcile_library(args.record("since").get<int64_t>());
+         }},
         {"scan_item", {{"itemType", String}, {"name", String}},
          [](const Arguments& args, const HostServices&) { return scan_item(args.string("itemType"), args.string("name")); }},
         {"rename_item", {{"itemType", String}, {"name", String}, {"newName", String}},

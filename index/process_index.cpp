@@ -1,4 +1,4 @@
-#include "imagedata/process_image_index.h"
+#include "index/process_index.h"
 
 #include <cstdio>
 #include <mutex>
@@ -8,6 +8,14 @@
 
 namespace fig {
 namespace {
+
+// Raise when a generation data reader finds more or other than before, so that every
+// library's index reads its images again. A new version of the program does so too.
+constexpr const char* image_readers_revision = "1";
+
+// Raise when the scan's record of an item changes its shape, so that every item is scanned
+// again rather than taken from the index.
+constexpr const char* item_records_revision = "1";
 
 struct ProcessIndex {
     std::mutex mutex;
@@ -29,7 +37,13 @@ void log_unused(const std::string& file, const std::string& error) {
 
 }  // namespace
 
-std::shared_ptr<ImageIndex> image_index_for_root(const std::string& root, const std::string& contents_version) {
+const std::string& library_index_contents_version() {
+    static const std::string version = std::string(FIGURARIUM_VERSION) + "+readers." + image_readers_revision +
+                                       "+items." + item_records_revision;
+    return version;
+}
+
+std::shared_ptr<ImageIndex> library_index_for_root(const std::string& root) {
     const std::string file = index_file_for_root(root);
     ProcessIndex& state = process_index();
     const std::lock_guard lock(state.mutex);
@@ -39,7 +53,7 @@ std::shared_ptr<ImageIndex> image_index_for_root(const std::string& root, const 
         return nullptr;
     state.index.reset();
     state.file = file;
-    auto opened = ImageIndex::open(file, root, contents_version);
+    auto opened = ImageIndex::open(file, root, library_index_contents_version());
     if (!opened.ok()) {
         state.unusable.insert(file);
         log_unused(file, opened.error());
@@ -49,7 +63,7 @@ std::shared_ptr<ImageIndex> image_index_for_root(const std::string& root, const 
     return state.index;
 }
 
-void image_index_call_failed(const std::shared_ptr<ImageIndex>& index, const std::string& error) {
+void library_index_call_failed(const std::shared_ptr<ImageIndex>& index, const std::string& error) {
     ProcessIndex& state = process_index();
     const std::lock_guard lock(state.mutex);
     if (!state.call_failure_logged) {
@@ -62,7 +76,7 @@ void image_index_call_failed(const std::shared_ptr<ImageIndex>& index, const std
     }
 }
 
-void close_image_index() {
+void close_library_index() {
     ProcessIndex& state = process_index();
     const std::lock_guard lock(state.mutex);
     state.index.reset();

@@ -1,0 +1,319 @@
+// The items in the library index: the last known library at once, and a reconciliation that
+// reads only the items whose folders moved and names every change, whatever happened to the
+// folders while no host ran.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "common/asset_url.h"
+#include "common/json.h"
+#include "imagedata/generation_command.h"
+#include "index/image_index.h"
+#include "index/index_location.h"
+#include "index/process_index.h"
+#include "library/scanner.h"
+#include "support/image_fixtures.h"
+#include "support/temp_library.h"
+
+namespace fig {
+namespace {
+
+using namespace fig::testing;
+namespace fs = std::filesystem;
+
+std::string meta_json(const std::string& name, const std::string& short_prompt) {
+    return to_compact_json(Json{{"name", name}, {"shortPrompt", short_prompt}});
+}
+
+std::string parameters_png(const std::string& prompt) {
+    return png_file({png_text_chunk("parameters", prompt + "\nSteps: 20, Sampler: Euler, Seed: 1, Model: m1")});
+}
+
+void set_time(const std::string& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// kind -> folder -> record: the items of a structure, whatever order they came in.
+using ItemsByFolder = std::map<std::string, std::map<std::string, Json>>;
+
+ItemsByFolder by_folder(const Json& structure) {
+    ItemsByFolder items;
+    for (const char* kind : {"personen", "orte", "projekte"})
+        for (const Json& item : structure.at(kind))
+            items[kind][item.value("folder", item.at("name").get<std::string>())] = item;
+    return items;
+}
+
+// One change named by a reconciliation: kind/folder, and whether the item is there.
+using ChangeList = std::set<std::pair<std::string, bool>>;
+
+class LibraryIndexItems : public LibraryTest {
+protected:
+    std::string path(const std::string& relative) const { return root() + "/" + relative; }
+
+    void make_library() {
+        write_text(path("Characters/Ann/_meta.json"), meta_json("Ann", "red coat"));
+        write_text(path("Characters/Ann/Foundation/hero.png"), parameters_png("Ann, first"));
+        write_text(path("Characters/Bob/_meta.json"), meta_json("Bob", "blue hat"));
+        write_text(path("Locations/Harbour/_meta.json"), meta_json("Harbour", "fog"));
+        write_text(path("Projects/Film/_meta.json"),
+                   to_compact_json(Json{{"name", "Film"}, {"personen", {"Ann"}}, {"orte", Json::array()}}));
+        make_folders(path("Projects/Film/Shots"));
+    }
+
+    // Every file and folder below the root to one time a day back, so the stamps are trusted.
+    void age_everything() {
+        base_ = ::time(nullptr) - 86400;
+        set_time(root(), base_);
+        for (const auto& entry : fs::recursive_directory_iterator(root()))
+            set_time(entry.path().string(), base_);
+    }
+
+    // What a change just touched to a time of its own, older than the trust window, while all
+    // else keeps its time: as if the change had happened long before the start.
+    void age_recent_changes() {
+        const time_t moment = base_ + 60 * ++round_;
+        const time_t recent = ::time(nullptr) - 600;
+        const auto age = [&](const std::string& file) {
+            struct stat status {};
+            if (::lstat(file.c_str(), &status) == 0 && status.st_mtim.tv_sec > recent)
+                set_time(file, moment);
+        };
+        age(root());
+        for (const auto& entry : fs::recursive_directory_iterator(root()))
+            age(entry.path().string());
+    }
+
+    Json snapshot() { return Json::parse(library_snapshot_json(root())); }
+
+    // The truth: a scan through an index of its own, made anew.
+    Json fresh_scan() {
+        TempFolder other_cache;
+        close_library_index();
+        ::setenv("XDG_CACHE_HOME", other_cache.path().c_str(), 1);
+        Json structure = Json::parse(scan_structure_json(root()));
+        close_library_index();
+        ::setenv("XDG_CACHE_HOME", cache_home().c_str(), 1);
+        return structure;
+    }
+
+    static ChangeList change_list(const Json& event) {
+        ChangeList changes;
+        for (const Json& change : event.at("items"))
+            changes.insert({change.at("kind").get<std::string>() + "/" + change.at("name").get<std::string>(),
+                            !change.at("item").is_null()});
+        return changes;
+    }
+
+    static const Json* changed_item(const Json& event, const std::string& kind, const std::string& name) {
+        for (const Json& change : event.at("items"))
+            if (change.at("kind") == kind && change.at("name") == name)
+                return &change.at("item");
+        return nullptr;
+    }
+
+    time_t base_ = 0;
+    int round_ = 0;
+};
+
+// Every start in the table is a new process: nothing in memory, the index on disk.
+TEST_F(LibraryIndexItems, AStartShowsTheLastKnownLibraryAndReconcilesWhatChangedWhileNoHostRan) {
+    make_library();
+    age_everything();
+    EXPECT_EQ(snapshot()["library"], Json(nullptr)) << "no whole scan stored yet";
+    const Json first = Json::parse(scan_structure().value());
+    EXPECT_EQ(by_folder(snapshot()["library"]), by_folder(first));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        ChangeList expected;
+        std::function<void(const Json& event)> check;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, {}, nullptr},
+        {"an item added",
+         [&] { write_text(path("Characters/Cleo/_meta.json"), meta_json("Cleo", "green scarf")); },
+         {{"personen/Cleo", true}},
+         [&](const Json& event) { EXPECT_EQ(changed_item(event, "personen", "Cleo")->at("shortPrompt"), "green scarf"); }},
+        {"an item removed", [&] { fs::remove_all(path("Characters/Bob")); }, {{"personen/Bob", false}}, nullptr},
+        {"a folder renamed by hand",
+         [&] { fs::rename(path("Locations/Harbour"), path("Locations/Port")); },
+         {{"orte/Harbour", false}, {"orte/Port", true}},
+         [&](const Json& event) {
+             const Json* port = changed_item(event, "orte", "Port");
+             EXPECT_EQ(port->at("folder"), "Port");
+             EXPECT_EQ(port->at("name"), "Harbour");
+         }},
+        {"a record rewritten, same size",
+         [&] { write_text(path("Characters/Ann/_meta.json"), meta_json("Ann", "red hat!")); },
+         {{"personen/Ann", true}},
+         [&](const Json& event) { EXPECT_EQ(changed_item(event, "personen", "Ann")->at("shortPrompt"), "red hat!"); }},
+        {"a shot added to a project",
+         [&] { write_text(path("Projects/Film/Shots/one.png"), parameters_png("Film, one")); },
+         {{"projekte/Film", true}},
+         [&](const Json& event) {
+             EXPECT_EQ(changed_item(event, "projekte", "Film")->at("shots"),
+                       Json::array({asset_url_for_path(path("Projects/Film/Shots/one.png"))}));
+         }},
+        {"a media folder removed",
+         [&] { fs::remove_all(path("Characters/Ann/Foundation")); },
+         {{"personen/Ann", true}},
+         [&](const Json& event) { EXPECT_EQ(changed_item(event, "personen", "Ann")->at("heroImage"), Json(nullptr)); }},
+        {"an item back under a folder name that was gone",
+         [&] { write_text(path("Characters/Bob/_meta.json"), meta_json("Bob", "back again")); },
+         {{"personen/Bob", true}},
+         nullptr},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        close_library_index();
+        const Json before = snapshot();
+        const int64_t since = before.at("since").get<int64_t>();
+        test.change();
+        age_recent_changes();
+        close_library_index();
+        const uint64_t scanned_before = item_folders_scanned();
+        const Json event = Json::parse(reconcile_library_json(root(), since));
+        EXPECT_EQ(event.at("type"), "changed");
+        EXPECT_EQ(event.at("everything"), false);
+        EXPECT_EQ(change_list(event), test.expected);
+        size_t present = 0;
+        for (const auto& [key, there] : test.expected)
+            present += there ? 1 : 0;
+        EXPECT_EQ(item_folders_scanned() - scanned_before, present) << "only the changed items are read";
+        if (test.check)
+            test.check(event);
+        // The next start shows what a scan without any index shows.
+        close_library_index();
+        const Json truth = fresh_scan();
+        EXPECT_EQ(by_folder(snapshot().at("library")), by_folder(truth));
+        EXPECT_EQ(by_folder(Json::parse(scan_structure_json(root()))), by_folder(truth));
+    }
+}
+
+// A change in the same tick of the file system's clock as the scan leaves every stamp as it
+// was; a time that recent is not trusted, so the next start reads the item anyway.
+TEST_F(LibraryIndexItems, AChangeAsRecentAsTheScanIsNotTakenForUnchanged) {
+    make_library();
+    scan_structure_json(root());
+    const int64_t since = snapshot().at("since").get<int64_t>();
+    const std::string record = path("Characters/Ann/_meta.json");
+    struct stat file {}, folder {};
+    ASSERT_EQ(::stat(record.c_str(), &file), 0);
+    ASSERT_EQ(::stat(path("Characters/Ann").c_str(), &folder), 0);
+    write_text(record, meta_json("Ann", "red hat!"));  // the same size
+    const timespec file_times[2] = {file.st_mtim, file.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, record.c_str(), file_times, 0), 0);
+    close_library_index();
+    const Json event = Json::parse(reconcile_library_json(root(), since));
+    const Json* ann = changed_item(event, "personen", "Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->at("shortPrompt"), "red hat!");
+}
+
+// The hosts' watcher and the scan_item command keep the rows: a page whose picture predates
+// them learns of the change from the reconciliation even when another process stored it.
+TEST_F(LibraryIndexItems, ChangesStoredByAnotherProcessAfterTheSnapshotReachThePage) {
+    make_library();
+    age_everything();
+    scan_structure_json(root());
+    const int64_t since = snapshot().at("since").get<int64_t>();
+    write_text(path("Characters/Ann/_meta.json"), meta_json("Ann", "seen by a watcher"));
+    fs::remove_all(path("Characters/Bob"));
+    age_recent_changes();
+    // Another host's watcher reports both.
+    EXPECT_NE(scan_item_json(root(), "personen", "Ann").value().find("seen by a watcher"), std::string::npos);
+    EXPECT_EQ(scan_item_json(root(), "personen", "Bob").value(), "null");
+    const uint64_t scanned_before = item_folders_scanned();
+    const Json event = Json::parse(reconcile_library_json(root(), since));
+    EXPECT_EQ(item_folders_scanned(), scanned_before) << "the rows are up to date already";
+    EXPECT_EQ(change_list(event), (ChangeList{{"personen/Ann", true}, {"personen/Bob", false}}));
+    // A later picture holds them already.
+    const Json later = snapshot();
+    EXPECT_EQ(change_list(Json::parse(reconcile_library_json(root(), later.at("since").get<int64_t>()))), ChangeList{});
+    EXPECT_EQ(by_folder(later.at("library")), by_folder(fresh_scan()));
+}
+
+// An image replaced in place changes no folder's time and nothing on the cards; its prompts
+// are read anew all the same, as its own size and time moved.
+TEST_F(LibraryIndexItems, AnImageReplacedWhileNoHostRanIsReadAgain) {
+    make_library();
+    age_everything();
+    scan_structure_json(root());
+    const std::string hero = path("Characters/Ann/Foundation/hero.png");
+    const std::vector<std::string> images = {asset_url_for_path(hero)};
+    EXPECT_NE(read_image_prompts_command(images).value().find("Ann, first"), std::string::npos);
+    const int64_t since = snapshot().at("since").get<int64_t>();
+    write_text(hero, parameters_png("Ann, second take"));
+    set_time(hero, base_ + 5);
+    close_library_index();
+    EXPECT_EQ(change_list(Json::parse(reconcile_library_json(root(), since))), ChangeList{});
+    const uint64_t reads_before = images_read_for_generation_data();
+    EXPECT_NE(read_image_prompts_command(images).value().find("Ann, second take"), std::string::npos);
+    EXPECT_EQ(images_read_for_generation_data() - reads_before, 1u);
+}
+
+// Without a usable index the page is told to scan everything, and no snapshot is offered.
+TEST_F(LibraryIndexItems, WithoutAUsableIndexThePageScansAsBefore) {
+    make_library();
+    write_text(cache_home() + "/blocked", "a file where a folder should be");
+    ::setenv("XDG_CACHE_HOME", (cache_home() + "/blocked").c_str(), 1);
+    close_library_index();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(by_folder(Json::parse(scan_structure_json(root()))).at("personen").size(), 2u);
+    EXPECT_EQ(library_snapshot_json(root()), R"({"library":null})");
+    EXPECT_EQ(reconcile_library_json(root(), 0), R"({"type":"changed","everything":true,"items":[]})");
+    ::testing::internal::GetCapturedStderr();
+}
+
+// A kill at any moment of a reconciliation leaves an index the next start can use, and
+// what it then shows is the library.
+TEST_F(LibraryIndexItems, AKillDuringAReconciliationLeavesAUsableIndex) {
+    for (int item = 0; item < 300; ++item)
+        write_text(path("Characters/C" + std::to_string(item) + "/_meta.json"),
+                   meta_json("C" + std::to_string(item), "prompt " + std::to_string(item)));
+    const std::string file = index_file_for_root(root());
+    for (const int delay_ms : {0, 2, 5, 10, 20, 40}) {
+        SCOPED_TRACE(delay_ms);
+        close_library_index();
+        ImageIndex::discard(file);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            while (true) {
+                scan_structure_json(root());
+                close_library_index();
+                ImageIndex::discard(file);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const Json picture = snapshot();
+        if (!picture.at("library").is_null()) {
+            EXPECT_EQ(by_folder(picture.at("library")).at("personen").size(), 300u) << "a whole scan or none";
+        }
+        const Json event = Json::parse(reconcile_library_json(root(), 0));
+        EXPECT_EQ(event.at("everything"), false);
+        EXPECT_EQ(by_folder(snapshot().at("library")), by_folder(fresh_scan()));
+    }
+}
+
+}  // namespace
+}  // namespace fig
