@@ -562,6 +562,59 @@ Result<std::optional<IndexedItem>> ImageIndex::find_item(const std::string& kind
     return std::optional<IndexedItem>(item_of(select.get(), true));
 }
 
+Result<void> ImageIndex::forget_images_below(const std::string& folder_prefix,
+                                             const std::function<bool(const std::string& path)>& keep) {
+    if (folder_prefix.empty() || folder_prefix.back() != '/')
+        return make_error("forgetting images: not a folder: " + folder_prefix);
+    // Every path below the folder sorts from "prefix/" up to "prefix0", '0' following '/'.
+    std::string end = folder_prefix;
+    end.back() = '0';
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> gone;
+    {
+        Statement select(database_, "SELECT path FROM images WHERE path >= ?1 AND path < ?2");
+        if (!select.ok())
+            return failed("forgetting images");
+        select.bind(1, folder_prefix);
+        select.bind(2, end);
+        int step;
+        while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+            std::string path = optional_text(select.get(), 0).value_or("");
+            if (!keep(path))
+                gone.push_back(std::move(path));
+        }
+        if (step != SQLITE_DONE)
+            return failed("forgetting images");
+    }
+    if (gone.empty())
+        return {};
+    if (!execute(database_, "BEGIN IMMEDIATE"))
+        return failed("forgetting images");
+    {
+        Statement remove(database_, "DELETE FROM images WHERE path = ?1");
+        if (!remove.ok()) {
+            Result<void> error = failed("forgetting images");
+            execute(database_, "ROLLBACK");
+            return error;
+        }
+        for (const std::string& path : gone) {
+            sqlite3_reset(remove.get());
+            remove.bind(1, path);
+            if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+                Result<void> error = failed("forgetting images");
+                execute(database_, "ROLLBACK");
+                return error;
+            }
+        }
+    }
+    if (!execute(database_, "COMMIT")) {
+        Result<void> error = failed("forgetting images");
+        execute(database_, "ROLLBACK");
+        return error;
+    }
+    return {};
+}
+
 bool ImageIndex::found_damage() const {
     const std::lock_guard lock(mutex_);
     return damaged_;

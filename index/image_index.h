@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,9 @@ public:
     // Adds or replaces the rows, all in one transaction.
     Result<void> store(const std::vector<IndexedImage>& images);
     Result<uint64_t> image_count();
+    // Drops the rows of images below folder_prefix ("Characters/Ann/") for which keep says no.
+    Result<void> forget_images_below(const std::string& folder_prefix,
+                                     const std::function<bool(const std::string& path)>& keep);
 
     // The present items (with their records, or only their stamps), in one read.
     Result<IndexedLibrary> items(bool with_records);

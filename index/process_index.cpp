@@ -5,6 +5,7 @@
 #include <set>
 
 #include "index/index_location.h"
+#include "index/unused_indexes.h"
 
 namespace fig {
 namespace {
@@ -23,6 +24,7 @@ struct ProcessIndex {
     std::shared_ptr<ImageIndex> index;
     std::set<std::string> unusable;  // files that could not be opened, each logged once
     bool call_failure_logged = false;
+    bool unused_removed = false;  // once per process is enough
 };
 
 // Never destroyed: a worker thread may still answer a command while the process exits.
@@ -60,6 +62,11 @@ std::shared_ptr<ImageIndex> library_index_for_root(const std::string& root) {
         return nullptr;
     }
     state.index = std::move(opened).value();
+    mark_index_used(file);
+    if (!state.unused_removed) {
+        state.unused_removed = true;
+        remove_unused_indexes(index_folder(), file);
+    }
     return state.index;
 }
 
@@ -82,6 +89,7 @@ void close_library_index() {
     state.index.reset();
     state.file.clear();
     state.unusable.clear();
+    state.unused_removed = false;
 }
 
 }  // namespace fig

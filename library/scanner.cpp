@@ -1,6 +1,7 @@
 #include "library/scanner.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -375,6 +376,28 @@ void store_items(const std::shared_ptr<ImageIndex>& index, const std::vector<Ind
         library_index_call_failed(index, stored.error());
 }
 
+// The index's rows of images an item no longer holds: below a folder scanned anew, those whose
+// file is gone; below a folder gone, all. Unchanged items' media folders listed the same
+// files as before, so their rows need no look.
+void forget_missing_images(const std::shared_ptr<ImageIndex>& index, const std::string& root,
+                           const std::vector<IndexedItem>& changed) {
+    if (!index)
+        return;
+    for (const IndexedItem& item : changed) {
+        const auto category = category_for_item_type(item.kind);
+        if (!category.ok())
+            continue;
+        const std::string prefix = std::string(category.value()) + "/" + item.folder + "/";
+        const auto keep = [&](const std::string& path) {
+            return item.record && ::access(join_path(root, path).c_str(), F_OK) == 0;
+        };
+        if (const auto forgotten = index->forget_images_below(prefix, keep); !forgotten.ok()) {
+            library_index_call_failed(index, forgotten.error());
+            return;
+        }
+    }
+}
+
 // {"personen":[...],"orte":[...],"projekte":[...]} of records already in JSON, counts[k]
 // being where kind k's records end.
 std::string structure_json(const std::vector<std::string>& fragments, const size_t (&counts)[3]) {
@@ -452,6 +475,7 @@ std::string scan_structure_json(const std::string& root) {
     const auto index = library_index_for_root(root);
     ScannedItems scanned = scan_items(items, known_items(index, true), true);
     store_items(index, scanned.changed, true);
+    forget_missing_images(index, root, scanned.changed);
     return structure_json(scanned.fragments, counts);
 }
 
@@ -499,6 +523,7 @@ std::string reconcile_library_json(const std::string& root, int64_t since) {
     const std::vector<PendingItem> items = list_items(root, counts);
     const ScannedItems scanned = scan_items(items, known_items(index, false), false);
     store_items(index, scanned.changed, true);
+    forget_missing_images(index, root, scanned.changed);
     auto changes = index->items_changed_since(since);
     if (!changes.ok()) {
         library_index_call_failed(index, changes.error());
@@ -531,12 +556,16 @@ Result<std::string> scan_item_json(const std::string& root, const std::string& i
     const std::string folder = join_path(join_path(root, category), name);
     const auto index = library_index_for_root(root);
     if (name.front() == '.' || name.front() == '_' || !is_directory(folder)) {
-        store_items(index, {IndexedItem{item_type, name, "", std::nullopt}}, false);
+        const std::vector<IndexedItem> gone = {IndexedItem{item_type, name, "", std::nullopt}};
+        store_items(index, gone, false);
+        forget_missing_images(index, root, gone);
         return std::string("null");
     }
     const ItemStamps stamps = item_stamps(folder, kind);
     std::string record = item_json(folder, kind, stamps);
-    store_items(index, {IndexedItem{item_type, name, stamps.text, record}}, false);
+    const std::vector<IndexedItem> changed = {IndexedItem{item_type, name, stamps.text, record}};
+    store_items(index, changed, false);
+    forget_missing_images(index, root, changed);
     return record;
 }
 

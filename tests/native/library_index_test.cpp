@@ -268,6 +268,67 @@ TEST_F(LibraryIndexItems, AnImageReplacedWhileNoHostRanIsReadAgain) {
     EXPECT_EQ(images_read_for_generation_data() - reads_before, 1u);
 }
 
+// Rows of images no item holds any more go with the reconciliation that finds them gone.
+TEST_F(LibraryIndexItems, RowsOfImagesGoneAreForgotten) {
+    make_library();
+    write_text(path("Characters/Bob/Shots/a.png"), parameters_png("Bob, a"));
+    write_text(path("Locations/Harbour/Shots/b.png"), parameters_png("Harbour, b"));
+    age_everything();
+    scan_structure_json(root());
+    const std::vector<std::string> images = {asset_url_for_path(path("Characters/Ann/Foundation/hero.png")),
+                                             asset_url_for_path(path("Characters/Bob/Shots/a.png")),
+                                             asset_url_for_path(path("Locations/Harbour/Shots/b.png"))};
+    ASSERT_TRUE(read_image_prompts_command(images).ok());
+    const auto rows = [&] { return library_index_for_root(root())->image_count().value(); };
+    EXPECT_EQ(rows(), 3u);
+    const int64_t since = snapshot().at("since").get<int64_t>();
+    fs::remove(path("Characters/Ann/Foundation/hero.png"));
+    fs::remove_all(path("Characters/Bob"));
+    age_recent_changes();
+    close_library_index();
+    reconcile_library_json(root(), since);
+    EXPECT_EQ(rows(), 1u) << "the harbour's image stays";
+    EXPECT_NE(read_image_prompts_command(images).value().find("Harbour, b"), std::string::npos);
+}
+
+// An index not opened for 90 days belongs to a library moved or given up; opening any index
+// removes such files, and nothing else.
+TEST_F(LibraryIndexItems, IndexesOfRootsUnusedForLongAreRemoved) {
+    const std::string folder = index_folder();
+    make_folders(folder);
+    const time_t long_ago = ::time(nullptr) - 91 * 86400;
+    const std::string unused = folder + "/library-00000000000000aa.sqlite3";
+    const std::string recent = folder + "/library-00000000000000bb.sqlite3";
+    const std::string log_recent = folder + "/library-00000000000000cc.sqlite3";
+    for (const std::string& file : {unused, recent, log_recent}) {
+        write_text(file, "rows");
+        write_text(file + "-wal", "log");
+        write_text(file + ".lock", "");
+        set_time(file, long_ago);
+        set_time(file + "-wal", long_ago);
+    }
+    set_time(recent, ::time(nullptr) - 10 * 86400);
+    set_time(log_recent + "-wal", ::time(nullptr) - 86400);
+    write_text(folder + "/notes.txt", "not ours to remove");
+    set_time(folder + "/notes.txt", long_ago);
+    // The library's own index, unopened as long, is kept and marked used.
+    const std::string own = index_file_for_root(root());
+    ASSERT_TRUE(library_index_for_root(root()));
+    close_library_index();
+    set_time(own, long_ago);
+
+    ASSERT_TRUE(library_index_for_root(root()));
+    EXPECT_FALSE(exists(unused));
+    EXPECT_FALSE(exists(unused + "-wal"));
+    EXPECT_FALSE(exists(unused + ".lock"));
+    EXPECT_TRUE(exists(recent));
+    EXPECT_TRUE(exists(log_recent));
+    EXPECT_TRUE(exists(folder + "/notes.txt"));
+    struct stat status {};
+    ASSERT_EQ(::stat(own.c_str(), &status), 0);
+    EXPECT_GT(status.st_mtim.tv_sec, long_ago + 86400);
+}
+
 // Without a usable index the page is told to scan everything, and no snapshot is offered.
 TEST_F(LibraryIndexItems, WithoutAUsableIndexThePageScansAsBefore) {
     make_library();
