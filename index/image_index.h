@@ -63,6 +63,26 @@ struct IndexedLibrary {
     bool scanned = false;  // whether a whole scan of the library was ever stored
 };
 
+// Which images a question is about: those matching every field given. text finds the
+// prompts holding each of its words (from their start, accents and case aside).
+struct ImageFilter {
+    std::optional<std::string> text;
+    std::optional<std::string> generator;
+    std::optional<std::string> model;
+    std::optional<std::string> seed;
+    std::optional<std::string> sampler;
+    std::optional<std::string> lora;
+};
+
+// The fields images are counted by.
+inline constexpr const char* image_count_fields[] = {"generator", "model", "seed", "sampler", "lora"};
+
+struct ValueCount {
+    std::string value;
+    uint64_t count = 0;
+    bool operator==(const ValueCount&) const = default;
+};
+
 class ImageIndex {
 public:
     // Opens the index file for root, creating it, or replacing it when it is not a database
@@ -80,6 +100,11 @@ public:
     // Adds or replaces the rows, all in one transaction.
     Result<void> store(const std::vector<IndexedImage>& images);
     Result<uint64_t> image_count();
+    // The paths of the images matching filter, sorted; one query.
+    Result<std::vector<std::string>> find_images(const ImageFilter& filter);
+    // How many images matching filter hold each value of field (one of image_count_fields),
+    // most first; one query.
+    Result<std::vector<ValueCount>> count_images(const std::string& field, const ImageFilter& filter);
     // Drops the rows of images below folder_prefix ("Characters/Ann/") for which keep says no.
     Result<void> forget_images_below(const std::string& folder_prefix,
                                      const std::function<bool(const std::string& path)>& keep);

@@ -22,6 +22,7 @@
 #include "common/json.h"
 #include "imagedata/generation_command.h"
 #include "index/image_index.h"
+#include "index/index_commands.h"
 #include "index/index_location.h"
 #include "index/process_index.h"
 #include "library/scanner.h"
@@ -327,6 +328,73 @@ TEST_F(LibraryIndexItems, IndexesOfRootsUnusedForLongAreRemoved) {
     struct stat status {};
     ASSERT_EQ(::stat(own.c_str(), &status), 0);
     EXPECT_GT(status.st_mtim.tv_sec, long_ago + 86400);
+}
+
+std::string generated_png(const std::string& prompt, const std::string& sampler, const std::string& model) {
+    return png_file({png_text_chunk("parameters", prompt + "\nNegative prompt: blurry, red\nSteps: 20, Sampler: " + sampler +
+                                                      ", Seed: " + std::to_string(prompt.size()) + ", Model: " + model)});
+}
+
+// Full-text search over the images' prompts and the generation-data filters and counts,
+// each one query over the index, also through `invoke`.
+TEST_F(LibraryIndexItems, TheIndexAnswersSearchesFiltersAndCounts) {
+    const std::map<std::string, std::string> prompts = {
+        {"Characters/Zoe/Shots/1.png", "Zoë in a red coat <lora:film grain:0.8>"},
+        {"Characters/Zoe/Shots/2.png", "Zoë at the harbour, rain"},
+        {"Locations/Port/Shots/3.png", "a red lighthouse <lora:film grain:1> <lora:fog:0.5>"},
+        {"Locations/Port/Shots/4.png", "quoted \"words\" and a * star"},
+    };
+    std::vector<std::string> images;
+    for (const auto& [relative, prompt] : prompts) {
+        const bool second = relative.back() == 'g' && relative[relative.size() - 5] >= '3';
+        write_text(path(relative), generated_png(prompt, second ? "DPM++ 2M" : "Euler", second ? "m2" : "m1"));
+        images.push_back(asset_url_for_path(path(relative)));
+    }
+    ASSERT_TRUE(read_image_prompts_command(images).ok());
+    const auto found = [&](ImageFilter filter) {
+        const Json answer = Json::parse(find_images_command(filter).value());
+        std::vector<std::string> names;
+        for (const Json& url : answer.at("images"))
+            names.push_back(url.get<std::string>().substr(url.get<std::string>().rfind("%2F") + 3));
+        return names;
+    };
+    const auto text = [](const std::string& words) { return ImageFilter{.text = words}; };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(found(text("red")), (Names{"1.png", "3.png"})) << "negative prompts are not searched";
+    EXPECT_EQ(found(text("ZOE harb")), Names{"2.png"}) << "accents and case aside, words from their start";
+    EXPECT_EQ(found(text("\"words")), Names{"4.png"}) << "quotes are no query syntax";
+    EXPECT_EQ(found(text("* OR NEAR(")), Names{}) << "nor are operators";
+    EXPECT_EQ(found(ImageFilter{.model = "m2"}), (Names{"3.png", "4.png"}));
+    EXPECT_EQ(found(ImageFilter{.lora = "film grain"}), (Names{"1.png", "3.png"}));
+    EXPECT_EQ(found(ImageFilter{.text = "red", .sampler = "Euler", .lora = "film grain"}), Names{"1.png"});
+    EXPECT_EQ(found(ImageFilter{}).size(), 4u);
+
+    const auto counts = [&](const std::string& field, ImageFilter filter = {}) {
+        return Json::parse(count_generation_data_command(field, filter).value()).at("counts");
+    };
+    EXPECT_EQ(counts("lora"), Json::parse(R"([{"value":"film grain","count":2},{"value":"fog","count":1}])"));
+    EXPECT_EQ(counts("model", text("red")), Json::parse(R"([{"value":"m1","count":1},{"value":"m2","count":1}])"));
+    EXPECT_EQ(count_generation_data_command("prompt", {}).error(),
+              "Unknown field \"prompt\": expected generator, model, seed, sampler or lora");
+
+    // An image rewritten with other words is found by its new ones only; one gone not at all.
+    write_text(path("Characters/Zoe/Shots/1.png"), generated_png("Zoë in a green coat", "Euler", "m1"));
+    ASSERT_TRUE(read_image_prompts_command(images).ok());
+    EXPECT_EQ(found(text("red")), Names{"3.png"});
+    EXPECT_EQ(found(text("green")), Names{"1.png"});
+    EXPECT_EQ(counts("lora"), Json::parse(R"([{"value":"film grain","count":1},{"value":"fog","count":1}])"));
+    scan_structure_json(root());
+    fs::remove(path("Locations/Port/Shots/3.png"));
+    scan_item_json(root(), "orte", "Port").value();
+    EXPECT_EQ(found(text("red")), Names{});
+    EXPECT_EQ(counts("lora"), Json::array());
+
+    // The same questions through invoke, from the index another process made.
+    close_library_index();
+    const ProcessResult invoked =
+        run_figurarium({"invoke", "count_generation_data", R"({"field":"sampler","text":"zoe"})"});
+    EXPECT_EQ(invoked.exit_code, 0) << invoked.err;
+    EXPECT_EQ(Json::parse(invoked.out), Json::parse(R"({"counts":[{"value":"Euler","count":2}]})"));
 }
 
 // Without a usable index the page is told to scan everything, and no snapshot is offered.
