@@ -485,9 +485,10 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
 }
 
 Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool whole_library) {
-    if (items.empty() && !whole_library)
-        return {};
     const std::lock_guard lock(mutex_);
+    // An unchanged library writes nothing.
+    if (items.empty() && (!whole_library || meta_value(database_, "items_scanned") == "1"))
+        return {};
     if (!execute(database_, "BEGIN IMMEDIATE"))
         return failed("storing items");
     const auto fail = [this] {
@@ -687,8 +688,10 @@ Result<std::vector<ValueCount>> ImageIndex::count_images(const std::string& fiel
     const std::string where = filter_clause(filter, parameters);
     std::string sql;
     if (field == "lora")
-        sql = "SELECT image_loras.name, count(*) AS number FROM image_loras JOIN images ON images.rowid = image_loras.image "
-              "WHERE " + where + " GROUP BY image_loras.name";
+        // Without a filter the names' own index answers alone, never touching the image rows.
+        sql = "SELECT name, count(*) AS number FROM image_loras" +
+              (parameters.empty() ? std::string() : " WHERE image IN (SELECT rowid FROM images WHERE " + where + ")") +
+              " GROUP BY name";
     else if (field == "generator" || field == "model" || field == "seed" || field == "sampler")
         sql = "SELECT images." + field + ", count(*) AS number FROM images WHERE " + where + " AND images." + field +
               " IS NOT NULL AND images." + field + " != '' GROUP BY images." + field;
