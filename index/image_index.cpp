@@ -22,9 +22,12 @@ constexpr int busy_milliseconds = 5000;
 // A rowid table: the rows hold prompts and whole records of a few KB, which a table
 // clustered on the path would copy through its inner pages. The full-text index of the
 // prompts and the LoRA names follow the images table through its triggers, so no writer can
-// leave them behind. Items are keyed by kind (the page's word) and folder name; an item whose
+// leave them behind. The indexes of the generation fields hold the others and the path, so
+// a filter by any of them never reads the wide rows. Items are keyed by kind (the page's word) and folder name; an item whose
 // folder went keeps its row with no record for a while, so that a page holding an older
-// picture of the library learns it is gone (`seq` orders every change).
+// picture of the library learns it is gone (`seq` orders every change; `gone_at` is set
+// exactly while `record` is null). Their stamps have an index of their own, so a
+// reconciliation reads them without the records.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE images(
@@ -43,10 +46,10 @@ CREATE TABLE images(
   search_prompts TEXT NOT NULL DEFAULT '',
   record TEXT
 );
-CREATE INDEX images_generator ON images(generator);
-CREATE INDEX images_model ON images(model);
-CREATE INDEX images_seed ON images(seed);
-CREATE INDEX images_sampler ON images(sampler);
+CREATE INDEX images_generator ON images(generator, model, sampler, seed, path);
+CREATE INDEX images_model ON images(model, generator, sampler, seed, path);
+CREATE INDEX images_seed ON images(seed, path);
+CREATE INDEX images_sampler ON images(sampler, generator, model, seed, path);
 CREATE TABLE image_loras(image INTEGER NOT NULL, name TEXT NOT NULL);
 CREATE INDEX image_loras_name ON image_loras(name, image);
 CREATE INDEX image_loras_image ON image_loras(image);
@@ -78,6 +81,7 @@ CREATE TABLE items(
   PRIMARY KEY (kind, folder)
 );
 CREATE INDEX items_seq ON items(seq);
+CREATE INDEX items_stamps ON items(kind, folder, stamps, gone_at);
 )";
 
 constexpr const char* find_sql =
@@ -470,7 +474,7 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
     library.seq = items_seq(database_);
     library.scanned = meta_value(database_, "items_scanned") == "1";
     Statement select(database_, with_records ? "SELECT kind, folder, stamps, record FROM items WHERE record IS NOT NULL"
-                                             : "SELECT kind, folder, stamps FROM items WHERE record IS NOT NULL");
+                                             : "SELECT kind, folder, stamps FROM items WHERE gone_at IS NULL");
     if (!select.ok())
         return failed("reading items").take_error();
     int step;
