@@ -23,7 +23,9 @@ const top = new URL('..', import.meta.url).pathname;
 const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
 const loads = Number(process.env.FIGURARIUM_BENCH_RUNS || 3);
 const VIEWPORT = { width: 1280, height: 900 };
-const CHARACTER_COUNT = 10000;
+const CHARACTER_COUNT = Number(process.env.FIGURARIUM_BENCH_CHARACTERS || 10000);
+const TRASHED_COUNT = CHARACTER_COUNT / 10;
+const counted = (n) => n.toLocaleString('en');
 const TAGS = ['villain', 'hero', 'Sci Fi', 'noir', 'Bösewicht', 'pilot', 'crew', 'extra', 'lead', 'cameo'];
 // Every tenth character carries "cameo": the thousand the trash benchmark takes.
 const TRASHED_TAG = 'cameo';
@@ -47,7 +49,7 @@ function tagsOf(index) {
 
 async function makeLibrary(root) {
   const marker = join(root, '.generated');
-  const stamp = `${CHARACTER_COUNT}:tags-v1`;
+  const stamp = `${CHARACTER_COUNT}:tags-v2`;
   if (existsSync(marker) && readFileSync(marker, 'utf8') === stamp) return;
   say(`generating ${CHARACTER_COUNT} characters with tags and ratings in ${root}`);
   await rm(root, { recursive: true, force: true });
@@ -158,6 +160,7 @@ async function measure(browser, server) {
     await page.addInitScript(() => localStorage.setItem('morvaleth-language', 'en'));
     await page.goto(server.url);
     await page.waitForSelector('#cards-container .card[data-name]', { timeout: 120000 });
+    say(`load ${load + 1}/${loads}: cards shown`);
     const count = await page.evaluate(installFloor);
     if (count !== CHARACTER_COUNT) throw new Error(`the page holds ${count} characters`);
 
@@ -168,20 +171,24 @@ async function measure(browser, server) {
       }
     }
 
+    say(`load ${load + 1}: ${samples.keystroke.length} keystrokes timed`);
     // A tag of its own per load, so every call changes its record.
     const tag = `bench ${Date.now()} ${load}`;
     const tagged = await page.evaluate(pageBatch, { query: '', action: 'addTag', fill: tag });
-    if (tagged.selected !== '10,000 selected') throw new Error(`select all picked ${tagged.selected}`);
-    if (!tagged.message.startsWith(`Tag “${tag}” added to 10,000`)) throw new Error(`the batch said "${tagged.message}"`);
+    if (tagged.selected !== `${counted(CHARACTER_COUNT)} selected`) throw new Error(`select all picked ${tagged.selected}`);
+    if (!tagged.message.startsWith(`Tag “${tag}” added to ${counted(CHARACTER_COUNT)}`)) throw new Error(`the batch said "${tagged.message}"`);
     samples.tag.push(tagged.ms);
+    say(`load ${load + 1}: tagged ${counted(CHARACTER_COUNT)} in ${fixed(tagged.ms)} ms`);
     // The tag goes again while its toast still offers Undo, so the records stay as generated.
     await page.evaluate(pageUndo);
+    say(`load ${load + 1}: tag undone; floor of update_prompt calls`);
     samples.tagFloor.push(await page.evaluate(() => window.__floor.calls(window.__floor.names, (name) =>
       window.__FIGURARIUM__.invoke('update_prompt', { itemType: 'personen', itemName: name, shortPrompt: window.__floor.prompts[name] }))));
 
     const trashed = await page.evaluate(pageBatch, { query: `tag:${TRASHED_TAG}`, action: 'trash' });
-    if (trashed.selected !== '1,000 selected') throw new Error(`Ctrl+A picked ${trashed.selected}`);
+    if (trashed.selected !== `${counted(TRASHED_COUNT)} selected`) throw new Error(`Ctrl+A picked ${trashed.selected}`);
     samples.trash.push(trashed.ms);
+    say(`load ${load + 1}: trashed ${counted(TRASHED_COUNT)} in ${fixed(trashed.ms)} ms; undoing`);
     samples.undo.push(await page.evaluate(pageUndo));
     const floor = await page.evaluate(async (wanted) => {
       const names = window.__floor.names.filter((_, index) => index % 10 === 0);
@@ -190,9 +197,10 @@ async function measure(browser, server) {
       const trash = await window.__floor.calls(names, async (name) => places.push(await window.__FIGURARIUM__.invoke('trash_item', { itemType: 'personen', name })));
       const restore = await window.__floor.calls(places, (place) => window.__FIGURARIUM__.invoke('restore_from_trash', place));
       return { trash, restore };
-    }, 1000);
+    }, TRASHED_COUNT);
     samples.trashFloor.push(floor.trash);
     samples.restoreFloor.push(floor.restore);
+    say(`load ${load + 1}: done`);
     await page.close();
   }
   return samples;
@@ -201,7 +209,7 @@ async function measure(browser, server) {
 const build = spawnSync('cmake', ['--build', join(top, 'build')], { stdio: 'inherit' });
 if (build.status !== 0) process.exit(1);
 
-const root = join(benchRoot, 'organise-10000');
+const root = join(benchRoot, `organise-${CHARACTER_COUNT}`);
 await makeLibrary(root);
 const dataHome = join(benchRoot, 'organise-data');
 await rm(dataHome, { recursive: true, force: true });
@@ -234,10 +242,10 @@ const lines = [
   '',
   '| | page (ms) | floor (ms) | page / floor | goal |',
   '|---|---|---|---|---|',
-  `| select all 10,000 + add a tag (10,000 change_item_tags) vs 10,000 update_prompt | ${fixed(tagMs)} | ${fixed(tagFloorMs)} | ${ratio(tagMs, tagFloorMs)} | |`,
+  `| select all ${counted(CHARACTER_COUNT)} + add a tag (${counted(CHARACTER_COUNT)} change_item_tags) vs ${counted(CHARACTER_COUNT)} update_prompt | ${fixed(tagMs)} | ${fixed(tagFloorMs)} | ${ratio(tagMs, tagFloorMs)} | |`,
   `| filter by a tag, one keystroke, p95 (${samples.keystroke.length} keystrokes) | ${fixed(keyP95)} | ${fixed(keyFloorP95)} | ${ratio(keyP95, keyFloorP95)} | 16 ms: ${keyP95 <= 16 ? 'met' : 'NOT met'} |`,
-  `| Ctrl+A on 1,000, batch trash, until its toast, vs 1,000 trash_item | ${fixed(trashMs)} | ${fixed(trashFloorMs)} | ${ratio(trashMs, trashFloorMs)} | |`,
-  `| its undo (restore and rescan of each), vs 1,000 restore_from_trash | ${fixed(undoMs)} | ${fixed(restoreFloorMs)} | ${ratio(undoMs, restoreFloorMs)} | |`,
+  `| Ctrl+A on ${counted(TRASHED_COUNT)}, batch trash, until its toast, vs ${counted(TRASHED_COUNT)} trash_item | ${fixed(trashMs)} | ${fixed(trashFloorMs)} | ${ratio(trashMs, trashFloorMs)} | |`,
+  `| its undo (restore and rescan of each), vs ${counted(TRASHED_COUNT)} restore_from_trash | ${fixed(undoMs)} | ${fixed(restoreFloorMs)} | ${ratio(undoMs, restoreFloorMs)} | |`,
   '',
   'Reproduce: `bench/run organise` (or `node bench/organise.mjs`; FIGURARIUM_BENCH_RUNS sets the number of loads, FIGURARIUM_BENCH_DIR where the library is kept).',
 ];

@@ -30,6 +30,14 @@ ThumbnailReply reply_for(ThumbnailKind kind, std::string image, const std::strin
     return text_reply(415, "This file cannot be shown as a thumbnail");
 }
 
+// Written as the page writes it: no sign, no leading zero.
+std::optional<int> rendition_side(std::string_view text) {
+    for (int side = smallest_rendition; side <= largest_rendition; side += rendition_step)
+        if (text == std::to_string(side))
+            return side;
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<std::optional<int>> requested_thumbnail_size(std::string_view query) {
@@ -57,7 +65,7 @@ Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query) 
     if (!thumbnail.ok())
         return make_error(thumbnail.error());
     if (thumbnail.value())
-        return std::optional<ThumbnailAsk>(ThumbnailAsk{*thumbnail.value(), false});
+        return std::optional<ThumbnailAsk>(ThumbnailAsk::cache_size(*thumbnail.value()));
     size_t start = 0;
     while (start <= query.size()) {
         size_t end = query.find('&', start);
@@ -67,10 +75,13 @@ Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query) 
         const size_t equals = parameter.find('=');
         if (parameter.substr(0, equals) == rendition_parameter) {
             const std::string_view value = equals == std::string_view::npos ? "" : parameter.substr(equals + 1);
-            for (int size = smallest_rendition; size <= largest_rendition; size += rendition_step)
-                if (value == std::to_string(size))
-                    return std::optional<ThumbnailAsk>(ThumbnailAsk{size, true});
-            return make_error("Rendition size must be a multiple of 16 from 64 to 1024");
+            const size_t by = value.find('x');
+            const std::optional<int> width = rendition_side(value.substr(0, by));
+            const std::optional<int> height =
+                by == std::string_view::npos ? std::nullopt : rendition_side(value.substr(by + 1));
+            if (width && height)
+                return std::optional<ThumbnailAsk>(ThumbnailAsk::rendition_box(*width, *height));
+            return make_error("Rendition size must be WIDTHxHEIGHT, each a multiple of 16 from 64 to 1024");
         }
         start = end + 1;
     }
@@ -79,7 +90,8 @@ Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query) 
 
 std::string thumbnail_entity_tag(const AssetFile& original, ThumbnailAsk ask) {
     std::string tag = original.entity_tag();  // quoted
-    tag.insert(tag.size() - 1, (ask.rendition ? "-r" : "-t") + std::to_string(ask.size));
+    tag.insert(tag.size() - 1, ask.rendition ? "-r" + std::to_string(ask.size) + "x" + std::to_string(ask.height)
+                                             : "-t" + std::to_string(ask.size));
     return tag;
 }
 
@@ -91,6 +103,7 @@ ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, Thumbnai
                                          const std::optional<std::string>& root, std::string_view if_none_match) {
     ThumbnailRequest request;
     request.size = ask.size;
+    request.height = ask.height;
     request.rendition = ask.rendition;
     const auto path = decode_asset_path(encoded_path);
     if (!path.ok()) {
@@ -130,7 +143,8 @@ std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
             if (request.rendition) {
                 static const std::string renditions = default_rendition_folder();
                 RenditionOutcome outcome =
-                    find_or_make_rendition(thumbnails.cache, renditions, original, request.size, limits, *control);
+                    find_or_make_rendition(thumbnails.cache, renditions, original,
+                                           RenditionBox{request.size, request.height}, limits, *control);
                 reply = reply_for(outcome.kind, std::move(outcome.webp), outcome.refusal, request);
             } else {
                 ThumbnailOutcome outcome =

@@ -33,16 +33,20 @@ struct ThumbnailReply {
 struct ThumbnailRequest {
     std::optional<ThumbnailReply> reply;
     std::shared_ptr<AssetFile> original;
-    int size = 0;
+    int size = 0;            // the shared cache's size, or the rendition's width
+    int height = 0;          // with a rendition: its height
     bool rendition = false;  // a WebP rendition (thumbs/rendition.h) rather than the shared cache's PNG
     std::string entity_tag;
 };
 
 // What the page asked for: "?thumb=N" (the shared cache's PNG, N one of its four sizes) or
-// "?fit=N" (a WebP rendition, N a multiple of 16 from 64 to 1024); nothing without either.
+// "?fit=WxH" (a WebP rendition filling a box of W by H pixels, each a multiple of 16 from 64
+// to 1024); nothing without either.
 struct ThumbnailAsk {
-    ThumbnailAsk(int pixels, bool webp_rendition = false) : size(pixels), rendition(webp_rendition) {}
-    int size;
+    static ThumbnailAsk cache_size(int pixels) { return {pixels, 0, false}; }
+    static ThumbnailAsk rendition_box(int width, int height) { return {width, height, true}; }
+    int size;    // the cache size, or the box's width
+    int height;  // the box's height; 0 for a cache size
     bool rendition;
 };
 Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query);

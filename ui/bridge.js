@@ -6,7 +6,7 @@
 
 import { addCopyReports, copyReport } from './dropped-files.js';
 import { showHostPicker } from './host-picker.js';
-import { renditionSize, thumbnailSize, withRenditionSize, withThumbnailSize } from './thumbnail-size.js';
+import { renditionBox, thumbnailSize, withRenditionBox, withThumbnailSize } from './thumbnail-size.js';
 
 export const ASSET_URL_PREFIX = 'asset://localhost/';
 
@@ -94,13 +94,13 @@ export function thumbSrc(assetUrl, boxCssPixels) {
   return withThumbnailSize(assetSrc(assetUrl), thumbnailSize(boxCssPixels, ratio));
 }
 
-// A card's picture: the host's WebP rendition at the box's own size (see renditionSize).
-export function renditionSrc(assetUrl, boxCssPixels) {
+// A card's picture: the host's WebP rendition filling the box (see renditionBox).
+export function renditionSrc(assetUrl, boxWidthCssPixels, boxHeightCssPixels) {
   if (typeof assetUrl !== 'string' || !assetUrl.startsWith(ASSET_URL_PREFIX)) {
     return assetUrl;
   }
   const ratio = globalThis.window?.devicePixelRatio ?? 1;
-  return withRenditionSize(assetSrc(assetUrl), renditionSize(boxCssPixels, ratio));
+  return withRenditionBox(assetSrc(assetUrl), renditionBox(boxWidthCssPixels, boxHeightCssPixels, ratio));
 }
 
 // <audio> and <video> cannot play from the desktop's custom scheme, so the desktop host

@@ -19,9 +19,10 @@ import { showProjectDetailView } from './project-view.js';
 import { state } from './state.js';
 import { showEmptyLibraryNote } from './empty-library.js';
 import { prepareCardThumbnails } from './thumbnail-progress.js';
-import { renditionSize, thumbnailSize } from './thumbnail-size.js';
+import { renditionBox, thumbnailSize } from './thumbnail-size.js';
 import { imageCount } from './sort-order.js';
 import { findState, libraryReading, visibleItems } from './visible-items.js';
+import { attachRubberBand } from './rubber-band.js';
 import { WindowedList } from './windowed-list.js';
 
 // The stylesheet may narrow cards for small windows through --card-min-width.
@@ -111,7 +112,7 @@ function createCard(index, geometry) {
       ? elementFromMarkup(
           cardMarkup(
             items[index],
-            (url) => renditionSrc(url, geometry.itemWidth),
+            (url) => renditionSrc(url, geometry.itemWidth, geometry.itemWidth * CARD_IMAGE_ASPECT),
             cardImage(items[index]),
             placeholder,
             cardFacts(items[index]),
@@ -262,7 +263,8 @@ function measureBodyHeight() {
 
 // A wider or narrower window may need another size of prepared image.
 function followImageSize() {
-  const size = renditionSize(grid.layout.itemWidth, pixelRatio());
+  const box = renditionBox(grid.layout.itemWidth, grid.layout.itemWidth * CARD_IMAGE_ASPECT, pixelRatio());
+  const size = `${box.width}x${box.height}`;
   if (imageSize !== null && size !== imageSize) {
     imageSize = size;
     grid.rebuild();
@@ -314,6 +316,21 @@ function ensureGrid(container) {
     }
   });
   onSelectionChanged(markSelectedCards);
+  let bandBase = new Set();
+  attachRubberBand({
+    grid,
+    count: () => shown.items.length,
+    onStart: (adding) => {
+      bandBase = adding ? new Set(currentSelection().names) : new Set();
+    },
+    onBand: (indices) => {
+      currentSelection().pickBand(
+        bandBase,
+        indices.map((index) => shown.items[index].name),
+      );
+      selectionChanged();
+    },
+  });
   container.addEventListener('keydown', onGridKeydown);
   container.addEventListener('focusin', (event) => {
     const card = event.target.closest?.('.card');

@@ -133,3 +133,37 @@ export function shownStart(virtual, realLength, extent) {
   }
   return (virtual * (shown - extent)) / (realLength - extent);
 }
+
+// The items of a vertical grid a rectangle touches (a rubber band drawn with
+// the pointer), in list order. The band is in list positions: x across from
+// the content's left edge, y along from the list's start; edges may run past
+// either end. Gaps between items belong to no item.
+export function indicesInBand({ columns, itemWidth, itemHeight, gap, count }, { left, top, right, bottom }) {
+  const lines = lineCount(count, columns);
+  const rowStride = itemHeight + gap;
+  const columnStride = itemWidth + gap;
+  if (lines === 0 || !(rowStride > 0) || !(columnStride > 0) || right <= left || bottom <= top) {
+    return [];
+  }
+  const touched = (start, end, stride, length, last) => {
+    const found = [];
+    for (let at = Math.max(0, Math.floor(start / stride)); at <= Math.min(last, Math.floor(end / stride)); at += 1) {
+      if (at * stride < end && at * stride + length > start) {
+        found.push(at);
+      }
+    }
+    return found;
+  };
+  const rows = touched(top, bottom, rowStride, itemHeight, lines - 1);
+  const cells = touched(left, right, columnStride, itemWidth, columns - 1);
+  const indices = [];
+  for (const row of rows) {
+    for (const column of cells) {
+      const index = row * columns + column;
+      if (index < count) {
+        indices.push(index);
+      }
+    }
+  }
+  return indices;
+}

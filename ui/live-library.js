@@ -1,6 +1,8 @@
 // Keeps the shown library in step with the disk: the hosts report changed items, the page
-// merges them into state.data and asks for the one redraw of a changed library
-// ('libraryChanged', see library-redraw.js).
+// merges them into state.data at once and asks for the one redraw of a changed library
+// ('libraryChanged', see library-redraw.js) before the next frame. News arriving faster than
+// frames (a batch rewriting thousands of records, a folder copied in) is drawn together, so
+// a large library redraws once a frame rather than once an item.
 
 import { runAction } from './actions.js';
 import { invoke, onLibraryChanged } from './bridge.js';
@@ -25,6 +27,28 @@ function markConnected() {
   document.body.dataset.libraryWatch = 'connected';
 }
 
+let pendingRedraw = null;
+
+function redrawBeforeNextFrame({ kinds, applied }) {
+  if (pendingRedraw === null) {
+    pendingRedraw = { kinds: new Set(), applied: [] };
+    const draw = () => {
+      const pending = pendingRedraw;
+      pendingRedraw = null;
+      runAction('libraryChanged', pending);
+    };
+    if (typeof requestAnimationFrame === 'function') {
+      requestAnimationFrame(draw);
+    } else {
+      setTimeout(draw, 0);
+    }
+  }
+  for (const kind of kinds) {
+    pendingRedraw.kinds.add(kind);
+  }
+  pendingRedraw.applied.push(...applied);
+}
+
 export function handleLibraryEvent(event) {
   if (event?.type === 'connected') {
     markConnected();
@@ -47,7 +71,7 @@ export function handleLibraryEvent(event) {
     rescanEverything();
     return;
   }
-  runAction('libraryChanged', { kinds, applied });
+  redrawBeforeNextFrame({ kinds, applied });
 }
 
 // After start-up showed the library as the index last knew it: the native side compares the

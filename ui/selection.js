@@ -64,6 +64,12 @@ export class Selection {
     }
   }
 
+  // A rubber band: what it touches now, added to `base` (the pick it began
+  // with when it adds, else nothing).
+  pickBand(base, names) {
+    this.names = new Set([...base, ...names]);
+  }
+
   selectAll(order) {
     this.names = new Set(order);
   }

@@ -16,9 +16,10 @@ export function withThumbnailSize(address, size) {
   return `${address}?thumb=${size}`;
 }
 
-// Cards ask for a rendition instead: WebP at exactly the device pixels the box covers,
-// rounded up to a multiple of 16, so a card never loads and decodes more than about 1.3
-// times its pixels (from 112 device pixels on) and the host keeps few sizes per image.
+// Cards ask for a rendition instead: WebP filling exactly the device pixels of the box (the
+// host crops it about the centre, as the card's cover does), each side rounded up to a
+// multiple of 16, so a card never loads and decodes more than about 1.3 times its pixels
+// (from 112 device pixels on) and the host keeps few sizes per image.
 export const RENDITION_STEP = 16;
 export const SMALLEST_RENDITION = 64;
 export const LARGEST_RENDITION = 1024;
@@ -30,6 +31,10 @@ export function renditionSize(boxCssPixels, devicePixelRatio = 1) {
   return Math.min(LARGEST_RENDITION, Math.max(SMALLEST_RENDITION, needed));
 }
 
-export function withRenditionSize(address, size) {
-  return `${address}?fit=${size}`;
+export function renditionBox(widthCssPixels, heightCssPixels, devicePixelRatio = 1) {
+  return { width: renditionSize(widthCssPixels, devicePixelRatio), height: renditionSize(heightCssPixels, devicePixelRatio) };
+}
+
+export function withRenditionBox(address, box) {
+  return `${address}?fit=${box.width}x${box.height}`;
 }

@@ -206,12 +206,12 @@ describe('a library of 10,000 characters', () => {
   });
 
   const densities = [
-    // device pixel ratio, cards (266px wide: a rendition of their own size), strip (50px)
-    { deviceScaleFactor: 1, card: '272', strip: '128' },
-    { deviceScaleFactor: 2, card: '544', strip: '128' },
+    // device pixel ratio, cards (266 x 199.5 px pictures: a rendition of their own size), strip (50px)
+    { deviceScaleFactor: 1, card: '272x208', strip: '128' },
+    { deviceScaleFactor: 2, card: '544x400', strip: '128' },
   ];
   for (const { deviceScaleFactor, card, strip } of densities) {
-    test(`at a density of ${deviceScaleFactor}, cards ask for ${card}px renditions and the strip for ${strip}px thumbnails`, async () => {
+    test(`at a density of ${deviceScaleFactor}, cards ask for ${card} renditions and the strip for ${strip}px thumbnails`, async () => {
       const { page, assetRequests } = await openLibrary({ width: 1200, height: 800, deviceScaleFactor });
       try {
         const cardWidth = await page.locator('#cards-container .card').first().evaluate((element) => element.offsetWidth);
@@ -243,11 +243,11 @@ describe('a library of 10,000 characters', () => {
     try {
       const second = page.locator(`#cards-container .card[data-name="${order[4]}"]`);
       await second.focus();
-      // Four columns of 250px: a 256px rendition covers them.
+      // Four columns of 250px: a 256x192 rendition covers their 250x188 pictures.
       await page.setViewportSize({ width: 1136, height: 800 });
       await page.waitForFunction(() => {
         const images = Array.from(document.querySelectorAll('#cards-container img.card-image'));
-        return images.length > 0 && images.every((image) => image.getAttribute('src').endsWith('?fit=256'));
+        return images.length > 0 && images.every((image) => image.getAttribute('src').endsWith('?fit=256x192'));
       });
       assert.equal(await page.locator('#cards-container .card').first().evaluate((card) => card.offsetWidth), 250);
       assert.equal(await focusedCardName(page), order[4]);

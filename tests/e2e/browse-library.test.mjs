@@ -82,7 +82,7 @@ describe('the three tabs', () => {
     assert.deepEqual(sorted(await cardNames(page)), ['Arko', 'Vicki']);
     assert.equal(await page.locator('.card.add-new span:not(.icon)').textContent(), 'New Character');
     const vickiImage = page.locator('.card[data-name="Vicki"] img.card-image');
-    assert.match(await vickiImage.getAttribute('src'), /^\/asset\/%2F.*%2FFoundation%2Fhero\.png\?fit=\d+$/);
+    assert.match(await vickiImage.getAttribute('src'), /^\/asset\/%2F.*%2FFoundation%2Fhero\.png\?fit=\d+x\d+$/);
     await page.waitForFunction(() => document.querySelector('.card[data-name="Vicki"] img').complete);
     assert.ok(await imageLoaded(vickiImage), 'the hero image is served through the host');
     assert.equal(await page.locator('.card[data-name="Arko"] .card-image.placeholder').textContent(), '👤');
@@ -98,7 +98,7 @@ describe('the three tabs', () => {
     // (names are exact) leaves the sign.
     assert.match(
       await page.locator('.card[data-name="Vickis Erwachen"] img.card-image').getAttribute('src'),
-      /^\/asset\/%2F.*%2FProjects%2FVickis%20Erwachen%2FShots%2Ftake1\.png\?fit=\d+$/,
+      /^\/asset\/%2F.*%2FProjects%2FVickis%20Erwachen%2FShots%2Ftake1\.png\?fit=\d+x\d+$/,
     );
     assert.equal(await page.locator('.card[data-name="Quiet Project"] .card-image.placeholder').textContent(), '🎬');
     assert.deepEqual(pageErrors(page), []);

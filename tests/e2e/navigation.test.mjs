@@ -744,7 +744,7 @@ describe('project cards', () => {
           }),
         ),
       );
-      const thumbnail = /\?fit=\d+$/;
+      const thumbnail = /\?fit=\d+x\d+$/;
       const expected = {
         'With Shots': '/Projects/With Shots/Shots/scene 1.png',
         // Cards are keyed by folder: Film ü/1 lives in the folder Film ue-1.

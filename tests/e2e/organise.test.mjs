@@ -147,6 +147,65 @@ describe('picking cards', () => {
   });
 });
 
+describe('picking by a rubber band', () => {
+  test('dragged from the background it picks what it touches; with Ctrl it adds; a card pressed is no band', async () => {
+    const { page } = await open();
+    try {
+      // Where the first cards lie, before the pointer makes one rise under it.
+      const layout = await page.locator('#cards-container').evaluate((grid) => {
+        const cards = Array.from(grid.querySelectorAll('.card:not(.add-new)')).slice(0, 12);
+        const top = cards[0].getBoundingClientRect().top;
+        const columns = cards.filter((card) => card.getBoundingClientRect().top === top).length;
+        return {
+          columns,
+          names: cards.map((card) => card.dataset.name),
+          boxes: cards.map((card) => {
+            const box = card.getBoundingClientRect();
+            return { left: box.left, top: box.top, right: box.right, bottom: box.bottom };
+          }),
+        };
+      });
+      assert.ok(layout.columns >= 3, `${layout.columns} columns`);
+      const { boxes, names, columns } = layout;
+      const drag = async (from, to) => {
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+        await page.mouse.move(to.x, to.y);
+        await page.mouse.up();
+      };
+      // From the gap right of the first card down into the middle of the third card of the second line.
+      const gapRightOfFirst = { x: (boxes[0].right + boxes[1].left) / 2, y: boxes[0].top + 10 };
+      const middle = (box) => ({ x: (box.left + box.right) / 2, y: (box.top + box.bottom) / 2 });
+      await drag(gapRightOfFirst, middle(boxes[columns + 2]));
+      await waitForSelected(page, '4 selected');
+      assert.deepEqual(
+        (await selectedCardNames(page)).sort(),
+        [names[1], names[2], names[columns + 1], names[columns + 2]].sort(),
+      );
+      assert.equal(await page.locator('.rubber-band').count(), 0, 'the band goes with the button');
+      assert.equal(await page.locator('#detail-view.hidden').count(), 1, 'a band opens nothing');
+
+      // With Ctrl a second band adds the first card; a plain one starts over.
+      const gapBelowFirst = { x: boxes[0].left + 5, y: (boxes[0].bottom + boxes[columns].top) / 2 };
+      await page.keyboard.down('Control');
+      await drag(gapBelowFirst, middle(boxes[0]));
+      await page.keyboard.up('Control');
+      await waitForSelected(page, '5 selected');
+      await drag(gapBelowFirst, middle(boxes[0]));
+      await waitForSelected(page, '1 selected');
+      assert.deepEqual(await selectedCardNames(page), [names[0]]);
+
+      // Pressed on a card, a drag is no band: the click still opens the card.
+      await page.locator(`#cards-container .card[data-name="${names[1]}"]`).click();
+      await page.locator('#detail-view:not(.hidden)').waitFor();
+      assert.equal(await page.locator('.rubber-band').count(), 0);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('batch changes and their undo', () => {
   test('200 selected go into a project in one rewrite, and Ctrl+Z takes them out again', async () => {
     const { page } = await open();

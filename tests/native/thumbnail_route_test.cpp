@@ -70,7 +70,7 @@ TEST(ThumbnailRoute, RefusesWhatTheAssetRouteRefuses) {
              {"a folder", encoded(library / "Characters/Ann"), root, 404},
              {"NUL", encoded(library / "a.png") + "%00.png", root, 403},
          }) {
-        const ThumbnailRequest request = start_thumbnail_request(c.encoded_path, 256, c.root, "");
+        const ThumbnailRequest request = start_thumbnail_request(c.encoded_path, ThumbnailAsk::cache_size(256), c.root, "");
         ASSERT_TRUE(request.reply) << c.what;
         EXPECT_EQ(request.reply->status, c.status) << c.what;
         EXPECT_FALSE(request.original) << c.what;
@@ -81,18 +81,25 @@ TEST(ThumbnailRoute, ABrowserHoldingThisVersionGets304WithoutAnyWork) {
     TempFolder library;
     write_text(library / "a.png", "png");
     const std::optional<std::string> root = library.path();
-    const ThumbnailRequest first = start_thumbnail_request(encoded(library / "a.png"), 256, root, "");
+    const ThumbnailRequest first = start_thumbnail_request(encoded(library / "a.png"), ThumbnailAsk::cache_size(256), root, "");
     ASSERT_FALSE(first.reply);
     ASSERT_TRUE(first.original);
     ASSERT_FALSE(first.entity_tag.empty());
 
-    const ThumbnailRequest again = start_thumbnail_request(encoded(library / "a.png"), 256, root, first.entity_tag);
+    const ThumbnailRequest again = start_thumbnail_request(encoded(library / "a.png"), ThumbnailAsk::cache_size(256), root, first.entity_tag);
     ASSERT_TRUE(again.reply);
     EXPECT_EQ(again.reply->status, 304);
     // Another size or another version of the file is another tag.
-    EXPECT_FALSE(start_thumbnail_request(encoded(library / "a.png"), 512, root, first.entity_tag).reply);
+    EXPECT_FALSE(start_thumbnail_request(encoded(library / "a.png"), ThumbnailAsk::cache_size(512), root, first.entity_tag).reply);
+    const ThumbnailAsk card = ThumbnailAsk::rendition_box(256, 192);
+    const std::string card_tag = start_thumbnail_request(encoded(library / "a.png"), card, root, "").entity_tag;
+    EXPECT_NE(card_tag, first.entity_tag);
+    EXPECT_EQ(start_thumbnail_request(encoded(library / "a.png"), card, root, card_tag).reply->status, 304);
+    EXPECT_FALSE(start_thumbnail_request(encoded(library / "a.png"), ThumbnailAsk::rendition_box(256, 208), root,
+                                         card_tag)
+                     .reply);
     write_text(library / "a.png", "png, longer now");
-    EXPECT_FALSE(start_thumbnail_request(encoded(library / "a.png"), 256, root, first.entity_tag).reply);
+    EXPECT_FALSE(start_thumbnail_request(encoded(library / "a.png"), ThumbnailAsk::cache_size(256), root, first.entity_tag).reply);
 }
 
 }  // namespace

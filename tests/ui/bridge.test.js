@@ -75,13 +75,13 @@ describe('asset addresses', () => {
   test('cards ask for a rendition of their own size, at the screen density, in either host', () => {
     const cases = [
       // host, device pixel ratio, box, address
-      ['http', 1, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?fit=272`],
-      ['http', 2, 266, `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?fit=544`],
-      ['desktop', 1, 250, `${ENCODED}?fit=256`],
+      ['http', 1, [266, 199.5], `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?fit=272x208`],
+      ['http', 2, [266, 199.5], `/asset/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png?fit=544x400`],
+      ['desktop', 1, [250, 187.5], `${ENCODED}?fit=256x192`],
     ];
-    for (const [kind, ratio, box, address] of cases) {
+    for (const [kind, ratio, [width, height], address] of cases) {
       globalThis.window = { __FIGURARIUM__: { kind, invoke() {}, plugin() {} }, devicePixelRatio: ratio };
-      assert.equal(renditionSrc(ENCODED, box), address, `${kind} at ${ratio}, ${box}px`);
+      assert.equal(renditionSrc(ENCODED, width, height), address, `${kind} at ${ratio}, ${width}x${height}px`);
     }
   });
 
@@ -89,7 +89,7 @@ describe('asset addresses', () => {
     withHost({ kind: 'http', invoke() {}, plugin() {} });
     for (const other of ['assets/demo.png', 'data:image/png;base64,AAAA', 'blob:x', 'asset://elsewhere/%2Fa', '', null]) {
       assert.equal(thumbSrc(other, 200), other);
-      assert.equal(renditionSrc(other, 200), other);
+      assert.equal(renditionSrc(other, 200, 150), other);
     }
   });
 

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import {
   columnsFor,
   contentLength,
+  indicesInBand,
   itemOffset,
   itemWidthFor,
   MAX_CONTENT_LENGTH,
@@ -168,5 +169,34 @@ describe('keyboard moves between cards', () => {
     for (const [index, key, lines, expected] of cases) {
       assert.equal(neighbourIndex(index, key, 4, 22, lines), expected, `${key} by ${lines} from ${index}`);
     }
+  });
+});
+
+describe('the cards a rubber band touches', () => {
+  // Four columns of 100 x 80 with 10 between them; 10 items, so the last line holds two.
+  const grid = { columns: 4, itemWidth: 100, itemHeight: 80, gap: 10, count: 10 };
+  test('items the rectangle meets, in list order; gaps and space past the end meet none', () => {
+    const cases = [
+      // band, indices
+      [{ left: 5, top: 5, right: 15, bottom: 15 }, [0]],
+      [{ left: 50, top: 50, right: 150, bottom: 120 }, [0, 1, 4, 5]],
+      // Inside the gap between the first two columns and lines: nothing.
+      [{ left: 101, top: 81, right: 109, bottom: 89 }, []],
+      // Touching an edge exactly does not count; one pixel past it does.
+      [{ left: 100, top: 0, right: 110, bottom: 10 }, []],
+      [{ left: 99, top: 0, right: 111, bottom: 10 }, [0, 1]],
+      // The last line is short: its empty cells are not items.
+      [{ left: 0, top: 200, right: 440, bottom: 260 }, [8, 9]],
+      // Far past the ends and to the left of the first column.
+      [{ left: -50, top: -50, right: 5000, bottom: 5000 }, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]],
+      [{ left: 0, top: 300, right: 400, bottom: 400 }, []],
+      // Empty or reversed rectangles.
+      [{ left: 10, top: 10, right: 10, bottom: 50 }, []],
+      [{ left: 50, top: 50, right: 10, bottom: 10 }, []],
+    ];
+    for (const [band, expected] of cases) {
+      assert.deepEqual(indicesInBand(grid, band), expected, JSON.stringify(band));
+    }
+    assert.deepEqual(indicesInBand({ ...grid, count: 0 }, { left: 0, top: 0, right: 500, bottom: 500 }), []);
   });
 });

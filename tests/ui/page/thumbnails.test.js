@@ -4,7 +4,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { heroImages, isPreparing, progressText } from '../../../ui/thumbnail-jobs.js';
-import { THUMBNAIL_SIZES, renditionSize, thumbnailSize } from '../../../ui/thumbnail-size.js';
+import { THUMBNAIL_SIZES, renditionBox, renditionSize, thumbnailSize } from '../../../ui/thumbnail-size.js';
 import { translate } from '../../../ui/i18n.js';
 
 describe('the thumbnail size a box asks for', () => {
@@ -54,11 +54,14 @@ describe('the rendition size a card asks for', () => {
     }
   });
 
-  test('from 112 device pixels up a card decodes at most 1.3 times its own pixels', () => {
-    for (let box = 112; box <= 1024; box += 1) {
-      const size = renditionSize(box, 1);
-      assert.ok(size >= box && (size * size) / (box * box) <= 1.3, `${box}px gets ${size}`);
+  test('from 112 device pixels up a card of 4:3 decodes at most 1.3 times its own pixels', () => {
+    for (let width = 112; width <= 1024; width += 1) {
+      const height = (width * 3) / 4;
+      const box = renditionBox(width, height, 1);
+      assert.ok(box.width >= width && box.height >= height, `${width}x${height} gets ${box.width}x${box.height}`);
+      assert.ok((box.width * box.height) / (width * height) <= 1.3, `${width}x${height} gets ${box.width}x${box.height}`);
     }
+    assert.deepEqual(renditionBox(266, 199.5, 2), { width: 544, height: 400 });
   });
 });
 
