@@ -12,7 +12,7 @@
 #include "fileactions/path_argument.h"
 #include "imagedata/answer_cache.h"
 #include "imagedata/generation_data.h"
-#include "imagedata/process_image_index.h"
+#include "index/process_index.h"
 #include "index/index_location.h"
 #include "settings/settings.h"
 #include "thumbs/image_limits.h"
@@ -34,15 +34,6 @@ constexpr size_t prompt_cache_capacity_bytes = 32 * 1024 * 1024;
 AnswerCache& prompt_cache() {
     static AnswerCache cache(prompt_cache_capacity_bytes);
     return cache;
-}
-
-// Raise when a reader finds more or other than before, so that every library's index reads
-// its images again. A new version of the program does so too.
-constexpr const char* readers_revision = "1";
-
-const std::string& index_contents_version() {
-    static const std::string version = std::string(FIGURARIUM_VERSION) + "+readers." + readers_revision;
-    return version;
 }
 
 std::atomic<uint64_t> images_read{0};
@@ -185,7 +176,7 @@ std::optional<IndexedImage> indexed_row(const std::shared_ptr<ImageIndex>& index
                                         const FileIdentity& identity) {
     auto found = index->find(relative, identity);
     if (!found.ok()) {
-        image_index_call_failed(index, found.error());
+        library_index_call_failed(index, found.error());
         return std::nullopt;
     }
     return std::move(found).value();
@@ -193,7 +184,7 @@ std::optional<IndexedImage> indexed_row(const std::shared_ptr<ImageIndex>& index
 
 void store_rows(const std::shared_ptr<ImageIndex>& index, const std::vector<IndexedImage>& rows) {
     if (const auto stored = index->store(rows); !stored.ok())
-        image_index_call_failed(index, stored.error());
+        library_index_call_failed(index, stored.error());
 }
 
 // The prompts of one image, or nothing when it is not a regular file below the root. With an
@@ -236,7 +227,7 @@ Result<std::string> read_generation_data_command(const std::string& path) {
     if (opened.status == BelowRootStatus::NotFound)
         return make_error("The image " + quoted + " does not exist or is not a readable file");
     const DescriptorCloser closer(opened.descriptor);
-    const auto index = image_index_for_root(root, index_contents_version());
+    const auto index = library_index_for_root(root);
     if (const auto relative = index ? path_below_root(opened.path, root) : std::nullopt) {
         if (const auto row = indexed_row(index, *relative, opened.identity))
             return answer_text(*row);
@@ -253,7 +244,7 @@ Result<std::string> read_generation_data_command(const std::string& path) {
 
 Result<std::string> read_image_prompts_command(const std::vector<std::string>& images) {
     const std::string root = TRY(require_root_folder());
-    const auto index = images.empty() ? nullptr : image_index_for_root(root, index_contents_version());
+    const auto index = images.empty() ? nullptr : library_index_for_root(root);
     std::vector<IndexedImage> new_rows;
     Json prompts = Json::object();
     Json generation = Json::object();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "common/files.h"
 #include "common/json.h"
@@ -19,7 +20,14 @@ namespace {
 constexpr int busy_milliseconds = 5000;
 
 // A rowid table: the rows hold prompts and whole records of a few KB, which a table
-// clustered on the path would copy through its inner pages.
+// clustered on the path would copy through its inner pages. The full-text index of the
+// prompts and the LoRA names follow the images table through its triggers, so no writer can
+// leave them behind. The indexes of the generation fields hold the others and the path, so
+// a filter by any of them never reads the wide rows. Items are keyed by kind (the page's word) and folder name; an item whose
+// folder went keeps its row with no record for a while, so that a page holding an older
+// picture of the library learns it is gone (`seq` orders every change; `gone_at` is set
+// exactly while `record` is null). Their stamps have an index of their own, so a
+// reconciliation reads them without the records.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE images(
@@ -38,15 +46,56 @@ CREATE TABLE images(
   search_prompts TEXT NOT NULL DEFAULT '',
   record TEXT
 );
+CREATE INDEX images_generator ON images(generator, model, sampler, seed, path);
+CREATE INDEX images_model ON images(model, generator, sampler, seed, path);
+CREATE INDEX images_seed ON images(seed, path);
+CREATE INDEX images_sampler ON images(sampler, generator, model, seed, path);
+CREATE TABLE image_loras(image INTEGER NOT NULL, name TEXT NOT NULL);
+CREATE INDEX image_loras_name ON image_loras(name, image);
+CREATE INDEX image_loras_image ON image_loras(image);
+CREATE VIRTUAL TABLE image_prompts USING fts5(
+  search_prompts, content='images', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2');
+CREATE TRIGGER images_added AFTER INSERT ON images BEGIN
+  INSERT INTO image_prompts(rowid, search_prompts) VALUES (new.rowid, new.search_prompts);
+  INSERT INTO image_loras(image, name) SELECT DISTINCT new.rowid, value FROM json_each(new.loras)
+    WHERE json_valid(new.loras) AND type = 'text';
+END;
+CREATE TRIGGER images_removed AFTER DELETE ON images BEGIN
+  INSERT INTO image_prompts(image_prompts, rowid, search_prompts) VALUES ('delete', old.rowid, old.search_prompts);
+  DELETE FROM image_loras WHERE image = old.rowid;
+END;
+CREATE TRIGGER images_changed AFTER UPDATE ON images BEGIN
+  INSERT INTO image_prompts(image_prompts, rowid, search_prompts) VALUES ('delete', old.rowid, old.search_prompts);
+  INSERT INTO image_prompts(rowid, search_prompts) VALUES (new.rowid, new.search_prompts);
+  DELETE FROM image_loras WHERE image = old.rowid;
+  INSERT INTO image_loras(image, name) SELECT DISTINCT new.rowid, value FROM json_each(new.loras)
+    WHERE json_valid(new.loras) AND type = 'text';
+END;
+CREATE TABLE items(
+  kind TEXT NOT NULL,
+  folder TEXT NOT NULL,
+  stamps TEXT NOT NULL,
+  record TEXT,
+  seq INTEGER NOT NULL,
+  gone_at INTEGER,
+  PRIMARY KEY (kind, folder)
+);
+CREATE INDEX items_seq ON items(seq);
+CREATE INDEX items_stamps ON items(kind, folder, stamps, gone_at);
 )";
 
 constexpr const char* find_sql =
     "SELECT width, height, generator, model, seed, sampler, prompt, negative_prompt, loras, search_prompts, record "
     "FROM images WHERE path = ?1 AND size = ?2 AND modified_ns = ?3";
 
+// An upsert rather than a replace, so that the triggers see an update and keep the rowid.
 constexpr const char* store_sql =
-    "INSERT OR REPLACE INTO images (path, size, modified_ns, width, height, generator, model, seed, sampler, prompt, "
-    "negative_prompt, loras, search_prompts, record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+    "INSERT INTO images (path, size, modified_ns, width, height, generator, model, seed, sampler, prompt, "
+    "negative_prompt, loras, search_prompts, record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+    "ON CONFLICT(path) DO UPDATE SET size = excluded.size, modified_ns = excluded.modified_ns, width = excluded.width, "
+    "height = excluded.height, generator = excluded.generator, model = excluded.model, seed = excluded.seed, "
+    "sampler = excluded.sampler, prompt = excluded.prompt, negative_prompt = excluded.negative_prompt, "
+    "loras = excluded.loras, search_prompts = excluded.search_prompts, record = excluded.record";
 
 bool is_damage(int code) {
     const int primary = code & 0xff;
@@ -185,6 +234,7 @@ Attempt try_open(const std::string& file, const std::string& root, const std::st
     }
     if (meta_value(database, "root") != root || meta_value(database, "contents") != contents_version) {
         const bool done = execute(database, "BEGIN IMMEDIATE") && execute(database, "DELETE FROM images") &&
+                          execute(database, "DELETE FROM items") && execute(database, "DELETE FROM meta") &&
                           set_meta(database, "root", root) && set_meta(database, "contents", contents_version) &&
                           execute(database, "COMMIT");
         if (!done) {
@@ -360,6 +410,314 @@ Result<uint64_t> ImageIndex::image_count() {
     return static_cast<uint64_t>(*count);
 }
 
+namespace {
+
+// A prepared statement finalized when the call ends; a read left open would hold back the
+// WAL's checkpoints.
+class Statement {
+public:
+    Statement(sqlite3* database, const char* sql) { ok_ = sqlite3_prepare_v2(database, sql, -1, &statement_, nullptr) == SQLITE_OK; }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return ok_; }
+    sqlite3_stmt* get() const { return statement_; }
+    void bind(int column, const std::string& text) {
+        sqlite3_bind_text(statement_, column, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int column, int64_t number) { sqlite3_bind_int64(statement_, column, number); }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    bool ok_ = false;
+};
+
+IndexedItem item_of(sqlite3_stmt* statement, bool with_record) {
+    IndexedItem item;
+    item.kind = optional_text(statement, 0).value_or("");
+    item.folder = optional_text(statement, 1).value_or("");
+    item.stamps = optional_text(statement, 2).value_or("");
+    if (with_record)
+        item.record = optional_text(statement, 3);
+    return item;
+}
+
+int64_t items_seq(sqlite3* database) {
+    return std::stoll(meta_value(database, "items_seq").value_or("0"));
+}
+
+// Ends a read transaction however the call ends.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* database) : database_(database), open_(execute(database, "BEGIN")) {}
+    ~ReadTransaction() {
+        if (open_)
+            execute(database_, "COMMIT");
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    bool open() const { return open_; }
+
+private:
+    sqlite3* database_;
+    bool open_;
+};
+
+}  // namespace
+
+Result<IndexedLibrary> ImageIndex::items(bool with_records) {
+    const std::lock_guard lock(mutex_);
+    const ReadTransaction transaction(database_);
+    if (!transaction.open())
+        return failed("reading items").take_error();
+    IndexedLibrary library;
+    library.seq = items_seq(database_);
+    library.scanned = meta_value(database_, "items_scanned") == "1";
+    Statement select(database_, with_records ? "SELECT kind, folder, stamps, record FROM items WHERE record IS NOT NULL"
+                                             : "SELECT kind, folder, stamps FROM items WHERE gone_at IS NULL");
+    if (!select.ok())
+        return failed("reading items").take_error();
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        library.items.push_back(item_of(select.get(), with_records));
+        if (!with_records)
+            library.items.back().record = std::string();
+    }
+    if (step != SQLITE_DONE)
+        return failed("reading items").take_error();
+    return library;
+}
+
+Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool whole_library) {
+    const std::lock_guard lock(mutex_);
+    // An unchanged library writes nothing.
+    if (items.empty() && (!whole_library || meta_value(database_, "items_scanned") == "1"))
+        return {};
+    if (!execute(database_, "BEGIN IMMEDIATE"))
+        return failed("storing items");
+    const auto fail = [this] {
+        Result<void> error = failed("storing items");
+        execute(database_, "ROLLBACK");
+        return error;
+    };
+    const int64_t seq = items_seq(database_) + 1;
+    {
+        // The seq moves only when what the page shows of the item does.
+        Statement upsert(database_,
+                         "INSERT INTO items (kind, folder, stamps, record, seq) VALUES (?1, ?2, ?3, ?4, ?5) "
+                         "ON CONFLICT(kind, folder) DO UPDATE SET stamps = excluded.stamps, record = excluded.record, "
+                         "seq = CASE WHEN items.record IS excluded.record THEN items.seq ELSE excluded.seq END, "
+                         "gone_at = NULL");
+        Statement gone(database_,
+                       "UPDATE items SET record = NULL, stamps = '', seq = ?3, gone_at = ?4 "
+                       "WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
+        if (!upsert.ok() || !gone.ok())
+            return fail();
+        const int64_t now = static_cast<int64_t>(::time(nullptr));
+        for (const IndexedItem& item : items) {
+            Statement& statement = item.record ? upsert : gone;
+            sqlite3_reset(statement.get());
+            statement.bind(1, item.kind);
+            statement.bind(2, item.folder);
+            if (item.record) {
+                statement.bind(3, item.stamps);
+                statement.bind(4, *item.record);
+                statement.bind(5, seq);
+            } else {
+                statement.bind(3, seq);
+                statement.bind(4, now);
+            }
+            if (sqlite3_step(statement.get()) != SQLITE_DONE)
+                return fail();
+        }
+    }
+    if (!set_meta(database_, "items_seq", std::to_string(seq)) ||
+        (whole_library && !set_meta(database_, "items_scanned", "1")) || !execute(database_, "COMMIT"))
+        return fail();
+    return {};
+}
+
+Result<std::vector<IndexedItem>> ImageIndex::items_changed_since(int64_t seq) {
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, "SELECT kind, folder, stamps, record FROM items WHERE seq > ?1 ORDER BY seq");
+    if (!select.ok())
+        return failed("reading changed items").take_error();
+    select.bind(1, seq);
+    std::vector<IndexedItem> items;
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        items.push_back(item_of(select.get(), true));
+    if (step != SQLITE_DONE)
+        return failed("reading changed items").take_error();
+    return items;
+}
+
+Result<std::optional<IndexedItem>> ImageIndex::find_item(const std::string& kind, const std::string& folder) {
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, "SELECT kind, folder, stamps, record FROM items WHERE kind = ?1 AND folder = ?2");
+    if (!select.ok())
+        return failed("finding an item").take_error();
+    select.bind(1, kind);
+    select.bind(2, folder);
+    const int step = sqlite3_step(select.get());
+    if (step == SQLITE_DONE)
+        return std::optional<IndexedItem>();
+    if (step != SQLITE_ROW)
+        return failed("finding an item").take_error();
+    return std::optional<IndexedItem>(item_of(select.get(), true));
+}
+
+Result<void> ImageIndex::forget_images_below(const std::string& folder_prefix,
+                                             const std::function<bool(const std::string& path)>& keep) {
+    if (folder_prefix.empty() || folder_prefix.back() != '/')
+        return make_error("forgetting images: not a folder: " + folder_prefix);
+    // Every path below the folder sorts from "prefix/" up to "prefix0", '0' following '/'.
+    std::string end = folder_prefix;
+    end.back() = '0';
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> gone;
+    {
+        Statement select(database_, "SELECT path FROM images WHERE path >= ?1 AND path < ?2");
+        if (!select.ok())
+            return failed("forgetting images");
+        select.bind(1, folder_prefix);
+        select.bind(2, end);
+        int step;
+        while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+            std::string path = optional_text(select.get(), 0).value_or("");
+            if (!keep(path))
+                gone.push_back(std::move(path));
+        }
+        if (step != SQLITE_DONE)
+            return failed("forgetting images");
+    }
+    if (gone.empty())
+        return {};
+    if (!execute(database_, "BEGIN IMMEDIATE"))
+        return failed("forgetting images");
+    {
+        Statement remove(database_, "DELETE FROM images WHERE path = ?1");
+        if (!remove.ok()) {
+            Result<void> error = failed("forgetting images");
+            execute(database_, "ROLLBACK");
+            return error;
+        }
+        for (const std::string& path : gone) {
+            sqlite3_reset(remove.get());
+            remove.bind(1, path);
+            if (sqlite3_step(remove.get()) != SQLITE_DONE) {
+                Result<void> error = failed("forgetting images");
+                execute(database_, "ROLLBACK");
+                return error;
+            }
+        }
+    }
+    if (!execute(database_, "COMMIT")) {
+        Result<void> error = failed("forgetting images");
+        execute(database_, "ROLLBACK");
+        return error;
+    }
+    return {};
+}
+
+namespace {
+
+// The user's words as an FTS5 query: each a quoted prefix, all required, so that no
+// character typed is taken for the query language.
+std::string full_text_query(const std::string& text) {
+    std::string query;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of(" \t\n\r", start);
+        const std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!word.empty()) {
+            query += query.empty() ? "\"" : " \"";
+            for (const char character : word)
+                query += character == '"' ? std::string("\"\"") : std::string(1, character);
+            query += "\"*";
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return query;
+}
+
+// The WHERE clause of filter over table images, and the texts its parameters take, in order.
+std::string filter_clause(const ImageFilter& filter, std::vector<std::string>& parameters) {
+    std::string clause = "1";
+    if (filter.text) {
+        const std::string query = full_text_query(*filter.text);
+        if (!query.empty()) {
+            clause += " AND images.rowid IN (SELECT rowid FROM image_prompts WHERE image_prompts MATCH ?)";
+            parameters.push_back(query);
+        }
+    }
+    const std::pair<const char*, const std::optional<std::string>*> columns[] = {
+        {"generator", &filter.generator}, {"model", &filter.model}, {"seed", &filter.seed}, {"sampler", &filter.sampler}};
+    for (const auto& [column, value] : columns)
+        if (*value) {
+            clause += std::string(" AND images.") + column + " = ?";
+            parameters.push_back(**value);
+        }
+    if (filter.lora) {
+        clause += " AND images.rowid IN (SELECT image FROM image_loras WHERE name = ?)";
+        parameters.push_back(*filter.lora);
+    }
+    return clause;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> ImageIndex::find_images(const ImageFilter& filter) {
+    std::vector<std::string> parameters;
+    const std::string sql = "SELECT path FROM images WHERE " + filter_clause(filter, parameters) + " ORDER BY path";
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, sql.c_str());
+    if (!select.ok())
+        return failed("finding images").take_error();
+    for (size_t index = 0; index < parameters.size(); ++index)
+        select.bind(static_cast<int>(index + 1), parameters[index]);
+    std::vector<std::string> paths;
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        paths.push_back(optional_text(select.get(), 0).value_or(""));
+    if (step != SQLITE_DONE)
+        return failed("finding images").take_error();
+    return paths;
+}
+
+Result<std::vector<ValueCount>> ImageIndex::count_images(const std::string& field, const ImageFilter& filter) {
+    std::vector<std::string> parameters;
+    const std::string where = filter_clause(filter, parameters);
+    std::string sql;
+    if (field == "lora")
+        // Without a filter the names' own index answers alone, never touching the image rows.
+        sql = "SELECT name, count(*) AS number FROM image_loras" +
+              (parameters.empty() ? std::string() : " WHERE image IN (SELECT rowid FROM images WHERE " + where + ")") +
+              " GROUP BY name";
+    else if (field == "generator" || field == "model" || field == "seed" || field == "sampler")
+        sql = "SELECT images." + field + ", count(*) AS number FROM images WHERE " + where + " AND images." + field +
+              " IS NOT NULL AND images." + field + " != '' GROUP BY images." + field;
+    else
+        return make_error("Unknown field \"" + field + "\": expected generator, model, seed, sampler or lora");
+    sql = "SELECT * FROM (" + sql + ") ORDER BY number DESC, 1";
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, sql.c_str());
+    if (!select.ok())
+        return failed("counting images").take_error();
+    for (size_t index = 0; index < parameters.size(); ++index)
+        select.bind(static_cast<int>(index + 1), parameters[index]);
+    std::vector<ValueCount> counts;
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        counts.push_back({optional_text(select.get(), 0).value_or(""),
+                          static_cast<uint64_t>(sqlite3_column_int64(select.get(), 1))});
+    if (step != SQLITE_DONE)
+        return failed("counting images").take_error();
+    return counts;
+}
+
 bool ImageIndex::found_damage() const {
     const std::lock_guard lock(mutex_);
     return damaged_;
@@ -371,7 +729,9 @@ void ImageIndex::discard(const std::string& file) {
 }
 
 void ImageIndex::remove_files(const std::string& file) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    // The log first: a kill in between leaves the last checkpointed database, never an old
+    // log beside a new file.
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
         ::unlink((file + suffix).c_str());
 }
 

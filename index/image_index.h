@@ -1,13 +1,15 @@
 #pragma once
-// What is known about the images of one library root, kept between runs in SQLite: per path
-// below the root, the size and modification time the image was read at, its pixel size and
-// the generation data found in it. Only a cache: deleting the file loses nothing, and a file
+// What is known about one library root, kept between runs in SQLite: its items as the scan
+// last saw them, with the modification times they were scanned at, and per image path below
+// the root, the size and modification time the image was read at, its pixel size and the
+// generation data found in it. Only a cache: deleting the file loses nothing, and a file
 // that is not a database, or one of another layout, is replaced by an empty one. Several
 // processes share it (WAL, a busy timeout, one writer at a time); a kill at any moment leaves
 // it usable. One object is safe to use from many threads at once.
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,7 +22,7 @@
 namespace fig {
 
 // The layout of the file; a file of any other is rebuilt.
-inline constexpr int image_index_schema_version = 1;
+inline constexpr int image_index_schema_version = 2;
 
 struct IndexedImage {
     std::string path;  // below the library root, '/'-separated
@@ -41,6 +43,46 @@ struct IndexedImage {
     bool operator==(const IndexedImage&) const = default;
 };
 
+// One item as the scan last saw it.
+struct IndexedItem {
+    std::string kind;    // the page's word: "personen", "orte" or "projekte"
+    std::string folder;  // the folder's name
+    // The modification times the record was made at (item_stamps in library/); empty when
+    // they could not be trusted, so that the next look scans the item again.
+    std::string stamps;
+    std::optional<std::string> record;  // the scan's record as JSON; none once the folder went
+
+    bool operator==(const IndexedItem&) const = default;
+};
+
+// The items of a library as one read of the index found them.
+struct IndexedLibrary {
+    std::vector<IndexedItem> items;  // present ones only
+    // The last change among them: items_changed_since(seq) names whatever changes after.
+    int64_t seq = 0;
+    bool scanned = false;  // whether a whole scan of the library was ever stored
+};
+
+// Which images a question is about: those matching every field given. text finds the
+// prompts holding each of its words (from their start, accents and case aside).
+struct ImageFilter {
+    std::optional<std::string> text;
+    std::optional<std::string> generator;
+    std::optional<std::string> model;
+    std::optional<std::string> seed;
+    std::optional<std::string> sampler;
+    std::optional<std::string> lora;
+};
+
+// The fields images are counted by.
+inline constexpr const char* image_count_fields[] = {"generator", "model", "seed", "sampler", "lora"};
+
+struct ValueCount {
+    std::string value;
+    uint64_t count = 0;
+    bool operator==(const ValueCount&) const = default;
+};
+
 class ImageIndex {
 public:
     // Opens the index file for root, creating it, or replacing it when it is not a database
@@ -58,6 +100,25 @@ public:
     // Adds or replaces the rows, all in one transaction.
     Result<void> store(const std::vector<IndexedImage>& images);
     Result<uint64_t> image_count();
+    // The paths of the images matching filter, sorted; one query.
+    Result<std::vector<std::string>> find_images(const ImageFilter& filter);
+    // How many images matching filter hold each value of field (one of image_count_fields),
+    // most first; one query.
+    Result<std::vector<ValueCount>> count_images(const std::string& field, const ImageFilter& filter);
+    // Drops the rows of images below folder_prefix ("Characters/Ann/") for which keep says no.
+    Result<void> forget_images_below(const std::string& folder_prefix,
+                                     const std::function<bool(const std::string& path)>& keep);
+
+    // The present items (with their records, or only their stamps), in one read.
+    Result<IndexedLibrary> items(bool with_records);
+    // Adds or replaces the items, all in one transaction; one without a record is marked gone.
+    // An item whose record changed (or came or went) gets a new seq. whole_library marks the
+    // library scanned.
+    Result<void> store_items(const std::vector<IndexedItem>& items, bool whole_library);
+    // The items, present or gone (no record), that changed after seq.
+    Result<std::vector<IndexedItem>> items_changed_since(int64_t seq);
+    // The row of one item, present or gone.
+    Result<std::optional<IndexedItem>> find_item(const std::string& kind, const std::string& folder);
 
     // Whether SQLite found the file damaged since it was opened: it is then removed and
     // built anew by the next open.

@@ -1,11 +1,14 @@
 #include "library/scanner.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/asset_url.h"
 #include "common/files.h"
@@ -14,6 +17,7 @@
 #include "common/json.h"
 #include "common/media_kind.h"
 #include "common/utf8.h"
+#include "index/process_index.h"
 #include "library/directory_listing.h"
 #include "library/layout.h"
 #include "library/tags_and_rating.h"
@@ -100,25 +104,61 @@ std::vector<std::string> foundation_images_hero_first(const std::string& foundat
     return urls;
 }
 
-// The item's last change on disk, in milliseconds since the epoch: the newest modification
-// time of the item folder, its _meta.json and the media folders the scan lists. A folder's
-// time moves whenever a file in it is added, removed or renamed (the application's own writes
-// rename into place), so this costs a few stats per item rather than one per file.
-class NewestChange {
-public:
-    void include(const std::string& path) {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0)
-            return;
-        const int64_t milliseconds =
-            static_cast<int64_t>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
-        newest_ = std::max(newest_, milliseconds);
-    }
-    int64_t milliseconds() const { return newest_; }
-
-private:
-    int64_t newest_ = 0;
+// The item's last change on disk, and what the index compares to know the item unchanged:
+// the modification times (with inode, and size for the record) of the item folder, its
+// _meta.json and the media folders the scan lists. A folder's time moves whenever a file in
+// it is added, removed or renamed (the application's own writes rename into place), so this
+// costs a few stats per item rather than one per file; a file rewritten in place changes
+// nothing the scan reports, apart from the record, whose own time is among them.
+struct ItemStamps {
+    std::string text;  // empty when a time is too recent to be trusted
+    int64_t newest_ms = 0;  // milliseconds since the epoch
 };
+
+// A time this close to now may be shared by a change still to come in the same tick of the
+// file system's clock (a second on some), which the stamps could then not tell apart.
+constexpr int64_t untrusted_recent_ns = 2'000'000'000;
+
+std::vector<std::string_view> media_folders_of(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Character:
+            return {foundation_folder, angles_folder, shots_folder, voice_folder};
+        case ItemKind::Location:
+            return {foundation_folder, angles_folder, shots_folder};
+        case ItemKind::Project:
+            return {shots_folder, videos_folder};
+    }
+    return {};
+}
+
+ItemStamps item_stamps(const std::string& folder, ItemKind kind) {
+    ItemStamps stamps;
+    int64_t newest_ns = 0;
+    const auto include = [&](const std::string& path, bool with_size) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+            stamps.text += "-;";
+            return;
+        }
+        const int64_t modified_ns =
+            static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+        newest_ns = std::max(newest_ns, modified_ns);
+        stamps.text += std::to_string(modified_ns) + ':' + std::to_string(status.st_ino);
+        if (with_size)
+            stamps.text += ':' + std::to_string(status.st_size);
+        stamps.text += ';';
+    };
+    include(folder, false);
+    include(join_path(folder, meta_file_name), true);
+    for (const std::string_view media : media_folders_of(kind))
+        include(join_path(folder, media), false);
+    stamps.newest_ms = newest_ns / 1'000'000;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec - newest_ns < untrusted_recent_ns)
+        stamps.text.clear();
+    return stamps;
+}
 
 // Tags and rating only when the record holds them in their expected shape, so items without
 // them scan as they always did.
@@ -137,25 +177,22 @@ void append_labels(std::string& out, const std::optional<MetaRecord>& meta) {
     }
 }
 
-void append_modified(std::string& out, const NewestChange& newest) {
+void append_modified(std::string& out, const ItemStamps& stamps) {
     out += ',';
     append_key(out, "modified");
-    out += std::to_string(newest.milliseconds());
+    out += std::to_string(stamps.newest_ms);
 }
 
-std::string item_json(const std::string& folder, ItemKind kind) {
+std::atomic<uint64_t> items_scanned{0};
+
+// stamps were taken before anything was read, so a change while reading moves them.
+std::string item_json(const std::string& folder, ItemKind kind, const ItemStamps& stamps) {
+    items_scanned.fetch_add(1, std::memory_order_relaxed);
     // What a killed write of the record left beside it; the media folders are swept as they
     // are listed.
     remove_stale_leftovers(folder);
     const auto meta = load_meta(folder);
-    NewestChange newest;
-    newest.include(folder);
-    newest.include(join_path(folder, meta_file_name));
-    const auto media_folder = [&](std::string_view name) {
-        std::string path = join_path(folder, name);
-        newest.include(path);
-        return path;
-    };
+    const auto media_folder = [&](std::string_view name) { return join_path(folder, name); };
     std::string out;
     out.reserve(1024);
     out += '{';
@@ -186,7 +223,7 @@ std::string item_json(const std::string& folder, ItemKind kind) {
         append_key(out, "videos");
         append_string_array(out, scan_video_names(media_folder(videos_folder)));
         append_labels(out, meta);
-        append_modified(out, newest);
+        append_modified(out, stamps);
         out += '}';
         return out;
     }
@@ -219,7 +256,7 @@ std::string item_json(const std::string& folder, ItemKind kind) {
     append_key(out, "foundation");
     append_url_array(out, foundation);
     append_labels(out, meta);
-    append_modified(out, newest);
+    append_modified(out, stamps);
     out += '}';
     return out;
 }
@@ -229,14 +266,58 @@ struct PendingItem {
     ItemKind kind;
 };
 
-std::vector<std::string> items_json(const std::vector<PendingItem>& items) {
-    std::vector<std::string> fragments(items.size());
+std::string_view page_kind_of(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Character:
+            return kind_characters;
+        case ItemKind::Location:
+            return kind_locations;
+        case ItemKind::Project:
+            return kind_projects;
+    }
+    return kind_characters;
+}
+
+std::string item_key(std::string_view kind, std::string_view folder) {
+    std::string key(kind);
+    key += '/';  // never part of a folder's name
+    key += folder;
+    return key;
+}
+
+// What the index held of the items when the scan began, by item_key.
+using KnownItems = std::unordered_map<std::string, IndexedItem>;
+
+struct ScannedItems {
+    std::vector<std::string> fragments;  // each item's record; empty where not wanted
+    std::vector<IndexedItem> changed;    // to store: items scanned anew, and items gone
+};
+
+// Each item's record: the index's while its stamps match, else scanned anew. With
+// want_records false, records the index holds are not fetched (only what changed is scanned).
+ScannedItems scan_items(const std::vector<PendingItem>& items, const KnownItems& known, bool want_records) {
+    ScannedItems scanned;
+    scanned.fragments.resize(items.size());
+    std::vector<std::optional<IndexedItem>> rows(items.size());
     const size_t thread_count =
         items.size() < parallel_threshold ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     std::atomic<size_t> next{0};
     const auto work = [&] {
-        for (size_t index = next++; index < items.size(); index = next++)
-            fragments[index] = item_json(items[index].folder, items[index].kind);
+        for (size_t index = next++; index < items.size(); index = next++) {
+            const PendingItem& item = items[index];
+            const ItemStamps stamps = item_stamps(item.folder, item.kind);
+            const std::string folder_name = file_name_of(item.folder);
+            const auto found = known.find(item_key(page_kind_of(item.kind), folder_name));
+            if (found != known.end() && !stamps.text.empty() && found->second.stamps == stamps.text) {
+                if (want_records)
+                    scanned.fragments[index] = found->second.record.value_or("null");
+                continue;
+            }
+            std::string fragment = item_json(item.folder, item.kind, stamps);
+            rows[index] = IndexedItem{std::string(page_kind_of(item.kind)), folder_name, stamps.text, fragment};
+            if (want_records)
+                scanned.fragments[index] = std::move(fragment);
+        }
     };
     std::vector<std::thread> helpers;
     for (size_t index = 1; index < thread_count; ++index)
@@ -244,7 +325,115 @@ std::vector<std::string> items_json(const std::vector<PendingItem>& items) {
     work();
     for (auto& helper : helpers)
         helper.join();
-    return fragments;
+
+    std::unordered_set<std::string> listed;
+    for (size_t index = 0; index < items.size(); ++index) {
+        listed.insert(item_key(page_kind_of(items[index].kind), file_name_of(items[index].folder)));
+        if (rows[index])
+            scanned.changed.push_back(std::move(*rows[index]));
+    }
+    for (const auto& [key, item] : known)
+        if (listed.count(key) == 0)
+            scanned.changed.push_back(IndexedItem{item.kind, item.folder, "", std::nullopt});
+    return scanned;
+}
+
+std::vector<PendingItem> list_items(const std::string& root, size_t (&counts)[3]) {
+    const std::pair<std::string_view, ItemKind> categories[] = {
+        {characters_folder, ItemKind::Character},
+        {locations_folder, ItemKind::Location},
+        {projects_folder, ItemKind::Project},
+    };
+    std::vector<PendingItem> items;
+    for (size_t category = 0; category < 3; ++category) {
+        for (std::string& folder : list_item_folders(join_path(root, categories[category].first)))
+            items.push_back({std::move(folder), categories[category].second});
+        counts[category] = items.size();
+    }
+    return items;
+}
+
+KnownItems known_items(const std::shared_ptr<ImageIndex>& index, bool with_records) {
+    KnownItems known;
+    if (!index)
+        return known;
+    auto read = index->items(with_records);
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return known;
+    }
+    for (IndexedItem& item : read.value().items) {
+        std::string key = item_key(item.kind, item.folder);
+        known.emplace(std::move(key), std::move(item));
+    }
+    return known;
+}
+
+void store_items(const std::shared_ptr<ImageIndex>& index, const std::vector<IndexedItem>& items, bool whole_library) {
+    if (!index)
+        return;
+    if (const auto stored = index->store_items(items, whole_library); !stored.ok())
+        library_index_call_failed(index, stored.error());
+}
+
+// The index's rows of images an item no longer holds: below a folder scanned anew, those whose
+// file is gone; below a folder gone, all. Unchanged items' media folders listed the same
+// files as before, so their rows need no look.
+void forget_missing_images(const std::shared_ptr<ImageIndex>& index, const std::string& root,
+                           const std::vector<IndexedItem>& changed) {
+    if (!index)
+        return;
+    for (const IndexedItem& item : changed) {
+        const auto category = category_for_item_type(item.kind);
+        if (!category.ok())
+            continue;
+        const std::string prefix = std::string(category.value()) + "/" + item.folder + "/";
+        const auto keep = [&](const std::string& path) {
+            return item.record && ::access(join_path(root, path).c_str(), F_OK) == 0;
+        };
+        if (const auto forgotten = index->forget_images_below(prefix, keep); !forgotten.ok()) {
+            library_index_call_failed(index, forgotten.error());
+            return;
+        }
+    }
+}
+
+// {"personen":[...],"orte":[...],"projekte":[...]} of records already in JSON, counts[k]
+// being where kind k's records end.
+std::string structure_json(const std::vector<std::string>& fragments, const size_t (&counts)[3]) {
+    static constexpr const char* keys[] = {"personen", "orte", "projekte"};
+    size_t total_size = 64;
+    for (const std::string& fragment : fragments)
+        total_size += fragment.size() + 1;
+    std::string out;
+    out.reserve(total_size);
+    out += '{';
+    size_t index = 0;
+    for (size_t category = 0; category < 3; ++category) {
+        if (category > 0)
+            out += ',';
+        append_key(out, keys[category]);
+        out += '[';
+        for (size_t first = index; index < counts[category]; ++index) {
+            if (index > first)
+                out += ',';
+            out += fragments[index];
+        }
+        out += ']';
+    }
+    out += '}';
+    return out;
+}
+
+// One item or change as the hosts' change events carry it.
+void append_change(std::string& out, const IndexedItem& item) {
+    out += "{\"kind\":";
+    append_json_string(out, item.kind);
+    out += ",\"name\":";
+    append_json_string(out, to_valid_utf8(item.folder));
+    out += ",\"item\":";
+    out += item.record.value_or("null");
+    out += '}';
 }
 
 }  // namespace
@@ -281,47 +470,80 @@ std::vector<std::string> list_item_folders(const std::string& category_folder) {
 }
 
 std::string scan_structure_json(const std::string& root) {
-    const std::pair<std::string_view, ItemKind> categories[] = {
-        {characters_folder, ItemKind::Character},
-        {locations_folder, ItemKind::Location},
-        {projects_folder, ItemKind::Project},
-    };
-    std::vector<PendingItem> items;
     size_t counts[3] = {};
-    for (size_t category = 0; category < 3; ++category) {
-        for (std::string& folder : list_item_folders(join_path(root, categories[category].first)))
-            items.push_back({std::move(folder), categories[category].second});
-        counts[category] = items.size();
-    }
-    const std::vector<std::string> fragments = items_json(items);
-
-    static constexpr const char* keys[] = {"personen", "orte", "projekte"};
-    size_t total_size = 64;
-    for (const std::string& fragment : fragments)
-        total_size += fragment.size() + 1;
-    std::string out;
-    out.reserve(total_size);
-    out += '{';
-    size_t index = 0;
-    for (size_t category = 0; category < 3; ++category) {
-        if (category > 0)
-            out += ',';
-        append_key(out, keys[category]);
-        out += '[';
-        for (size_t first = index; index < counts[category]; ++index) {
-            if (index > first)
-                out += ',';
-            out += fragments[index];
-        }
-        out += ']';
-    }
-    out += '}';
-    return out;
+    const std::vector<PendingItem> items = list_items(root, counts);
+    const auto index = library_index_for_root(root);
+    ScannedItems scanned = scan_items(items, known_items(index, true), true);
+    store_items(index, scanned.changed, true);
+    forget_missing_images(index, root, scanned.changed);
+    return structure_json(scanned.fragments, counts);
 }
 
 Result<std::string> scan_structure() {
     const std::string root = TRY(require_root_folder());
     return scan_structure_json(root);
+}
+
+std::string library_snapshot_json(const std::string& root) {
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return "{\"library\":null}";
+    auto read = index->items(true);
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return "{\"library\":null}";
+    }
+    const IndexedLibrary& library = read.value();
+    if (!library.scanned)
+        return "{\"library\":null}";
+    std::vector<std::string> fragments;
+    fragments.reserve(library.items.size());
+    size_t counts[3] = {};
+    const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
+    for (size_t category = 0; category < 3; ++category) {
+        for (const IndexedItem& item : library.items)
+            if (item.kind == kinds[category] && item.record)
+                fragments.push_back(*item.record);
+        counts[category] = fragments.size();
+    }
+    return "{\"library\":" + structure_json(fragments, counts) + ",\"since\":" + std::to_string(library.seq) + "}";
+}
+
+Result<std::string> library_snapshot() {
+    const std::string root = TRY(require_root_folder());
+    return library_snapshot_json(root);
+}
+
+std::string reconcile_library_json(const std::string& root, int64_t since) {
+    static const std::string everything = "{\"type\":\"changed\",\"everything\":true,\"items\":[]}";
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return everything;
+    size_t counts[3] = {};
+    const std::vector<PendingItem> items = list_items(root, counts);
+    const ScannedItems scanned = scan_items(items, known_items(index, false), false);
+    store_items(index, scanned.changed, true);
+    forget_missing_images(index, root, scanned.changed);
+    auto changes = index->items_changed_since(since);
+    if (!changes.ok()) {
+        library_index_call_failed(index, changes.error());
+        return everything;
+    }
+    std::string out = "{\"type\":\"changed\",\"everything\":false,\"items\":[";
+    bool first = true;
+    for (const IndexedItem& item : changes.value()) {
+        if (!first)
+            out += ',';
+        first = false;
+        append_change(out, item);
+    }
+    out += "]}";
+    return out;
+}
+
+Result<std::string> reconcile_library(int64_t since) {
+    const std::string root = TRY(require_root_folder());
+    return reconcile_library_json(root, since);
 }
 
 Result<std::string> scan_item_json(const std::string& root, const std::string& item_type, const std::string& name) {
@@ -332,10 +554,22 @@ Result<std::string> scan_item_json(const std::string& root, const std::string& i
                                                          : ItemKind::Project;
     // The same rules as list_item_folders: hidden and underscore folders are no items.
     const std::string folder = join_path(join_path(root, category), name);
-    if (name.front() == '.' || name.front() == '_' || !is_directory(folder))
+    const auto index = library_index_for_root(root);
+    if (name.front() == '.' || name.front() == '_' || !is_directory(folder)) {
+        const std::vector<IndexedItem> gone = {IndexedItem{item_type, name, "", std::nullopt}};
+        store_items(index, gone, false);
+        forget_missing_images(index, root, gone);
         return std::string("null");
-    return item_json(folder, kind);
+    }
+    const ItemStamps stamps = item_stamps(folder, kind);
+    std::string record = item_json(folder, kind, stamps);
+    const std::vector<IndexedItem> changed = {IndexedItem{item_type, name, stamps.text, record}};
+    store_items(index, changed, false);
+    forget_missing_images(index, root, changed);
+    return record;
 }
+
+uint64_t item_folders_scanned() { return items_scanned.load(std::memory_order_relaxed); }
 
 Result<std::string> scan_item(const std::string& item_type, const std::string& name) {
     const std::string root = TRY(require_root_folder());

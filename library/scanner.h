@@ -2,6 +2,7 @@
 // Turns a library root into the Structure the page shows, as compact JSON text.
 // The scan only reads, apart from removing stale temporary files of ours that a crash left
 // in the folders it lists; every problem it meets becomes an empty part of the answer.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,33 @@ std::vector<std::string> scan_video_names(const std::string& folder);
 // Absolute paths of the item folders of a category folder, in listing order.
 std::vector<std::string> list_item_folders(const std::string& category_folder);
 
+// The whole library. Items whose stamps match the index's row are taken from it; the others
+// are scanned and stored, and items gone are marked so.
 std::string scan_structure_json(const std::string& root);
 
 // The scan_structure command.
 Result<std::string> scan_structure();
 
+// The last known library from the index, at once and without looking at the folders:
+// {"library": the structure as scan_structure gives it, "since": n}, or {"library": null}
+// when the index holds no whole scan of root. reconcile_library(n) then names what differs.
+std::string library_snapshot_json(const std::string& root);
+Result<std::string> library_snapshot();
+
+// Brings the index in step with the folders, scanning only items whose stamps moved (and
+// noting items gone), and answers every item that changed in the index after since, in the
+// hosts' change event: {"type":"changed","everything":false,"items":[{kind,name,item}]}
+// (item null when gone). Without a usable index: {"type":"changed","everything":true,...}.
+std::string reconcile_library_json(const std::string& root, int64_t since);
+Result<std::string> reconcile_library(int64_t since);
+
 // The record scan_structure gives for one item folder, or "null" when the folder is gone.
 // item_type is the page's kind: "personen", "orte" or "projekte".
 Result<std::string> scan_item_json(const std::string& root, const std::string& item_type, const std::string& name);
+
+// Item folders read (listed and their record loaded) since the process started, for tests and
+// benchmarks: an item the index knows unchanged is not.
+uint64_t item_folders_scanned();
 
 // The scan_item command.
 Result<std::string> scan_item(const std::string& item_type, const std::string& name);

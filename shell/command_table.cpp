@@ -5,6 +5,7 @@
 #include "fileactions/foundation_image.h"
 #include "fileactions/trash_commands.h"
 #include "imagedata/generation_command.h"
+#include "index/index_commands.h"
 #include "library/item_commands.h"
 #include "library/item_rename.h"
 #include "library/project_members.h"
@@ -49,6 +50,24 @@ Result<Json> read_integer(const Json& value) {
     return value;
 }
 
+// The filter arguments the index's questions share, each optional.
+ImageFilter image_filter(const Arguments& args) {
+    ImageFilter filter;
+    filter.text = args.optional_string("text");
+    filter.generator = args.optional_string("generator");
+    filter.model = args.optional_string("model");
+    filter.seed = args.optional_string("seed");
+    filter.sampler = args.optional_string("sampler");
+    filter.lora = args.optional_string("lora");
+    return filter;
+}
+
+std::vector<ArgumentSpec> with_image_filter(std::vector<ArgumentSpec> specs) {
+    for (const char* key : {"text", "generator", "model", "seed", "sampler", "lora"})
+        specs.push_back({key, String, true});
+    return specs;
+}
+
 std::optional<int64_t> optional_integer(const Arguments& args, std::string_view key) {
     if (const Json* value = args.optional_record(key))
         return value->get<int64_t>();
@@ -74,6 +93,11 @@ std::vector<Command> command_table() {
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
         {"scan_structure", {}, [](const Arguments&, const HostServices&) { return scan_structure(); }},
+        {"library_snapshot", {}, [](const Arguments&, const HostServices&) { return library_snapshot(); }},
+        {"reconcile_library", {{"since", Record, false, read_integer}},
+         [](const Arguments& args, const HostServices&) {
+             return reconcile_library(args.record("since").get<int64_t>());
+         }},
         {"scan_item", {{"itemType", String}, {"name", String}},
          [](const Arguments& args, const HostServices&) { return scan_item(args.string("itemType"), args.string("name")); }},
         {"rename_item", {{"itemType", String}, {"name", String}, {"newName", String}},
@@ -189,6 +213,12 @@ std::vector<Command> command_table() {
          [](const Arguments& args, const HostServices&) { return as_json(get_file_path(args.string("assetUrl"))); }},
         {"read_generation_data", {{"path", String}},
          [](const Arguments& args, const HostServices&) { return read_generation_data_command(args.string("path")); }},
+        {"find_images", with_image_filter({}),
+         [](const Arguments& args, const HostServices&) { return find_images_command(image_filter(args)); }},
+        {"count_generation_data", with_image_filter({{"field", String}}),
+         [](const Arguments& args, const HostServices&) {
+             return count_generation_data_command(args.string("field"), image_filter(args));
+         }},
         {"read_image_prompts", {{"images", StringArray}},
          [](const Arguments& args, const HostServices&) { return read_image_prompts_command(args.strings("images")); }},
         {"get_voice_data", {{"characterName", String}},

@@ -38,9 +38,41 @@ export function useDummyData() {
   state.rootFolder = DEMO_ROOT;
 }
 
-export async function loadData() {
+// Work that looks at the whole library spins the refresh button too.
+export function trackScan(promise) {
+  return scanActivity.track(promise);
+}
+
+// The library as the index last knew it, at once, without a look at the folders; null when
+// the index holds none (the first start, or no usable index). Answers the point of the
+// index's history the picture stands for, which the reconciliation takes (live-library.js).
+async function loadLastKnownLibrary() {
+  try {
+    const answer = await invoke('library_snapshot');
+    if (answer?.library && Number.isInteger(answer.since)) {
+      state.data = libraryKeyedByFolder(answer.library);
+      return answer.since;
+    }
+  } catch (error) {
+    console.error('loadData: the last known library could not be read, scanning', error);
+  }
+  return null;
+}
+
+// With lastKnown, start-up takes the index's picture when there is one and answers its
+// point in the index's history (see loadLastKnownLibrary); else, and always without
+// lastKnown, the library is scanned. Answers null after a scan.
+export async function loadData({ lastKnown = false } = {}) {
   if (!hasBridge()) {
-    return;
+    return null;
+  }
+  if (lastKnown) {
+    performance.mark('figurarium:scan-asked');
+    const since = await loadLastKnownLibrary();
+    if (since !== null) {
+      performance.mark('figurarium:scan-answered');
+      return since;
+    }
   }
   try {
     // Marks for the benchmarks' trace of start-up (bench/window-vs-browser.mjs).
@@ -51,6 +83,7 @@ export async function loadData() {
     console.error('loadData: scan failed, showing the demo library', error);
     useDummyData();
   }
+  return null;
 }
 
 export async function refreshData() {

@@ -9,6 +9,7 @@ import { invoke, onLibraryChanged } from './bridge.js';
 import { t } from './i18n.js';
 import { showToast } from './toast.js';
 import { libraryKeyedByFolder } from './item-identity.js';
+import { trackScan } from './library-loading.js';
 import { applyLibraryChanges } from './library-changes.js';
 import { state } from './state.js';
 
@@ -71,6 +72,22 @@ export function handleLibraryEvent(event) {
     return;
   }
   redrawBeforeNextFrame({ kinds, applied });
+}
+
+// After start-up showed the library as the index last knew it: the native side compares the
+// folders with the index and answers what changed since that picture, in the watcher's own
+// message, so the cards change as they do for a change made while the page is open.
+export async function reconcileWithDisk(since) {
+  let event;
+  try {
+    event = await trackScan(invoke('reconcile_library', { since }));
+  } catch (error) {
+    console.error('reconcileWithDisk: comparing with the folders failed, scanning', error);
+    rescanEverything();
+    return;
+  }
+  document.body.dataset.libraryReconciled = 'true';
+  handleLibraryEvent(event);
 }
 
 export function startLiveLibrary() {

@@ -5,6 +5,7 @@ import { hasBridge, invoke } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
 import { applyTranslations } from './language.js';
 import { finishLibraryLoading, loadData, useDummyData } from './library-loading.js';
+import { reconcileWithDisk } from './live-library.js';
 import { showMainApp } from './screens.js';
 import { state } from './state.js';
 import { showWelcomeScreen } from './views.js';
@@ -49,10 +50,14 @@ export async function init() {
 
   if (rootFolder) {
     state.rootFolder = rootFolder;
-    await loadData();
+    const since = await loadData({ lastKnown: true });
     finishLibraryLoading();
     showMainApp();
     performance.mark('figurarium:cards-drawn');
+    // What changed while no host ran comes in as the disk's own news would.
+    if (since !== null) {
+      reconcileWithDisk(since);
+    }
   } else {
     finishLibraryLoading();
     showWelcomeScreen();

@@ -385,6 +385,9 @@ describe('a list longer than a browser can lay out', () => {
       const { name } = JSON.parse(route.request().postData() ?? '{}');
       if (name === 'scan_structure') {
         await route.fulfill({ contentType: 'application/json', body: answer });
+      } else if (name === 'library_snapshot') {
+        // As on a first start: no last known library, so the page scans.
+        await route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: true, value: { library: null } }) });
       } else {
         await route.continue();
       }

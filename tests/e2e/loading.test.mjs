@@ -28,11 +28,16 @@ after(async () => {
   await server?.stop();
 });
 
-// Lets the test step into one command's answer on its way to the page.
+// The commands a start may load the library with: the index's last known library, or
+// (without one) the scan.
+const FIRST_LOAD = ['library_snapshot', 'scan_structure'];
+
+// Lets the test step into the answer of a command (or of any of a list) on its way to the page.
 async function onCommand(page, command, handle) {
+  const commands = Array.isArray(command) ? command : [command];
   await page.route('**/invoke', async (route) => {
     const { name } = JSON.parse(route.request().postData() ?? '{}');
-    if (name === command) {
+    if (commands.includes(name)) {
       await handle(route);
     } else {
       await route.continue();
@@ -57,7 +62,7 @@ describe('loading the library', () => {
       const scanAskedFor = new Promise((resolve) => {
         scanAsked = resolve;
       });
-      await onCommand(page, 'scan_structure', async (route) => {
+      await onCommand(page, FIRST_LOAD, async (route) => {
         scanAsked();
         await held;
         await route.continue();
@@ -76,7 +81,8 @@ describe('loading the library', () => {
       release();
       await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
       await page.locator('#library-loading').waitFor({ state: 'hidden' });
-      assert.equal(await page.locator('#refresh-btn.is-busy').count(), 0);
+      // A start from the index compares it with the folders next, the button turning meanwhile.
+      await page.locator('#refresh-btn:not(.is-busy)').waitFor();
       assert.equal(await page.locator('main.main').getAttribute('aria-busy'), 'false');
       assert.deepEqual(pageErrors(page), []);
       await page.close();
@@ -90,7 +96,7 @@ describe('loading the library', () => {
       dialogs.push(dialog.message());
       dialog.dismiss();
     });
-    await onCommand(page, 'scan_structure', (route) =>
+    await onCommand(page, FIRST_LOAD, (route) =>
       route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: false, error: 'No root folder set' }) }),
     );
     await page.goto(server.url);
@@ -113,7 +119,8 @@ describe('loading the library', () => {
     const page = await newPage(browser, server.url);
     await waitForMainScreen(page);
     await page.waitForFunction(() => document.querySelectorAll('.card:not(.add-new)').length === 1);
-    assert.equal(await page.locator('#refresh-btn.is-busy').count(), 0);
+    // A start from the index compares it with the folders next, the button turning meanwhile.
+    await page.locator('#refresh-btn:not(.is-busy)').waitFor();
 
     let release;
     const held = new Promise((resolve) => {

@@ -18,7 +18,7 @@
 #include "common/asset_url.h"
 #include "common/json.h"
 #include "imagedata/generation_command.h"
-#include "imagedata/process_image_index.h"
+#include "index/process_index.h"
 #include "index/image_index.h"
 #include "index/index_location.h"
 #include "support/image_fixtures.h"
@@ -387,7 +387,7 @@ TEST_F(IndexedGenerationData, ASecondStartReadsOnlyNewOrChangedImages) {
     EXPECT_EQ(index_file_for_root(root()).rfind(cache_home() + "/morvaleth-figurarium/index/", 0), 0u);
 
     // A new start: nothing in memory, the index on disk.
-    close_image_index();
+    close_library_index();
     std::string again;
     EXPECT_EQ(reads_during([&] { again = prompts(images); }), 0u);
     EXPECT_EQ(again, first);
@@ -404,23 +404,23 @@ TEST_F(IndexedGenerationData, ASecondStartReadsOnlyNewOrChangedImages) {
     write_text(shots + "new.png", parameters_png("Zoë, a new one"));
     std::vector<std::string> with_new = images;
     with_new.push_back(shots + "new.png");
-    close_image_index();
+    close_library_index();
     std::string changed;
     EXPECT_EQ(reads_during([&] { changed = prompts(with_new); }), 4u);
     EXPECT_NE(changed.find("Zoë, scene 2, now longer"), std::string::npos);
     EXPECT_NE(changed.find("Zoë, scene 3, now longer"), std::string::npos);
     EXPECT_NE(changed.find("Zoë, a new one"), std::string::npos);
-    close_image_index();
+    close_library_index();
     EXPECT_EQ(reads_during([&] { prompts(with_new); }), 0u);
 
     // The whole record comes from the same rows, equal to what reading the image gives.
-    close_image_index();
+    close_library_index();
     std::string record;
     EXPECT_EQ(reads_during([&] { record = read_generation_data_command(shots + "4.png").value(); }), 0u);
     const Json answer = Json::parse(record);
     EXPECT_EQ(answer["generation"]["prompt"], "Zoë, scene 4");
     EXPECT_EQ(answer["generation"]["negativePrompt"], "blurry");
-    close_image_index();
+    close_library_index();
     ImageIndex::discard(index_file_for_root(root()));
     EXPECT_EQ(reads_during([&] { EXPECT_EQ(read_generation_data_command(shots + "4.png").value(), record); }), 1u);
     EXPECT_EQ(reads_during([&] {
@@ -441,7 +441,7 @@ TEST_F(IndexedGenerationData, ASecondStartReadsOnlyNewOrChangedImages) {
 TEST_F(IndexedGenerationData, ACorruptIndexIsRebuiltByTheNextStart) {
     const std::vector<std::string> images = make_images();
     const std::string first = prompts(images);
-    close_image_index();
+    close_library_index();
     const std::string file = index_file_for_root(root());
     ImageIndex::discard(file);
     write_text(file, std::string(4096, '\x01'));
@@ -449,7 +449,7 @@ TEST_F(IndexedGenerationData, ACorruptIndexIsRebuiltByTheNextStart) {
     EXPECT_EQ(reads_during([&] { again = prompts(images); }), images.size());
     EXPECT_EQ(again, first);
     EXPECT_EQ(query(file, "PRAGMA integrity_check"), "ok");
-    close_image_index();
+    close_library_index();
     EXPECT_EQ(reads_during([&] { prompts(images); }), 0u);
 }
 
@@ -459,7 +459,7 @@ TEST_F(IndexedGenerationData, WithoutAUsableIndexTheCommandsAnswerAsBefore) {
     const std::vector<std::string> images = make_images();
     const std::string with_index = prompts(images);
     const std::string record = read_generation_data_command(root() + "/Characters/Zoë/Shots/0.png").value();
-    close_image_index();
+    close_library_index();
 
     write_text(cache_home() + "/blocked", "a file where a folder should be");
     ::setenv("XDG_CACHE_HOME", (cache_home() + "/blocked").c_str(), 1);

@@ -15,7 +15,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include "imagedata/process_image_index.h"
+#include "index/process_index.h"
 #include "settings/settings.h"
 
 extern char** environ;
@@ -87,7 +87,7 @@ void LibraryTest::SetUp() {
 
 void LibraryTest::TearDown() {
     // The index of this test's library lives in its cache folder, removed with it.
-    close_image_index();
+    close_library_index();
     if (had_data_home_)
         ::setenv("XDG_DATA_HOME", saved_data_home_.c_str(), 1);
     else
