@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeTempDir, removeDir, writeLibrary } from '../e2e/support/library.mjs';
-import { REPO, eventually, pointAt, realClick, realKey, startDesktop } from './support/desktop.mjs';
+import { REPO, eventually, pointAtPage, realClick, realKey, startDesktop } from './support/desktop.mjs';
 
 function shownView(browser) {
   return browser.execute(() => ({
@@ -42,8 +42,7 @@ describe('going back in the desktop window', () => {
       { timeout: 15000, timeoutMsg: 'the character cards did not appear' },
     );
     // Without a window manager the keys go to the window under the pointer.
-    const box = await browser.execute(() => ({ x: window.screenX, y: window.screenY, width: innerWidth, height: innerHeight }));
-    pointAt(box.x + box.width / 2, box.y + box.height / 2);
+    await pointAtPage(browser);
   });
 
   after(async () => {

@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { silentWav } from '../e2e/support/fake-elevenlabs.mjs';
 import { makeTempDir, removeDir, writeLibrary } from '../e2e/support/library.mjs';
-import { REPO, eventually, inPage, pointAt, realKey, startDesktop } from './support/desktop.mjs';
+import { REPO, eventually, inPage, pointAtPage, realKey, startDesktop } from './support/desktop.mjs';
 
 function assetUrl(filePath) {
   return `asset://localhost/${encodeURIComponent(filePath)}`;
@@ -141,8 +141,7 @@ describe('recordings in the desktop window', () => {
       { timeout: 10000, timeoutMsg: 'the three recordings were not listed' },
     );
     // Playback needs a user's gesture: real keys, which go to the window under the pointer.
-    const box = await browser.execute(() => ({ x: window.screenX, y: window.screenY, width: innerWidth, height: innerHeight }));
-    pointAt(box.x + box.width / 2, box.y + box.height / 2);
+    await pointAtPage(browser);
   });
 
   after(async () => {

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { makeTempDir, removeDir, writeLibrary } from '../e2e/support/library.mjs';
-import { REPO, eventually, pointAt, realKey, startDesktop } from './support/desktop.mjs';
+import { REPO, eventually, pointAtPage, realKey, startDesktop } from './support/desktop.mjs';
 
 const NAMES = ['Vicki', 'Orrin', 'Mara', 'Tess'];
 
@@ -37,8 +37,7 @@ describe('picking cards in the desktop window', () => {
       () => browser.execute((count) => document.querySelectorAll('#cards-container .card:not(.add-new)').length === count, NAMES.length),
       { timeout: 120000, timeoutMsg: 'the character cards did not appear' },
     );
-    const box = await browser.execute(() => ({ x: window.screenX, y: window.screenY, width: innerWidth, height: innerHeight }));
-    pointAt(box.x + box.width / 2, box.y + box.height / 2);
+    await pointAtPage(browser);
   });
 
   after(async () => {

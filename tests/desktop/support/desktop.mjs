@@ -291,6 +291,13 @@ export function pointAt(screenX, screenY) {
   execFileSync(process.env.FIGURARIUM_X_INPUT, ['move', String(Math.round(screenX)), String(Math.round(screenY))], { stdio: 'inherit' });
 }
 
+// Puts the pointer on the middle of the app's page: without a window manager the keys go to
+// the window under the pointer.
+export async function pointAtPage(browser) {
+  const box = await browser.execute(() => ({ x: window.screenX, y: window.screenY, width: innerWidth, height: innerHeight }));
+  pointAt(box.x + box.width / 2, box.y + box.height / 2);
+}
+
 export function realType(text) {
   execFileSync(process.env.FIGURARIUM_X_INPUT, ['type', text], { stdio: 'inherit' });
 }
