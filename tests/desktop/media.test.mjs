@@ -184,7 +184,9 @@ describe('recordings in the desktop window', () => {
       }, { timeoutMs: 30000, intervalMs: 200 });
       const row = (await recordingRows(browser))[index];
       assert.equal(row.time, '0:03 / 0:03', row.name);
-      for (const text of row.shown) {
+      // Before its metadata has loaded a recording's length is unknown ("–:––"), which is
+      // honest; every known length must hold the position.
+      for (const text of row.shown.filter((shown) => !shown.endsWith('–:––'))) {
         const [position, length] = text.split(' / ');
         assert.ok(seconds(position) <= seconds(length), `${row.name} showed ${text}`);
       }
