@@ -309,7 +309,7 @@ describe('a library of 10,000 characters', () => {
       await waitForMainScreen(page);
       const line = page.locator('#thumbnail-progress');
       await line.waitFor();
-      assert.equal(await line.textContent(), 'Preparing thumbnails… 42 of 10000');
+      assert.equal(await line.textContent(), 'Preparing thumbnails… 42 of 10,000');
       // The line lies over the toolbar's lower edge: it takes no room of its own.
       const placeOfLine = () =>
         page.evaluate(() => {
