@@ -336,6 +336,13 @@ Result<void> ImageIndex::failed(const char* doing) {
     return make_error(std::string(doing) + ": " + sqlite3_errmsg(database_));
 }
 
+// The error is read before the rollback, which would replace it.
+Result<void> ImageIndex::failed_and_rolled_back(const char* doing) {
+    Result<void> error = failed(doing);
+    execute(database_, "ROLLBACK");
+    return error;
+}
+
 Result<std::optional<IndexedImage>> ImageIndex::find(const std::string& path, const FileIdentity& identity) {
     const std::lock_guard lock(mutex_);
     const StatementUse use(find_);
@@ -389,15 +396,11 @@ Result<void> ImageIndex::store(const std::vector<IndexedImage>& images) {
                           SQLITE_STATIC);
         bind_optional_text(store_, 14, image.record_json);
         if (sqlite3_step(store_) != SQLITE_DONE) {
-            Result<void> error = failed("storing images");
-            execute(database_, "ROLLBACK");
-            return error;
+            return failed_and_rolled_back("storing images");
         }
     }
     if (!execute(database_, "COMMIT")) {
-        Result<void> error = failed("storing images");
-        execute(database_, "ROLLBACK");
-        return error;
+        return failed_and_rolled_back("storing images");
     }
     return {};
 }
@@ -496,9 +499,7 @@ Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool
     if (!execute(database_, "BEGIN IMMEDIATE"))
         return failed("storing items");
     const auto fail = [this] {
-        Result<void> error = failed("storing items");
-        execute(database_, "ROLLBACK");
-        return error;
+        return failed_and_rolled_back("storing items");
     };
     const int64_t seq = items_seq(database_) + 1;
     {
@@ -598,24 +599,18 @@ Result<void> ImageIndex::forget_images_below(const std::string& folder_prefix,
     {
         Statement remove(database_, "DELETE FROM images WHERE path = ?1");
         if (!remove.ok()) {
-            Result<void> error = failed("forgetting images");
-            execute(database_, "ROLLBACK");
-            return error;
+            return failed_and_rolled_back("forgetting images");
         }
         for (const std::string& path : gone) {
             sqlite3_reset(remove.get());
             remove.bind(1, path);
             if (sqlite3_step(remove.get()) != SQLITE_DONE) {
-                Result<void> error = failed("forgetting images");
-                execute(database_, "ROLLBACK");
-                return error;
+                return failed_and_rolled_back("forgetting images");
             }
         }
     }
     if (!execute(database_, "COMMIT")) {
-        Result<void> error = failed("forgetting images");
-        execute(database_, "ROLLBACK");
-        return error;
+        return failed_and_rolled_back("forgetting images");
     }
     return {};
 }

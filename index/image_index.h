@@ -133,6 +133,7 @@ private:
     static void remove_files(const std::string& file);
     ImageIndex(std::string file, sqlite3* database);
     Result<void> failed(const char* doing);  // the error of the last call, noting damage
+    Result<void> failed_and_rolled_back(const char* doing);  // the same, ending the transaction
 
     mutable std::mutex mutex_;
     std::string file_;
