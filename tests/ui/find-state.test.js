@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { SORT_STORAGE_KEY, createFindState, formatCount, matchCountText, noMatchText } from '../../ui/find-state.js';
+import { SORT_STORAGE_KEY, createFindState, formatCount, matchCountText, noMatchText } from '../../ui/find/find-state.js';
 import { translate } from '../../ui/i18n.js';
-import { isSearchShortcut } from '../../ui/search-shortcut.js';
+import { isSearchShortcut } from '../../ui/find/search-shortcut.js';
 
 function memoryStorage(initial = {}) {
   const values = new Map(Object.entries(initial));
