@@ -54,8 +54,27 @@ export function createFindState(storage) {
 
 const numberFormats = new Map();
 
+// The digit grouping of the page's own languages, written out: the first Intl.NumberFormat of
+// a page costs V8 about a tenth of a second (its number data loads), and the first cards,
+// each showing a count, would wait for it. Other languages still go through Intl.
+const GROUP_SEPARATORS = Object.freeze({ en: ',', de: '.' });
+
+function groupDigits(count, separator) {
+  const digits = String(Math.abs(count));
+  let grouped = '';
+  for (let end = digits.length; end > 0; end -= 3) {
+    const group = digits.slice(Math.max(0, end - 3), end);
+    grouped = grouped === '' ? group : `${group}${separator}${grouped}`;
+  }
+  return count < 0 ? `-${grouped}` : grouped;
+}
+
 // "1,204" in English, "1.204" in German.
 export function formatCount(count, language) {
+  const separator = GROUP_SEPARATORS[language];
+  if (separator !== undefined && Number.isSafeInteger(count)) {
+    return groupDigits(count, separator);
+  }
   if (!numberFormats.has(language)) {
     numberFormats.set(language, new Intl.NumberFormat(language));
   }
