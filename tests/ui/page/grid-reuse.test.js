@@ -4,7 +4,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { elementsToMove, planReuse } from '../../../ui/grid-reuse.js';
+import { elementsToMove, planReuse } from '../../../ui/grid/grid-reuse.js';
 
 const shownOf = (keys) => new Map(keys.map((key, index) => [index, key]));
 const range = (first, end) => Array.from({ length: end - first }, (_, offset) => first + offset);
