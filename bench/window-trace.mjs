@@ -15,7 +15,8 @@
 //   first, to see what a part costs: no-history, no-shadow, no-box-shadow, hard-shadow,
 //   small-blur, no-radius, no-transition, no-images, no-cards, fixed-grid-height, no-card-text,
 //   cards-display-none, contain-field, contain-toolbar, unfocused (the field typed into without the focus),
-//   field-text (the search field as a plain text field), field-fixed, no-scroller;
+//   field-text (the search field as a plain text field), field-fixed, no-scroller, bare-field (a plain input of
+//   the page's own typed into instead);
 //   several joined by +), FIGURARIUM_TRACE_ENV (JSON:
 //   more environment for the window), FIGURARIUM_TRACE_SHOT (a screenshot's name),
 //   FIGURARIUM_TRACE_ALL=1 (every step's figure), FIGURARIUM_TRACE_UI (another page folder).
@@ -236,6 +237,13 @@ test(`window trace: ${what}`, { timeout: 1800000 }, async () => {
         if (name === 'field-text') document.getElementById('library-search').type = 'text';
         if (name === 'field-fixed') style('.library-search-box{position:fixed!important;top:0;left:0;width:300px;z-index:99}');
         if (name === 'no-scroller') style('.main{overflow:visible!important}');
+        if (name === 'bare-field') {
+          document.getElementById('library-search').id = 'library-search-real';
+          const bare = document.createElement('input');
+          bare.id = 'library-search';
+          bare.style.cssText = 'position:fixed;left:4px;bottom:4px;width:200px;height:24px';
+          document.body.append(bare);
+        }
       }), variant);
     }
     const watched = [...processes, ...xServer()];
