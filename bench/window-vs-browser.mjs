@@ -131,9 +131,10 @@ function pageBackToCards(done) {
   check();
 }
 
-// Scrolls the cards to the bottom, `step` pixels per animation frame; answers the gaps
-// between frames, and the frame after the last card image in view loaded.
-function pageScroll(step, done) {
+// Scrolls the cards towards the bottom, `step` pixels per animation frame, for at most
+// `frames` frames (one call of a webdriver must not outlast its timeout); answers the gaps
+// between frames, and at the bottom the time until the card images in view loaded.
+function pageScroll(step, frames, done) {
   const scroller = document.querySelector('main.main');
   const times = [];
   let last = performance.now();
@@ -143,7 +144,11 @@ function pageScroll(step, done) {
     const before = scroller.scrollTop;
     scroller.scrollTop += step;
     if (scroller.scrollTop !== before) {
-      requestAnimationFrame(frame);
+      if (times.length > frames) {
+        done({ frames: times.slice(1), atBottom: false });
+      } else {
+        requestAnimationFrame(frame);
+      }
       return;
     }
     const started = performance.now();
@@ -153,7 +158,7 @@ function pageScroll(step, done) {
         return box.bottom > 0 && box.top < innerHeight;
       });
       if (images.every((image) => image.complete)) {
-        done({ frames: times.slice(1), lastImages: performance.now() - started });
+        done({ frames: times.slice(1), atBottom: true, lastImages: performance.now() - started });
       } else {
         requestAnimationFrame(settled);
       }
@@ -184,12 +189,22 @@ async function untilThumbnailsPrepared(name, read) {
   }
 }
 
+// The scroll to the bottom, in calls of up to 300 frames.
+async function scrollToBottom(run) {
+  const frames = [];
+  for (;;) {
+    const part = await run(pageScroll, SCROLL_STEP, 300);
+    frames.push(...part.frames);
+    if (part.atBottom) return { frames, lastImages: part.lastImages };
+  }
+}
+
 // The warm start's steps, the same in both hosts: `run(fn, ...args)` runs a page function.
 async function warmSteps(run) {
   const keys = await run(pageKeystrokes, typed);
   const detail = await run(pageOpenDetail);
   await run(pageBackToCards);
-  const scroll = await run(pageScroll, SCROLL_STEP);
+  const scroll = await scrollToBottom(run);
   return { keys, detail, scroll };
 }
 
@@ -197,7 +212,7 @@ async function warmSteps(run) {
 async function bigScroll(name, run, progress) {
   await run(pageFirstScreen);
   await untilThumbnailsPrepared(name, progress);
-  return run(pageScroll, SCROLL_STEP);
+  return scrollToBottom(run);
 }
 
 async function inWindow(cache, { cold, root = library }) {

@@ -67,20 +67,6 @@ export class WindowedList {
     this.refresh();
   }
 
-  // Shows a list of `count` items that shares some with the last one: the
-  // elements for which keep(index) holds stand for the same item at the same
-  // place and stay as they are; the others are made anew.
-  resize(count, keep) {
-    this.count = count;
-    for (const [index, element] of this.rendered) {
-      if (!keep(index)) {
-        element.remove();
-        this.rendered.delete(index);
-      }
-    }
-    this.refresh();
-  }
-
   // Shows a list of `count` items that shares items with the last one, keyed by keyOf: an
   // item near the view keeps its element wherever it moved, an element whose item left is
   // rewritten for an item that has none (see grid-reuse.js), and only what is still missing
