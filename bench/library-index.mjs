@@ -23,11 +23,17 @@ function load() {
 const build = spawnSync('cmake', ['--build', join(top, 'build'), '--target', 'library_index_bench', 'figurarium'], { stdio: 'inherit' });
 if (build.status !== 0) process.exit(1);
 
+// Half the media names an item at 100,000 items (about ten, 1.3 million files in all): the
+// full twenty would take millions of inodes for no different answer from the index.
+function mediaScaleFor(size) {
+  return size >= 100000 ? 0.5 : 1;
+}
+
 const rows = [];
 for (const size of sizes) {
   const root = join(benchRoot, `index-library-${size}`);
   console.log(`library of ${size} items in ${root}`);
-  generateLibrary(root, size);
+  generateLibrary(root, size, 42, mediaScaleFor(size));
   // Times this recent are not trusted by the index (a change in the same tick would not move
   // them): a library just made would be read again by every start for two seconds.
   await new Promise((resolve) => setTimeout(resolve, 2500));
