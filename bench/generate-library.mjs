@@ -1,5 +1,7 @@
 // Writes a synthetic library: items of the three kinds with about twenty media names each,
 // names with blanks and non-ASCII letters, seeded so every run builds the same tree.
+// `mediaScale` below 1 writes fewer media names an item (at least one a folder), for libraries
+// so large that twenty files an item would cost minutes to write and millions of inodes.
 import { mkdirSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { seededRandom } from './seeded-random.mjs';
@@ -17,8 +19,8 @@ function touchAll(folder, names) {
   for (const name of names) writeFileSync(join(folder, name), '');
 }
 
-function mediaNames(random, count, extensions, stem) {
-  return Array.from({ length: count }, (_, index) =>
+function mediaNames(random, count, extensions, stem, scale = 1) {
+  return Array.from({ length: Math.max(1, Math.round(count * scale)) }, (_, index) =>
     `${stem} ${index + 1}${random() < 0.3 ? ' é' : ''}.${extensions[Math.floor(random() * extensions.length)]}`);
 }
 
@@ -28,9 +30,9 @@ function meta(name, shortPrompt, personen = [], orte = []) {
   ] }, null, 2);
 }
 
-export function generateLibrary(root, itemCount, seed = 42) {
+export function generateLibrary(root, itemCount, seed = 42, mediaScale = 1) {
   const marker = join(root, '.generated');
-  const stamp = `${itemCount}:${seed}:v1`;
+  const stamp = mediaScale === 1 ? `${itemCount}:${seed}:v1` : `${itemCount}:${seed}:v1:media ${mediaScale}`;
   if (existsSync(marker) && readFileSync(marker, 'utf8') === stamp) return;
   const random = seededRandom(seed);
   const images = ['png', 'jpg', 'webp', 'JPEG'];
@@ -42,25 +44,25 @@ export function generateLibrary(root, itemCount, seed = 42) {
     const name = makeName(random, index);
     characterNames.push(name);
     const folder = join(root, 'Characters', name);
-    touchAll(join(folder, 'Foundation'), mediaNames(random, 2, images, 'hero'));
-    touchAll(join(folder, 'Angles'), mediaNames(random, 6, images, 'angle'));
-    touchAll(join(folder, 'Shots'), mediaNames(random, 10, images, 'shot'));
-    touchAll(join(folder, 'Voice'), mediaNames(random, 2, ['mp3', 'wav'], 'take'));
+    touchAll(join(folder, 'Foundation'), mediaNames(random, 2, images, 'hero', mediaScale));
+    touchAll(join(folder, 'Angles'), mediaNames(random, 6, images, 'angle', mediaScale));
+    touchAll(join(folder, 'Shots'), mediaNames(random, 10, images, 'shot', mediaScale));
+    touchAll(join(folder, 'Voice'), mediaNames(random, 2, ['mp3', 'wav'], 'take', mediaScale));
     writeFileSync(join(folder, '_meta.json'), meta(name, `portrait of ${name}, soft light`));
   }
   for (let index = 0; index < locations; index += 1) {
     const name = `Ort ${makeName(random, index)}`;
     const folder = join(root, 'Locations', name);
-    touchAll(join(folder, 'Foundation'), mediaNames(random, 2, images, 'hero'));
-    touchAll(join(folder, 'Angles'), mediaNames(random, 8, images, 'angle'));
-    touchAll(join(folder, 'Shots'), mediaNames(random, 10, images, 'shot'));
+    touchAll(join(folder, 'Foundation'), mediaNames(random, 2, images, 'hero', mediaScale));
+    touchAll(join(folder, 'Angles'), mediaNames(random, 8, images, 'angle', mediaScale));
+    touchAll(join(folder, 'Shots'), mediaNames(random, 10, images, 'shot', mediaScale));
     writeFileSync(join(folder, '_meta.json'), meta(name, `wide view of ${name}`));
   }
   for (let index = 0; index < projects; index += 1) {
     const name = `Projekt ${makeName(random, index)}`;
     const folder = join(root, 'Projects', name);
-    touchAll(join(folder, 'Shots'), mediaNames(random, 16, images, 'shot'));
-    touchAll(join(folder, 'Videos'), mediaNames(random, 4, ['mp4', 'mov'], 'clip'));
+    touchAll(join(folder, 'Shots'), mediaNames(random, 16, images, 'shot', mediaScale));
+    touchAll(join(folder, 'Videos'), mediaNames(random, 4, ['mp4', 'mov'], 'clip', mediaScale));
     const members = Array.from({ length: 4 }, () => characterNames[Math.floor(random() * characterNames.length)]);
     writeFileSync(join(folder, '_meta.json'), meta(name, '', members, []));
   }

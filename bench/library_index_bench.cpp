@@ -3,7 +3,8 @@
 // first scan storing the index, the last known library read from a warm index, a
 // reconciliation of the unchanged library against its floor (a plain walk stat-ing the same
 // folders), and, over synthetic image rows, a generation-data filter and count and a
-// full-text search; and the index's size per item and per image.
+// full-text search; the images a second start reads; and the index's size per item and per
+// image.
 // usage: library_index_bench ROOT WORK_FOLDER IMAGES RUNS
 // Every step that stands for a start closes the index first, as a new process would find it.
 #include <dirent.h>
@@ -20,12 +21,16 @@
 #include <thread>
 #include <vector>
 
+#include <ctime>
+
 #include "common/files.h"
 #include "common/json.h"
+#include "imagedata/generation_command.h"
 #include "index/image_index.h"
 #include "index/index_location.h"
 #include "index/process_index.h"
 #include "library/scanner.h"
+#include "settings/settings.h"
 
 using namespace fig;
 
@@ -94,6 +99,36 @@ size_t plain_walk(const std::string& root) {
     return found;
 }
 
+// Every image the library's items show, as the page lists them for read_image_prompts.
+std::vector<std::string> image_urls(const Json& library) {
+    std::vector<std::string> urls;
+    for (const char* kind : {"personen", "orte", "projekte"})
+        for (const Json& item : library.at(kind)) {
+            if (item.contains("heroImage") && item.at("heroImage").is_string())
+                urls.push_back(item.at("heroImage").get<std::string>());
+            for (const char* media : {"foundation", "angles", "shots"})
+                if (item.contains(media))
+                    for (const Json& url : item.at(media))
+                        urls.push_back(url.get<std::string>());
+        }
+    return urls;
+}
+
+// One start's background read of every image's prompts, in calls of 200 as the page makes
+// them: the images it read rather than found in the index.
+uint64_t read_all_prompts(const std::vector<std::string>& urls) {
+    const uint64_t before = images_read_for_generation_data();
+    for (size_t offset = 0; offset < urls.size(); offset += 200) {
+        const std::vector<std::string> call(urls.begin() + static_cast<long>(offset),
+                                            urls.begin() + static_cast<long>(std::min(urls.size(), offset + 200)));
+        if (!read_image_prompts_command(call).ok()) {
+            std::fprintf(stderr, "read_image_prompts failed\n");
+            std::exit(1);
+        }
+    }
+    return images_read_for_generation_data() - before;
+}
+
 // Bytes the database takes, WAL included, as SQLite counts its pages.
 int64_t database_bytes(const std::string& file) {
     sqlite3* database = nullptr;
@@ -158,6 +193,10 @@ int main(int argc, char** argv) {
     const size_t image_count = std::stoul(argv[3]);
     const int runs = std::max(1, std::atoi(argv[4]));
     const std::string cache = work + "/cache";
+    const std::string data = work + "/data";
+    (void)create_directories(data);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    save_config(root);
     const std::string blocked = work + "/no-cache";  // a file: no index can be made below it
     (void)create_directories(cache);
     std::FILE* file = std::fopen(blocked.c_str(), "w");
@@ -192,17 +231,51 @@ int main(int argc, char** argv) {
     figures["items"] = items;
     const int64_t since = picture.at("since").get<int64_t>();
 
-    progress("a reconciliation of the unchanged library");
+    // The reconciliation and its floor take turns, so that both meet the same moments of the
+    // machine's other work: measured one series after the other, a change of load between
+    // them moved the ratio of these short steps from 0.8x to 1.3x at 1,000 items.
+    progress("a reconciliation of the unchanged library, and its floor: a plain walk stat-ing the same folders");
     const uint64_t scanned_before = item_folders_scanned();
     size_t changes = 0;
-    figures["reconcileMs"] = median_ms(runs, [&] { use_cache(cache); }, [&] {
-        changes = Json::parse(reconcile_library_json(root, since)).at("items").size();
-    });
+    std::vector<double> reconcile_times, walk_times;
+    const auto timed = [](const std::function<void()>& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const int pair_runs = std::max(runs, 9);
+    for (int run = 0; run < pair_runs; ++run) {
+        use_cache(cache);
+        reconcile_times.push_back(
+            timed([&] { changes = Json::parse(reconcile_library_json(root, since)).at("items").size(); }));
+        walk_times.push_back(timed([&] { plain_walk(root); }));
+    }
+    std::sort(reconcile_times.begin(), reconcile_times.end());
+    std::sort(walk_times.begin(), walk_times.end());
+    figures["reconcileMs"] = reconcile_times[reconcile_times.size() / 2];
+    figures["plainWalkMs"] = walk_times[walk_times.size() / 2];
+    figures["reconcileRuns"] = pair_runs;
     figures["reconcileItemsRead"] = item_folders_scanned() - scanned_before;
     figures["reconcileChanges"] = changes;
-    progress("its floor: a plain walk stat-ing the same folders");
-    figures["plainWalkMs"] = median_ms(runs, [] {}, [&] { plain_walk(root); });
     figures["indexBytesPerItem"] = items ? static_cast<double>(items_bytes) / static_cast<double>(items) : 0;
+    progress("opening the index, as every start does first");
+    figures["indexOpenMs"] = median_ms(runs, [&] { use_cache(cache); }, [&] { library_index_for_root(root); });
+
+    // The page reads every image's prompts in the background at each start: the first start
+    // reads them all into the index, a second one (a new process) should read none.
+    progress("the first start's background read of every image");
+    const std::vector<std::string> urls = image_urls(picture.at("library"));
+    figures["libraryImages"] = urls.size();
+    use_cache(cache);
+    auto started = std::chrono::steady_clock::now();
+    figures["firstStartImagesRead"] = read_all_prompts(urls);
+    figures["firstStartImagesMs"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    progress("a second start's");
+    use_cache(cache);
+    started = std::chrono::steady_clock::now();
+    figures["secondStartImagesRead"] = read_all_prompts(urls);
+    figures["secondStartImagesMs"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const int64_t bytes_before_synthetic = database_bytes(index_file);
 
     if (image_count > 0) {
         progress("storing synthetic image rows");
@@ -214,20 +287,23 @@ int main(int argc, char** argv) {
                                                          images.begin() + static_cast<long>(std::min(start + 1000, images.size()))));
         figures["images"] = image_count;
         figures["indexBytesPerImage"] =
-            static_cast<double>(database_bytes(index_file) - items_bytes) / static_cast<double>(image_count);
+            static_cast<double>(database_bytes(index_file) - bytes_before_synthetic) / static_cast<double>(image_count);
         progress("a generation-data filter, counts and a search over them");
+        // Each a few milliseconds: more runs, so that one slice lost to other work on the
+        // machine does not make the median.
+        const int query_runs = std::max(runs, 9);
         size_t matched = 0;
-        figures["filterModelMs"] = median_ms(runs, [] {}, [&] {
+        figures["filterModelMs"] = median_ms(query_runs, [] {}, [&] {
             matched = index->find_images(ImageFilter{.model = "model 7", .sampler = "Euler"}).value().size();
         });
         figures["filterModelMatches"] = matched;
-        figures["filterLoraMs"] = median_ms(runs, [] {}, [&] {
+        figures["filterLoraMs"] = median_ms(query_runs, [] {}, [&] {
             matched = index->find_images(ImageFilter{.lora = "lora 13"}).value().size();
         });
         figures["filterLoraMatches"] = matched;
-        figures["countModelsMs"] = median_ms(runs, [] {}, [&] { index->count_images("model", {}).value(); });
-        figures["countLorasMs"] = median_ms(runs, [] {}, [&] { index->count_images("lora", {}).value(); });
-        figures["searchMs"] = median_ms(runs, [] {}, [&] {
+        figures["countModelsMs"] = median_ms(query_runs, [] {}, [&] { index->count_images("model", {}).value(); });
+        figures["countLorasMs"] = median_ms(query_runs, [] {}, [&] { index->count_images("lora", {}).value(); });
+        figures["searchMs"] = median_ms(query_runs, [] {}, [&] {
             matched = index->find_images(ImageFilter{.text = "harbour freck"}).value().size();
         });
         figures["searchMatches"] = matched;

@@ -22,7 +22,7 @@
 namespace fig {
 
 // The layout of the file; a file of any other is rebuilt.
-inline constexpr int image_index_schema_version = 2;
+inline constexpr int image_index_schema_version = 3;
 
 struct IndexedImage {
     std::string path;  // below the library root, '/'-separated
@@ -132,6 +132,7 @@ public:
 private:
     static void remove_files(const std::string& file);
     ImageIndex(std::string file, sqlite3* database);
+    Result<void> prepare_image_statements();  // find_ and store_
     Result<void> failed(const char* doing);  // the error of the last call, noting damage
     Result<void> failed_and_rolled_back(const char* doing);  // the same, ending the transaction
 

@@ -1,5 +1,7 @@
 #include "index/process_index.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -68,6 +70,19 @@ std::shared_ptr<ImageIndex> library_index_for_root(const std::string& root) {
         remove_unused_indexes(index_folder(), file);
     }
     return state.index;
+}
+
+std::shared_ptr<ImageIndex> existing_library_index_for_root(const std::string& root) {
+    {
+        ProcessIndex& state = process_index();
+        const std::lock_guard lock(state.mutex);
+        if (state.index && state.file == index_file_for_root(root))
+            return state.index;
+    }
+    struct stat status {};
+    if (::stat(index_file_for_root(root).c_str(), &status) != 0)
+        return nullptr;
+    return library_index_for_root(root);
 }
 
 void library_index_call_failed(const std::shared_ptr<ImageIndex>& index, const std::string& error) {

@@ -12,6 +12,10 @@ namespace fig {
 // The index of root, or nothing when it cannot be used in this process.
 std::shared_ptr<ImageIndex> library_index_for_root(const std::string& root);
 
+// The same, but only when root has an index already: a process that merely writes to the
+// library (an `invoke` run) keeps an index in step without making one nobody reads yet.
+std::shared_ptr<ImageIndex> existing_library_index_for_root(const std::string& root);
+
 // What made the rows: the program's version and the revisions of the readers and the scan.
 // Rows made by others are dropped when the index is opened.
 const std::string& library_index_contents_version();

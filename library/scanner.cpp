@@ -546,7 +546,12 @@ Result<std::string> reconcile_library(int64_t since) {
     return reconcile_library_json(root, since);
 }
 
-Result<std::string> scan_item_json(const std::string& root, const std::string& item_type, const std::string& name) {
+namespace {
+
+// The item's record, scanned anew and stored in index (when there is one), or "null" stored
+// as gone when the folder is no item.
+Result<std::string> index_one_item(const std::shared_ptr<ImageIndex>& index, const std::string& root,
+                                   const std::string& item_type, const std::string& name) {
     const std::string_view category = TRY(category_for_item_type(item_type));
     TRY(check_item_name(name));
     const ItemKind kind = category == characters_folder  ? ItemKind::Character
@@ -554,7 +559,6 @@ Result<std::string> scan_item_json(const std::string& root, const std::string& i
                                                          : ItemKind::Project;
     // The same rules as list_item_folders: hidden and underscore folders are no items.
     const std::string folder = join_path(join_path(root, category), name);
-    const auto index = library_index_for_root(root);
     if (name.front() == '.' || name.front() == '_' || !is_directory(folder)) {
         const std::vector<IndexedItem> gone = {IndexedItem{item_type, name, "", std::nullopt}};
         store_items(index, gone, false);
@@ -567,6 +571,36 @@ Result<std::string> scan_item_json(const std::string& root, const std::string& i
     store_items(index, changed, false);
     forget_missing_images(index, root, changed);
     return record;
+}
+
+// The projects whose stamps differ from the index's rows, scanned and stored; projects gone
+// are left to the next reconciliation, which notes every item gone.
+void index_moved_projects(const std::shared_ptr<ImageIndex>& index, const std::string& root) {
+    std::vector<PendingItem> projects;
+    for (std::string& folder : list_item_folders(join_path(root, projects_folder)))
+        projects.push_back({std::move(folder), ItemKind::Project});
+    KnownItems known = known_items(index, false);
+    std::erase_if(known, [](const auto& entry) { return entry.second.kind != page_kind_of(ItemKind::Project); });
+    ScannedItems scanned = scan_items(projects, known, false);
+    std::erase_if(scanned.changed, [](const IndexedItem& item) { return !item.record; });
+    store_items(index, scanned.changed, false);
+    forget_missing_images(index, root, scanned.changed);
+}
+
+}  // namespace
+
+Result<std::string> scan_item_json(const std::string& root, const std::string& item_type, const std::string& name) {
+    return index_one_item(library_index_for_root(root), root, item_type, name);
+}
+
+void index_written_items(const std::string& root, const std::vector<WrittenItem>& items, bool every_project) {
+    const auto index = existing_library_index_for_root(root);
+    if (!index)
+        return;
+    for (const WrittenItem& item : items)
+        (void)index_one_item(index, root, item.kind, item.name);  // a name no item can have changed nothing
+    if (every_project)
+        index_moved_projects(index, root);
 }
 
 uint64_t item_folders_scanned() { return items_scanned.load(std::memory_order_relaxed); }

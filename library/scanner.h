@@ -43,6 +43,19 @@ Result<std::string> reconcile_library(int64_t since);
 // item_type is the page's kind: "personen", "orte" or "projekte".
 Result<std::string> scan_item_json(const std::string& root, const std::string& item_type, const std::string& name);
 
+// An item a command wrote to, as the page names it: kind "personen", "orte" or "projekte",
+// name its folder's name.
+struct WrittenItem {
+    std::string kind;
+    std::string name;
+};
+
+// After a command wrote to the library under root: each item named is scanned into the index
+// as the watcher would (or marked gone), and with every_project, each project whose folder
+// moved since the index saw it (a rename rewrites the projects listing the item). Does nothing
+// when root has no index yet: the next scan makes it whole.
+void index_written_items(const std::string& root, const std::vector<WrittenItem>& items, bool every_project);
+
 // Item folders read (listed and their record loaded) since the process started, for tests and
 // benchmarks: an item the index knows unchanged is not.
 uint64_t item_folders_scanned();

@@ -12,7 +12,9 @@
 #include "library/rename_journal.h"
 #include "library/scanner.h"
 #include "library/tags_and_rating.h"
+#include "settings/settings.h"
 #include "shell/root_folder_commands.h"
+#include "shell/written_items.h"
 #include "voice/voice_export.h"
 #include "voice/voice_store.h"
 
@@ -85,10 +87,33 @@ std::vector<Command> finishing_interrupted_renames(std::vector<Command> commands
     return commands;
 }
 
+// A command that writes to items scans them into the index once it succeeded, as the watcher
+// would on seeing the change, so the next library snapshot holds the write in every host and
+// in `invoke` (which has no watcher). A failed command leaves the index as it was; whatever it
+// did change moves the items' stamps, which the next reconciliation finds.
+std::vector<Command> keeping_the_index_in_step(std::vector<Command> commands) {
+    for (Command& command : commands) {
+        const WrittenItemsOf written_items = written_items_of(command.name);
+        if (!written_items)
+            continue;
+        command.run = [written_items, run = std::move(command.run)](const Arguments& args,
+                                                                     const HostServices& services) {
+            CommandResult result = run(args, services);
+            if (result.ok())
+                if (const auto root = get_root_folder()) {
+                    const WrittenItems written = written_items(args, *root);
+                    index_written_items(*root, written.items, written.every_project);
+                }
+            return result;
+        };
+    }
+    return commands;
+}
+
 }  // namespace
 
 std::vector<Command> command_table() {
-    return finishing_interrupted_renames({
+    return finishing_interrupted_renames(keeping_the_index_in_step({
         {"get_root_folder", {}, [](const Arguments&, const HostServices&) { return get_root_folder_command(); }},
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
@@ -251,7 +276,7 @@ std::vector<Command> command_table() {
          [](const Arguments& args, const HostServices&) {
              return as_json(export_voice_sheet(args.string("characterName")));
          }},
-    });
+    }));
 }
 
 }  // namespace fig

@@ -2,6 +2,8 @@
 // killed on entry to each file-system call of its run. After each kill the library must
 // hold the old or the new state, the item must be found and editable, and what the killed
 // run left behind must be hidden and gone once it is stale and the folder is next written.
+// Each run finds the library's index made and closed, as the command then keeps it in step
+// too: a kill inside that must leave an index the next start reconciles to the library.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,10 +11,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 
 #include "common/json.h"
 #include "fileactions/trash_commands.h"
+#include "index/process_index.h"
 #include "library/item_commands.h"
 #include "library/meta_record.h"
 #include "library/scanner.h"
@@ -64,6 +68,15 @@ void expect_only_our_leftovers(const std::string& folder) {
 
 Json structure() { return parse_json_strict(scan_structure().value()).value(); }
 
+// kind -> folder -> record.
+std::map<std::string, std::map<std::string, Json>> by_folder(const Json& structure) {
+    std::map<std::string, std::map<std::string, Json>> items;
+    for (const char* kind : {"personen", "orte", "projekte"})
+        for (const Json& item : structure.at(kind))
+            items[kind][item.value("folder", item.at("name").get<std::string>())] = item;
+    return items;
+}
+
 class CrashSafety : public LibraryTest {
 protected:
     // prepare() sets the library up before the traced run and before every killed run;
@@ -71,14 +84,27 @@ protected:
     void kill_at_every_change(const std::vector<std::string>& arguments, const std::function<void()>& prepare,
                               const std::function<void()>& check) {
         ASSERT_TRUE(strace_available()) << "the kill tests need strace (./dev installs it)";
-        prepare();
+        // Every run starts from the same index, made by a whole scan and closed by the
+        // process that made it (no log left, no other connection open), so the traced run's
+        // calls are the killed runs' calls.
+        const auto prepare_with_index = [&] {
+            prepare();
+            close_library_index();
+            const ProcessResult scan = run_figurarium({"invoke", "scan_structure"});
+            ASSERT_EQ(scan.exit_code, 0) << scan.err;
+        };
+        prepare_with_index();
+        if (::testing::Test::HasFatalFailure())
+            return;
         const std::vector<KillPoint> points = file_system_kill_points(arguments);
         ASSERT_GT(points.size(), 2u) << "the traced run changed almost nothing";
         size_t killed = 0;
         std::string missed;
         for (const KillPoint& point : points) {
             SCOPED_TRACE("killed before " + point.system_call + " #" + std::to_string(point.occurrence));
-            prepare();
+            prepare_with_index();
+            if (::testing::Test::HasFatalFailure())
+                return;
             const ProcessResult run = run_figurarium_killed_at(arguments, point);
             ASSERT_FALSE(run.timed_out);
             if (run.signal == SIGKILL || run.exit_code == 128 + SIGKILL)
@@ -88,8 +114,24 @@ protected:
             check();
             if (::testing::Test::HasFatalFailure())
                 return;
+            expect_index_reconciles_to_the_library();
         }
         EXPECT_EQ(killed, points.size()) << "kill points not reached:" << missed;
+    }
+
+    // The next start, in a process of its own: the index opens, the reconciliation brings it
+    // in step (not "everything", which would mean it could not be used), and the last known
+    // library is then the library on disk.
+    void expect_index_reconciles_to_the_library() {
+        close_library_index();
+        const ProcessResult reconciled = run_figurarium({"invoke", "reconcile_library", R"({"since":0})"});
+        ASSERT_EQ(reconciled.exit_code, 0) << reconciled.err;
+        EXPECT_EQ(parse_json_strict(reconciled.out).value().at("everything"), false) << reconciled.out;
+        const ProcessResult snapshot = run_figurarium({"invoke", "library_snapshot"});
+        ASSERT_EQ(snapshot.exit_code, 0) << snapshot.err;
+        const Json library = parse_json_strict(snapshot.out).value().at("library");
+        ASSERT_TRUE(library.is_object()) << snapshot.out;
+        EXPECT_EQ(by_folder(library), by_folder(structure()));
     }
 
     std::string path(const std::string& relative) const { return root() + "/" + relative; }

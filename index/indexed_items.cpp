@@ -1,0 +1,131 @@
+// ImageIndex's item rows: the library as the scan last saw it, stored in one transaction,
+// and every change after a given seq.
+#include "index/image_index.h"
+
+#include <ctime>
+
+#include "index/sqlite_calls.h"
+
+namespace fig {
+
+using namespace sql;
+
+namespace {
+
+IndexedItem item_of(sqlite3_stmt* statement, bool with_record) {
+    IndexedItem item;
+    item.kind = optional_text(statement, 0).value_or("");
+    item.folder = optional_text(statement, 1).value_or("");
+    item.stamps = optional_text(statement, 2).value_or("");
+    if (with_record)
+        item.record = optional_text(statement, 3);
+    return item;
+}
+
+int64_t items_seq(sqlite3* database) {
+    return std::stoll(meta_value(database, "items_seq").value_or("0"));
+}
+
+
+}  // namespace
+
+Result<IndexedLibrary> ImageIndex::items(bool with_records) {
+    const std::lock_guard lock(mutex_);
+    const ReadTransaction transaction(database_);
+    if (!transaction.open())
+        return failed("reading items").take_error();
+    IndexedLibrary library;
+    library.seq = items_seq(database_);
+    library.scanned = meta_value(database_, "items_scanned") == "1";
+    Statement select(database_, with_records ? "SELECT kind, folder, stamps, record FROM items WHERE record IS NOT NULL"
+                                             : "SELECT kind, folder, stamps FROM items WHERE gone_at IS NULL");
+    if (!select.ok())
+        return failed("reading items").take_error();
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        library.items.push_back(item_of(select.get(), with_records));
+        if (!with_records)
+            library.items.back().record = std::string();
+    }
+    if (step != SQLITE_DONE)
+        return failed("reading items").take_error();
+    return library;
+}
+
+Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool whole_library) {
+    const std::lock_guard lock(mutex_);
+    // An unchanged library writes nothing.
+    if (items.empty() && (!whole_library || meta_value(database_, "items_scanned") == "1"))
+        return {};
+    if (!execute(database_, "BEGIN IMMEDIATE"))
+        return failed("storing items");
+    const auto fail = [this] {
+        return failed_and_rolled_back("storing items");
+    };
+    const int64_t seq = items_seq(database_) + 1;
+    {
+        // The seq moves only when what the page shows of the item does.
+        Statement upsert(database_,
+                         "INSERT INTO items (kind, folder, stamps, record, seq) VALUES (?1, ?2, ?3, ?4, ?5) "
+                         "ON CONFLICT(kind, folder) DO UPDATE SET stamps = excluded.stamps, record = excluded.record, "
+                         "seq = CASE WHEN items.record IS excluded.record THEN items.seq ELSE excluded.seq END, "
+                         "gone_at = NULL");
+        Statement gone(database_,
+                       "UPDATE items SET record = NULL, stamps = '', seq = ?3, gone_at = ?4 "
+                       "WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
+        if (!upsert.ok() || !gone.ok())
+            return fail();
+        const int64_t now = static_cast<int64_t>(::time(nullptr));
+        for (const IndexedItem& item : items) {
+            Statement& statement = item.record ? upsert : gone;
+            sqlite3_reset(statement.get());
+            statement.bind(1, item.kind);
+            statement.bind(2, item.folder);
+            if (item.record) {
+                statement.bind(3, item.stamps);
+                statement.bind(4, *item.record);
+                statement.bind(5, seq);
+            } else {
+                statement.bind(3, seq);
+                statement.bind(4, now);
+            }
+            if (sqlite3_step(statement.get()) != SQLITE_DONE)
+                return fail();
+        }
+    }
+    if (!set_meta(database_, "items_seq", std::to_string(seq)) ||
+        (whole_library && !set_meta(database_, "items_scanned", "1")) || !execute(database_, "COMMIT"))
+        return fail();
+    return {};
+}
+
+Result<std::vector<IndexedItem>> ImageIndex::items_changed_since(int64_t seq) {
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, "SELECT kind, folder, stamps, record FROM items WHERE seq > ?1 ORDER BY seq");
+    if (!select.ok())
+        return failed("reading changed items").take_error();
+    select.bind(1, seq);
+    std::vector<IndexedItem> items;
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        items.push_back(item_of(select.get(), true));
+    if (step != SQLITE_DONE)
+        return failed("reading changed items").take_error();
+    return items;
+}
+
+Result<std::optional<IndexedItem>> ImageIndex::find_item(const std::string& kind, const std::string& folder) {
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, "SELECT kind, folder, stamps, record FROM items WHERE kind = ?1 AND folder = ?2");
+    if (!select.ok())
+        return failed("finding an item").take_error();
+    select.bind(1, kind);
+    select.bind(2, folder);
+    const int step = sqlite3_step(select.get());
+    if (step == SQLITE_DONE)
+        return std::optional<IndexedItem>();
+    if (step != SQLITE_ROW)
+        return failed("finding an item").take_error();
+    return std::optional<IndexedItem>(item_of(select.get(), true));
+}
+}  // namespace fig
