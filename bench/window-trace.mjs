@@ -7,15 +7,19 @@
 // and the page's own split: the handler (input event to its return, with the style and layout
 // it forces), and the frame after it (painting).
 //   tests/desktop/run bench/window-trace.mjs          (see docs/ARCHITECTURE.md for findings)
-// FIGURARIUM_TRACE=keys|detail|tiny|idle (keys; tiny: a one-pixel change per frame; idle:
-//   nothing), FIGURARIUM_TRACE_ROUNDS (20), FIGURARIUM_TRACE_PERF=0 (no perf) or =stat
+// FIGURARIUM_TRACE=keys|detail|tiny|field|idle (keys; tiny: a one-pixel change per frame;
+//   field: the search field's text typed with nobody listening; idle: nothing), FIGURARIUM_TRACE_ROUNDS (20), FIGURARIUM_TRACE_PERF=0 (no perf) or =stat
 //   (counts uprobes named probe_figurarium:*, set beforehand with `perf probe -x
 //   build/figurarium-window`, e.g. on the scheme handlers), FIGURARIUM_TRACE_OUT (a folder
 //   for perf's data; /tmp by default), FIGURARIUM_TRACE_VARIANT (a change made to the page
 //   first, to see what a part costs: no-history, no-shadow, no-box-shadow, hard-shadow,
-//   small-blur, no-radius, no-transition, no-images, no-cards), FIGURARIUM_TRACE_ENV (JSON:
+//   small-blur, no-radius, no-transition, no-images, no-cards, fixed-grid-height, no-card-text,
+//   cards-display-none, contain-field, contain-toolbar, unfocused (the field typed into without the focus),
+//   field-text (the search field as a plain text field), field-fixed, no-scroller, bare-field (a plain input of
+//   the page's own typed into instead);
+//   several joined by +), FIGURARIUM_TRACE_ENV (JSON:
 //   more environment for the window), FIGURARIUM_TRACE_SHOT (a screenshot's name),
-//   FIGURARIUM_TRACE_ALL=1 (every step's figure).
+//   FIGURARIUM_TRACE_ALL=1 (every step's figure), FIGURARIUM_TRACE_UI (another page folder).
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -60,9 +64,9 @@ function pageFirstScreen(done) {
 
 // Types the text and clears it, `rounds` times; per keystroke the handler's time and the time
 // to the frame after it.
-function pageKeys(text, rounds, done) {
+function pageKeys(text, rounds, quiet, done) {
   const field = document.getElementById('library-search');
-  field.focus();
+  if (!window.traceUnfocused) field.focus();
   const afterNextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   const nextFrameStart = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
   const soon = () => new Promise((resolve) => setTimeout(() => resolve(performance.now()), 0));
@@ -86,7 +90,8 @@ function pageKeys(text, rounds, done) {
           mark.style.background = length % 2 ? 'rgba(0,0,0,0.01)' : 'rgba(0,0,0,0.02)';
         } else {
           field.value = text.slice(0, (length + 1) % (text.length + 1));
-          field.dispatchEvent(new Event('input', { bubbles: true }));
+          // quiet: only the field's text changes, as if the page did not listen.
+          if (!quiet) field.dispatchEvent(new Event('input', { bubbles: true }));
         }
         const handled = performance.now();
         // Style and layout, forced here so that they are not counted as painting.
@@ -174,7 +179,8 @@ test(`window trace: ${what}`, { timeout: 1800000 }, async () => {
   if (!existsSync(join(library, '.generated'))) throw new Error(`run bench/big-library.mjs first: ${library} is missing`);
   say(`load average ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
   const cache = join(benchRoot, 'trace-cache');
-  const desktop = await startDesktop({ root: library, uiDir: join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache, ...(process.env.FIGURARIUM_TRACE_ENV ? JSON.parse(process.env.FIGURARIUM_TRACE_ENV) : {}) } });
+  // FIGURARIUM_TRACE_UI: another page folder (the page as it was, to compare in one sitting).
+  const desktop = await startDesktop({ root: library, uiDir: process.env.FIGURARIUM_TRACE_UI || join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache, ...(process.env.FIGURARIUM_TRACE_ENV ? JSON.parse(process.env.FIGURARIUM_TRACE_ENV) : {}) } });
   let perf = null;
   try {
     await desktop.browser.setTimeout({ script: 1200000 });
@@ -211,7 +217,7 @@ test(`window trace: ${what}`, { timeout: 1800000 }, async () => {
     const variant = process.env.FIGURARIUM_TRACE_VARIANT;
     if (variant) {
       say(`variant: ${variant}`);
-      await desktop.browser.execute((name) => {
+      await desktop.browser.execute((names) => names.split('+').forEach((name) => {
         const style = (text) => { const element = document.createElement('style'); element.textContent = text; document.head.append(element); };
         if (name === 'no-history') { history.replaceState = () => {}; history.pushState = () => {}; }
         if (name === 'no-shadow') style('.card{box-shadow:none!important;transition:none!important;border-radius:0!important}');
@@ -222,7 +228,23 @@ test(`window trace: ${what}`, { timeout: 1800000 }, async () => {
         if (name === 'no-transition') style('.card{transition:none!important}');
         if (name === 'no-images') style('.card-image{visibility:hidden!important}');
         if (name === 'no-cards') style('#cards-container{visibility:hidden!important}');
-      }, variant);
+        if (name === 'fixed-grid-height') style('#cards-container{height:200000px!important}');
+        if (name === 'no-card-text') style('.card-body{visibility:hidden!important}');
+        if (name === 'cards-display-none') style('#cards-container>.card{display:none!important}');
+        if (name === 'contain-field') style('.library-search-box{contain:strict;height:40px}');
+        if (name === 'contain-toolbar') style('.library-toolbar{contain:layout paint}');
+        if (name === 'unfocused') window.traceUnfocused = true;
+        if (name === 'field-text') document.getElementById('library-search').type = 'text';
+        if (name === 'field-fixed') style('.library-search-box{position:fixed!important;top:0;left:0;width:300px;z-index:99}');
+        if (name === 'no-scroller') style('.main{overflow:visible!important}');
+        if (name === 'bare-field') {
+          document.getElementById('library-search').id = 'library-search-real';
+          const bare = document.createElement('input');
+          bare.id = 'library-search';
+          bare.style.cssText = 'position:fixed;left:4px;bottom:4px;width:200px;height:24px';
+          document.body.append(bare);
+        }
+      }), variant);
     }
     const watched = [...processes, ...xServer()];
     const cpuBefore = cpuTimes(watched);
@@ -232,7 +254,7 @@ test(`window trace: ${what}`, { timeout: 1800000 }, async () => {
       const tick = () => setTimeout(() => { times.push(100); if (times.length < count) tick(); else done({ idle: times }); }, 100);
       tick();
     };
-    const loops = { detail: () => run(pageDetail, rounds), idle: () => run(pageIdle, rounds * 10), tiny: () => run(pageKeys, '', rounds * 6), keys: () => run(pageKeys, 'lumen', rounds) };
+    const loops = { detail: () => run(pageDetail, rounds), idle: () => run(pageIdle, rounds * 10), tiny: () => run(pageKeys, '', rounds * 6, false), keys: () => run(pageKeys, 'lumen', rounds, false), field: () => run(pageKeys, 'lumen', rounds, true) };
     const result = await loops[what]();
     if (typeof result === 'string') throw new Error(result);
     const cpuAfter = cpuTimes(watched);

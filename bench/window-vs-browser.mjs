@@ -1,7 +1,7 @@
 // The same measures in the desktop window and in `serve` under Chromium, in one run, as
 // ratios: the first screen of loaded card images (warm and cold thumbnail cache), the first
-// and later search keystrokes to the frame after the cards changed, and a detail view opened
-// until its hero shows. Every figure is taken inside the page by the same code in both hosts,
+// and later search keystrokes to the frame after the cards changed, a detail view opened
+// until its hero shows, and the cards scrolled to the bottom (1,000 and 10,000 characters). Every figure is taken inside the page by the same code in both hosts,
 // with the page's own performance marks beside it. Runs inside the desktop tests' X server:
 //   tests/desktop/run bench/window-vs-browser.mjs      (bench/run window does this)
 import { existsSync, readdirSync } from 'node:fs';
@@ -19,7 +19,10 @@ import { writeSection } from './report.mjs';
 const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
 const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 1);
 const library = join(benchRoot, 'heroes-1000');
+const bigLibrary = join(benchRoot, 'small-10000');
 const typed = 'lumen';
+// A scroll moves this far per animation frame, as a wheel or a held key would.
+const SCROLL_STEP = 300;
 
 // How the window painted: forced, or as it chooses on this machine (docs/ARCHITECTURE.md).
 function windowPainting() {
@@ -113,6 +116,58 @@ function pageOpenDetail(done) {
   requestAnimationFrame(check);
 }
 
+// Back from the detail view to the cards, at the top.
+function pageBackToCards(done) {
+  document.getElementById('back-btn')?.click();
+  const check = () => {
+    const cards = document.querySelector('#cards-container .card[data-name]');
+    if (cards && !document.getElementById('home-view')?.classList.contains('hidden')) {
+      document.querySelector('main.main').scrollTop = 0;
+      requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();
+}
+
+// Scrolls the cards towards the bottom, `step` pixels per animation frame, for at most
+// `frames` frames (one call of a webdriver must not outlast its timeout); answers the gaps
+// between frames, and at the bottom the time until the card images in view loaded.
+function pageScroll(step, frames, done) {
+  const scroller = document.querySelector('main.main');
+  const times = [];
+  let last = performance.now();
+  const frame = (now) => {
+    times.push(now - last);
+    last = now;
+    const before = scroller.scrollTop;
+    scroller.scrollTop += step;
+    if (scroller.scrollTop !== before) {
+      if (times.length > frames) {
+        done({ frames: times.slice(1), atBottom: false });
+      } else {
+        requestAnimationFrame(frame);
+      }
+      return;
+    }
+    const started = performance.now();
+    const settled = () => {
+      const images = [...document.querySelectorAll('#cards-container .card[data-name] img')].filter((image) => {
+        const box = image.getBoundingClientRect();
+        return box.bottom > 0 && box.top < innerHeight;
+      });
+      if (images.every((image) => image.complete)) {
+        done({ frames: times.slice(1), atBottom: true, lastImages: performance.now() - started });
+      } else {
+        requestAnimationFrame(settled);
+      }
+    };
+    requestAnimationFrame(settled);
+  };
+  requestAnimationFrame(frame);
+}
+
 // The line the page shows while the host prepares thumbnails, or null.
 function pageThumbnailProgress() {
   const line = document.getElementById('thumbnail-progress');
@@ -134,26 +189,54 @@ async function untilThumbnailsPrepared(name, read) {
   }
 }
 
-async function inWindow(cache, { cold }) {
-  const desktop = await startDesktop({ root: library, uiDir: join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache } });
+// The scroll to the bottom, in calls of up to 300 frames.
+async function scrollToBottom(run) {
+  const frames = [];
+  for (;;) {
+    const part = await run(pageScroll, SCROLL_STEP, 300);
+    frames.push(...part.frames);
+    if (part.atBottom) return { frames, lastImages: part.lastImages };
+  }
+}
+
+// The warm start's steps, the same in both hosts: `run(fn, ...args)` runs a page function.
+async function warmSteps(run) {
+  const keys = await run(pageKeystrokes, typed);
+  const detail = await run(pageOpenDetail);
+  await run(pageBackToCards);
+  const scroll = await scrollToBottom(run);
+  return { keys, detail, scroll };
+}
+
+// 10,000 characters: the first screen, the thumbnails prepared, then the scroll.
+async function bigScroll(name, run, progress) {
+  await run(pageFirstScreen);
+  await untilThumbnailsPrepared(name, progress);
+  return scrollToBottom(run);
+}
+
+async function inWindow(cache, { cold, root = library }) {
+  const desktop = await startDesktop({ root, uiDir: join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache } });
   try {
-    await desktop.browser.setTimeout({ script: 300000 });
+    await desktop.browser.setTimeout({ script: 600000 });
     const run = (fn, ...args) => desktop.browser.executeAsync(fn, ...args);
+    const progress = () => desktop.browser.execute(pageThumbnailProgress);
+    if (root !== library) {
+      return await bigScroll('window', run, progress);
+    }
     const screen = await run(pageFirstScreen);
     if (cold) {
-      await untilThumbnailsPrepared('window', () => desktop.browser.execute(pageThumbnailProgress));
+      await untilThumbnailsPrepared('window', progress);
       return screen;
     }
-    const keys = await run(pageKeystrokes, typed);
-    const detail = await run(pageOpenDetail);
-    return { ...screen, keys, detail };
+    return { ...screen, ...(await warmSteps(run)) };
   } finally {
     await desktop.stop();
   }
 }
 
-async function inBrowser(browser, cache, { cold }) {
-  const server = await startServer({ root: library, env: { XDG_CACHE_HOME: cache } });
+async function inBrowser(browser, cache, { cold, root = library }) {
+  const server = await startServer({ root, env: { XDG_CACHE_HOME: cache } });
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
   try {
     const page = await context.newPage();
@@ -162,15 +245,17 @@ async function inBrowser(browser, cache, { cold }) {
       // eslint-disable-next-line no-new-func
       new Function(`return (${source})`)()(...values, resolve);
     }), [fn.toString(), args]);
+    const progress = () => page.evaluate(pageThumbnailProgress);
+    if (root !== library) {
+      return await bigScroll('browser', run, progress);
+    }
     const screen = await run(pageFirstScreen);
     await page.waitForFunction(() => document.body.dataset.started === 'true');
     if (cold) {
-      await untilThumbnailsPrepared('browser', () => page.evaluate(pageThumbnailProgress));
+      await untilThumbnailsPrepared('browser', progress);
       return screen;
     }
-    const keys = await run(pageKeystrokes, typed);
-    const detail = await run(pageOpenDetail);
-    return { ...screen, keys, detail };
+    return { ...screen, ...(await warmSteps(run)) };
   } finally {
     await context.close();
     await server.stop();
@@ -185,6 +270,8 @@ function summary(samples) {
     laterKeys: median(samples.warm.flatMap((s) => s.keys.slice(1))),
     laterKeysP95: percentile(samples.warm.flatMap((s) => s.keys.slice(1)), 0.95),
     detail: median(samples.warm.map((s) => s.detail)),
+    scrollP95: median(samples.warm.map((s) => percentile(s.scroll.frames, 0.95))),
+    bigScrollP95: samples.big.length ? median(samples.big.map((s) => percentile(s.frames, 0.95))) : NaN,
     pixelsPerCard: median(samples.warm.map((s) => s.pixelsPerCard)),
     bytesPerCard: median(samples.warm.map((s) => s.bytesPerCard ?? 0)),
     marks: samples.warm.at(-1)?.marks ?? {},
@@ -196,7 +283,7 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
   const load = loadavg().map((value) => value.toFixed(1)).join(', ');
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...CHROMIUM_ARGS] });
   const scratch = await mkdtemp(join(tmpdir(), 'figurarium-window-bench-'));
-  const hosts = { window: { warm: [], cold: [] }, browser: { warm: [], cold: [] } };
+  const hosts = { window: { warm: [], cold: [], big: [] }, browser: { warm: [], cold: [], big: [] } };
   try {
     // FIGURARIUM_BENCH_HOSTS=window measures one host only, for trying a change; no figures are written then.
     const only = process.env.FIGURARIUM_BENCH_HOSTS;
@@ -211,7 +298,14 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
         say(`${name}: cold first screen ${cold.firstScreen.toFixed(0)} ms; warm start ${run + 1} of ${runs}`);
         const warm = await measure(cache, { cold: false });
         hosts[name].warm.push(warm);
-        say(`${name}: pixels/card ${warm.pixelsPerCard.toFixed(2)}x, bytes/card ${warm.bytesPerCard ?? '?'}, warm ${warm.firstScreen.toFixed(0)} ms, cold ${cold.firstScreen.toFixed(0)} ms, keys ${warm.keys.map((k) => k.toFixed(0)).join(' ')} ms, detail ${warm.detail.toFixed(0)} ms, marks ${JSON.stringify(warm.marks)}`);
+        say(`${name}: pixels/card ${warm.pixelsPerCard.toFixed(2)}x, bytes/card ${warm.bytesPerCard ?? '?'}, warm ${warm.firstScreen.toFixed(0)} ms, cold ${cold.firstScreen.toFixed(0)} ms, keys ${warm.keys.map((k) => k.toFixed(0)).join(' ')} ms, detail ${warm.detail.toFixed(0)} ms, scroll ${warm.scroll.frames.length} frames p95 ${percentile(warm.scroll.frames, 0.95).toFixed(1)} ms, marks ${JSON.stringify(warm.marks)}`);
+        // FIGURARIUM_BENCH_BIG=0 leaves out the 10,000 characters' scroll.
+        if (process.env.FIGURARIUM_BENCH_BIG !== '0' && existsSync(join(bigLibrary, '.generated'))) {
+          say(`${name}: 10,000 characters, ${run + 1} of ${runs}`);
+          const big = await measure(join(scratch, `${name}-big-${run}`), { cold: false, root: bigLibrary });
+          hosts[name].big.push(big);
+          say(`${name}: 10,000 characters: scroll ${big.frames.length} frames p95 ${percentile(big.frames, 0.95).toFixed(1)} ms, max ${Math.max(...big.frames).toFixed(1)} ms`);
+        }
       }
     }
   } finally {
@@ -222,11 +316,11 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
   const loadAfter = loadavg().map((value) => value.toFixed(1)).join(', ');
   const w = summary(hosts.window);
   const b = summary(hosts.browser);
-  const row = (what, key, goal) => `| ${what} | ${w[key].toFixed(0)} | ${b[key].toFixed(0)} | ${(w[key] / b[key]).toFixed(2)}x | ${goal} |`;
+  const row = (what, key, goal) => (Number.isNaN(w[key]) ? `| ${what} | not measured | | | ${goal} |` : `| ${what} | ${w[key].toFixed(0)} | ${b[key].toFixed(0)} | ${(w[key] / b[key]).toFixed(2)}x | ${goal} |`);
   writeSection('window-vs-browser', [
     '## The window against the browser',
     '',
-    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}", emptying the field and typing it again: ${2 * typed.length + 1} keystrokes); a detail view from the click on the first card to a frame after its hero loaded. The window painted ${windowPainting()}. ${runs === 1 ? 'One start' : `Medians of ${runs} starts`} each (cold: an empty thumbnail cache; the window or tab then stays open until the host has prepared every card's thumbnail, and the warm start uses that cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
+    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}", emptying the field and typing it again: ${2 * typed.length + 1} keystrokes); a detail view from the click on the first card to a frame after its hero loaded; a scroll from the top of the cards to the bottom, ${SCROLL_STEP} px per animation frame, frame times being the gaps between frames (1,000 characters in the warm start, after the detail view; 10,000 characters of small PNGs, bench/big-library.mjs, in a start of their own once their thumbnails are prepared). The window painted ${windowPainting()}. ${runs === 1 ? 'One start' : `Medians of ${runs} starts`} each (cold: an empty thumbnail cache; the window or tab then stays open until the host has prepared every card's thumbnail, and the warm start uses that cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
     '',
     '| measure (ms) | window | browser | window / browser | goal |',
     '|---|---|---|---|---|',
@@ -236,6 +330,8 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
     row('later keystrokes, median', 'laterKeys', '≤ 16 ms, ≤ 1.2x'),
     row('later keystrokes, 95th percentile', 'laterKeysP95', '≤ 16 ms, ≤ 1.2x'),
     row('open a detail view to its hero shown', 'detail', '≤ 150 ms, ≤ 1.2x'),
+    row(`scroll to the bottom, 1,000 characters: 95th percentile frame`, 'scrollP95', '≤ 20 ms, ≤ 1.2x'),
+    row(`scroll to the bottom, 10,000 characters: 95th percentile frame`, 'bigScrollP95', '≤ 20 ms, ≤ 1.2x'),
     '',
     `Per card on the first screen: decoded pixels ${w.pixelsPerCard.toFixed(2)}x (window) and ${b.pixelsPerCard.toFixed(2)}x (browser) the card image's own device pixels (goal ≤ 1.3x); ${b.bytesPerCard ? `${(b.bytesPerCard / 1024).toFixed(1)} KiB` : 'unknown'} per card in the browser (encoded body size; WebKit does not report it for its custom scheme).`,
     '',

@@ -11,9 +11,17 @@ import { findState, visibleItems } from './visible-items.js';
 
 const byId = (id) => document.getElementById(id);
 
+// Only a text that differs is written: a written text is laid out and painted again, and
+// these are rewritten on every keystroke.
+function setText(element, text) {
+  if (element.textContent !== text) {
+    element.textContent = text;
+  }
+}
+
 function showTabCounts() {
   for (const count of document.querySelectorAll('.nav-tab-count[data-count-of]')) {
-    count.textContent = state.libraryLoading ? '' : formatCount(itemsOfKind(state.data, count.dataset.countOf).length, currentLanguage);
+    setText(count, state.libraryLoading ? '' : formatCount(itemsOfKind(state.data, count.dataset.countOf).length, currentLanguage));
   }
 }
 
@@ -31,20 +39,20 @@ export function showFindControls() {
   byId('library-search-clear')?.classList.toggle('hidden', query === '');
   const count = byId('library-search-count');
   if (count) {
-    count.textContent = matchCountText(shownCount, itemsOfKind(state.data, tab).length, query, currentLanguage, t);
+    setText(count, matchCountText(shownCount, itemsOfKind(state.data, tab).length, query, currentLanguage, t));
   }
   const sort = byId('library-sort');
-  if (sort) {
+  if (sort && sort.value !== findState.sort(tab)) {
     sort.value = findState.sort(tab);
   }
   const newButton = byId('library-new-btn');
   if (newButton) {
-    newButton.textContent = t(newItemLabelKey(tab));
+    setText(newButton, t(newItemLabelKey(tab)));
   }
   const noMatch = byId('library-no-match');
   if (noMatch) {
     const nothing = searching && shownCount === 0;
-    noMatch.textContent = nothing ? noMatchText(tab, query, t) : '';
+    setText(noMatch, nothing ? noMatchText(tab, query, t) : '');
     noMatch.classList.toggle('hidden', !nothing);
   }
   showTabCounts();

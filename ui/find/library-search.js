@@ -15,11 +15,11 @@ function searchField() {
 }
 
 // A new search starts at the first of its matches.
-function search(text) {
+function search(text, { typing = false } = {}) {
   findState.setQuery(state.currentTab, text);
   scrollCardsToTop();
   renderCards({ keepCards: true });
-  runAction('noteView');
+  runAction('noteView', { typing });
 }
 
 function clearSearch() {
@@ -55,7 +55,7 @@ function onShortcut(event) {
 
 export function setupLibrarySearch() {
   const field = searchField();
-  field?.addEventListener('input', () => search(field.value));
+  field?.addEventListener('input', () => search(field.value, { typing: true }));
   field?.addEventListener('keydown', (event) => {
     // Escape empties the field; the page-wide Escape (closing dialogs) has nothing to close here.
     if (event.key === 'Escape' && field.value !== '') {

@@ -14,7 +14,7 @@ import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
 import { currentLanguage, t } from '../i18n.js';
 import { readImagePrompts } from '../find/image-prompts.js';
 import { findItemByName, heroesByName, itemsOfKind, newItemLabelKey, projectCardImage } from '../library/library-model.js';
-import { cardMarkup, newItemCardMarkup } from '../shared/markup.js';
+import { cardMarkupOfParts, cardPartsMarkup, newItemCardMarkup } from '../shared/markup.js';
 import { showProjectDetailView } from '../detail/project-view.js';
 import { state } from '../state.js';
 import { showEmptyLibraryNote } from './empty-library.js';
@@ -41,20 +41,30 @@ let lastOpenedName = null;
 let tabStopIndex = 0;
 let tabStopElement = null;
 
-function cardGap(container) {
-  const gap = Number.parseFloat(getComputedStyle(container).rowGap);
-  return Number.isFinite(gap) ? gap : 24;
-}
+// The gap and the narrowest card the style sheet sets for the grid, read again only when the
+// grid's size or class changed: reading a computed style works out any style still pending,
+// which on a keystroke is that of the cards just changed.
+let gridStyle = null;
 
-function cardMinWidth(container) {
-  const width = Number.parseFloat(getComputedStyle(container).getPropertyValue('--card-min-width'));
-  return Number.isFinite(width) && width > 0 ? width : CARD_MIN_WIDTH;
+function readGridStyle(container) {
+  if (gridStyle !== null && gridStyle.className === container.className) {
+    return gridStyle;
+  }
+  const style = getComputedStyle(container);
+  const gap = Number.parseFloat(style.rowGap);
+  const minWidth = Number.parseFloat(style.getPropertyValue('--card-min-width'));
+  gridStyle = {
+    className: container.className,
+    gap: Number.isFinite(gap) ? gap : 24,
+    minWidth: Number.isFinite(minWidth) && minWidth > 0 ? minWidth : CARD_MIN_WIDTH,
+  };
+  return gridStyle;
 }
 
 function cardGeometry(width) {
   const container = elements.cardsContainer;
-  const gap = cardGap(container);
-  const columns = columnsFor(width, cardMinWidth(container), gap);
+  const { gap, minWidth } = readGridStyle(container);
+  const columns = columnsFor(width, minWidth, gap);
   const itemWidth = itemWidthFor(width, columns, gap);
   return { columns, itemWidth, itemHeight: itemWidth * CARD_IMAGE_ASPECT + bodyHeight, gap };
 }
@@ -105,24 +115,74 @@ function cardFacts(item) {
   return facts;
 }
 
+// The markup of what differs between item cards, kept per card to rewrite only what changes.
+const cardParts = new WeakMap();
+
+function partsFor(item, geometry) {
+  return cardPartsMarkup(
+    item,
+    (url) => renditionSrc(url, geometry.itemWidth, geometry.itemWidth * CARD_IMAGE_ASPECT),
+    shown.cardImage(item),
+    shown.placeholder,
+    cardFacts(item),
+  );
+}
+
+// What the grid keys its cards by: the record, so a card stays with its item.
+function cardKey(index) {
+  return index < shown.items.length ? shown.items[index] : 'new item card';
+}
+
 function createCard(index, geometry) {
-  const { items, newItemLabel, cardImage, placeholder } = shown;
-  const card =
-    index < items.length
-      ? elementFromMarkup(
-          cardMarkup(
-            items[index],
-            (url) => renditionSrc(url, geometry.itemWidth, geometry.itemWidth * CARD_IMAGE_ASPECT),
-            cardImage(items[index]),
-            placeholder,
-            cardFacts(items[index]),
-          ),
-        )
-      : elementFromMarkup(newItemCardMarkup(newItemLabel));
+  const { items, newItemLabel } = shown;
+  let card;
+  if (index < items.length) {
+    const parts = partsFor(items[index], geometry);
+    card = elementFromMarkup(cardMarkupOfParts(items[index], parts));
+    cardParts.set(card, parts);
+  } else {
+    card = elementFromMarkup(newItemCardMarkup(newItemLabel));
+  }
   card.tabIndex = -1;
   card.setAttribute('role', 'button');
   markSelected(card);
   return card;
+}
+
+// Rewrites the parts of an item card that differ from `before`. A picture that differs is a
+// new element, never a new address on the old one, which would show the other item's picture
+// until the new one loaded.
+function rewriteCard(card, item, parts, before) {
+  if (card.dataset.name !== item.name) {
+    card.dataset.name = item.name;
+  }
+  if (parts.picture !== before.picture) {
+    card.firstElementChild.replaceWith(elementFromMarkup(parts.picture));
+  }
+  const [title, subtitle, facts] = card.lastElementChild.children;
+  if (parts.title !== before.title) {
+    title.replaceWith(elementFromMarkup(parts.title));
+  }
+  if (parts.subtitle !== before.subtitle) {
+    subtitle.innerHTML = parts.subtitle;
+  }
+  if (parts.facts !== before.facts) {
+    facts.innerHTML = parts.facts;
+  }
+  cardParts.set(card, parts);
+}
+
+// A card made for another item (or the same one at another place) shows the item at index;
+// only item cards are rewritten, the new-item card is made afresh.
+function updateCard(card, index, geometry) {
+  const before = cardParts.get(card);
+  if (before === undefined || index >= shown.items.length) {
+    return false;
+  }
+  const item = shown.items[index];
+  rewriteCard(card, item, partsFor(item, geometry), before);
+  markSelected(card);
+  return true;
 }
 
 function markSelected(card) {
@@ -275,10 +335,11 @@ function followImageSize() {
 // The windowed list, plus what the cards need after each new layout.
 class WindowedListForCards extends WindowedList {
   constructor(scroller, content) {
-    super({ scroller, content, geometry: cardGeometry, createItem: createCard });
+    super({ scroller, content, geometry: cardGeometry, createItem: createCard, keyOf: cardKey, updateItem: updateCard });
   }
 
   refresh() {
+    gridStyle = null;
     super.refresh();
     if (this.count > 0 && this.content.clientWidth > 0) {
       measureBodyHeight();
@@ -288,6 +349,11 @@ class WindowedListForCards extends WindowedList {
 
   update() {
     super.update();
+    syncTabStop();
+  }
+
+  reshow(count) {
+    super.reshow(count);
     syncTabStop();
   }
 
@@ -340,14 +406,6 @@ function ensureGrid(container) {
     }
   });
   return grid;
-}
-
-// Typing on in a search mostly keeps the first matches where they were:
-// their cards stay, and only the cards whose place now holds another item are
-// made anew.
-function sameCardAt(previous, next) {
-  const at = (list, index) => (index < list.length ? list[index] : 'new item card');
-  return (index) => at(previous.items, index) === at(next.items, index);
 }
 
 function sameLibraryAndTab(previous, next) {
@@ -416,8 +474,11 @@ export function renderCards({ keepCards = false } = {}) {
       selectionChanged();
     }
   }
-  if (keepCards && grid && sameLibraryAndTab(previous, shown)) {
-    grid.resize(items.length + 1, sameCardAt(previous, shown));
+  // Typing on in a search: the cards of items still shown stay (wherever they moved), and
+  // the others are rewritten for the items that need one.
+  const reshown = keepCards && grid !== null && sameLibraryAndTab(previous, shown);
+  if (reshown) {
+    grid.reshow(items.length + 1);
   } else {
     ensureGrid(container).reset(items.length + 1);
   }
@@ -429,8 +490,9 @@ export function renderCards({ keepCards = false } = {}) {
   if (focusedName !== null) {
     focusCardNamed(focusedName);
   }
-  // The whole tab, not the search's matches: it is handed over once per scan, not per keystroke.
-  if (container.clientWidth > 0) {
+  // The whole tab, not the search's matches: it is handed over once per scan, not per keystroke
+  // (and a keystroke does not ask the width, which would lay out the cards it just changed).
+  if (!reshown && container.clientWidth > 0) {
     const allItems = itemsOfKind(state.data, tab);
     const withImages = tab === 'projekte' ? allItems.map((item) => ({ heroImage: shown.cardImage(item) })) : allItems;
     prepareCardThumbnails(withImages, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>

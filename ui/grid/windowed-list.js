@@ -17,6 +17,7 @@ import {
   virtualStart,
   windowRange,
 } from './grid-layout.js';
+import { elementsToMove, planReuse } from './grid-reuse.js';
 
 export class WindowedList {
   // scroller: the element that scrolls; content: the element inside it that
@@ -24,13 +25,21 @@ export class WindowedList {
   // axis: 'vertical' (lines of `columns` items) or 'horizontal' (one line);
   // geometry(width): { columns, itemWidth, itemHeight, gap } for the content's
   //   width (0 while hidden);
-  // createItem(index, geometry): a new element for the item.
-  constructor({ scroller, content, axis = 'vertical', geometry, createItem }) {
+  // createItem(index, geometry): a new element for the item;
+  // keyOf(index) and updateItem(element, index, geometry), both optional: what the item at
+  //   an index is, and rewriting an element made for another item to show the one at index
+  //   (answering false when it cannot), for `reshow`.
+  constructor({ scroller, content, axis = 'vertical', geometry, createItem, keyOf = null, updateItem = null }) {
     this.scroller = scroller;
     this.content = content;
     this.axis = axis;
     this.geometryFor = geometry;
     this.createItem = createItem;
+    this.keyOf = keyOf;
+    this.updateItem = updateItem;
+    // The key each element was last made or rewritten for, and where it was last placed.
+    this.keys = new WeakMap();
+    this.placed = new WeakMap();
     this.count = 0;
     this.rendered = new Map();
     this.layout = null;
@@ -58,18 +67,106 @@ export class WindowedList {
     this.refresh();
   }
 
-  // Shows a list of `count` items that shares some with the last one: the
-  // elements for which keep(index) holds stand for the same item at the same
-  // place and stay as they are; the others are made anew.
-  resize(count, keep) {
+  // Shows a list of `count` items that shares items with the last one, keyed by keyOf: an
+  // item near the view keeps its element wherever it moved, an element whose item left is
+  // rewritten for an item that has none (see grid-reuse.js), and only what is still missing
+  // is made. Without keyOf and updateItem every element is made anew. The layout is read
+  // before anything is written, so it costs no layout of its own.
+  reshow(count) {
     this.count = count;
-    for (const [index, element] of this.rendered) {
-      if (!keep(index)) {
+    if (!this.keyOf || !this.updateItem) {
+      this.clear();
+      this.refresh();
+      return;
+    }
+    const focusedElement = this.focusedIndex() === null ? null : this.rendered.get(this.focusedIndex());
+    const focusedKey = focusedElement === null ? null : (this.keys.get(focusedElement) ?? null);
+    this.measure();
+    const stretch = this.visibleStretch();
+    this.writeLength();
+    const range = this.rangeFor(stretch);
+    const wanted = [];
+    for (let index = range.first; index < range.end; index += 1) {
+      wanted.push(index);
+    }
+    // The item holding the focus keeps its element wherever it went; if it left the list, its
+    // element goes with it rather than carry the focus over to another item.
+    const focusedIndex = focusedKey === null ? null : this.indexOfKey(focusedKey, range);
+    if (focusedIndex !== null && (focusedIndex < range.first || focusedIndex >= range.end)) {
+      wanted.push(focusedIndex);
+      wanted.sort((a, b) => a - b);
+    }
+    const before = this.rendered;
+    const shown = new Map();
+    for (const [index, element] of before) {
+      if (element !== focusedElement || focusedIndex !== null) {
+        shown.set(index, this.keys.get(element));
+      } else {
         element.remove();
-        this.rendered.delete(index);
       }
     }
-    this.refresh();
+    const plan = planReuse(shown, wanted, this.keyOf);
+    this.rendered = new Map();
+    for (const index of plan.dropped) {
+      before.get(index).remove();
+    }
+    // Elements stand in the document in the order of their indices.
+    const placesBefore = new Map([...shown.keys()].sort((a, b) => a - b).map((index, place) => [before.get(index), place]));
+    for (const index of wanted) {
+      const old = plan.kept.get(index) ?? plan.recycled.get(index);
+      let element = old === undefined ? null : before.get(old);
+      if (element !== null && !this.updateItem(element, index, this.layout)) {
+        element.remove();
+        element = null;
+      }
+      if (element === null) {
+        element = this.createItem(index, this.layout);
+      }
+      this.keys.set(element, this.keyOf(index));
+      if (element.dataset.index !== String(index)) {
+        element.dataset.index = String(index);
+      }
+      this.place(element, index);
+      this.rendered.set(index, element);
+    }
+    this.putInOrder(wanted.map((index) => this.rendered.get(index)), placesBefore);
+    this.range = range;
+  }
+
+  // Near the view first, as that is where it mostly is.
+  indexOfKey(key, range) {
+    for (let index = range.first; index < range.end; index += 1) {
+      if (this.keyOf(index) === key) {
+        return index;
+      }
+    }
+    for (let index = 0; index < this.count; index += 1) {
+      if (this.keyOf(index) === key) {
+        return index;
+      }
+    }
+    return null;
+  }
+
+  // elements: in list order; placesBefore: the document order of those already in it.
+  putInOrder(elements, placesBefore) {
+    const order = elements.map((element) => (element.isConnected ? (placesBefore.get(element) ?? null) : null));
+    let firstInDocument = null;
+    elements.forEach((element, position) => {
+      if (order[position] !== null && (firstInDocument === null || order[position] < placesBefore.get(firstInDocument))) {
+        firstInDocument = element;
+      }
+    });
+    for (const position of elementsToMove(order)) {
+      const element = elements[position];
+      if (position > 0) {
+        elements[position - 1].after(element);
+      } else if (firstInDocument !== null && firstInDocument !== element) {
+        this.content.insertBefore(element, firstInDocument);
+      } else {
+        this.content.append(element);
+      }
+    }
   }
 
   // Re-creates the elements in place (after their look depends on a new
@@ -93,6 +190,15 @@ export class WindowedList {
 
   // The content's width or the scroller's size changed (or it was shown again).
   refresh() {
+    this.measure();
+    this.writeLength();
+    for (const [index, element] of this.rendered) {
+      this.place(element, index);
+    }
+    this.update();
+  }
+
+  measure() {
     const width = this.content.clientWidth;
     if (width > 0) {
       this.lastWidth = width;
@@ -101,16 +207,14 @@ export class WindowedList {
     const { columns, itemWidth, itemHeight, gap } = this.layout;
     const mainLength = this.axis === 'vertical' ? itemHeight : itemWidth;
     this.realLength = contentLength(this.count, columns, mainLength, gap);
-    const length = shownLength(this.realLength);
-    if (this.axis === 'vertical') {
-      this.content.style.height = `${length}px`;
-    } else {
-      this.content.style.width = `${length}px`;
+  }
+
+  writeLength() {
+    const length = `${shownLength(this.realLength)}px`;
+    const property = this.axis === 'vertical' ? 'height' : 'width';
+    if (this.content.style[property] !== length) {
+      this.content.style[property] = length;
     }
-    for (const [index, element] of this.rendered) {
-      this.place(element, index);
-    }
-    this.update();
   }
 
   offsetOf(index) {
@@ -131,10 +235,19 @@ export class WindowedList {
     // the end of a compressed list's content.
     const itemLength = vertical ? this.layout.itemHeight : this.layout.itemWidth;
     const main = Math.max(0, Math.min(listMain - this.shift, shownLength(this.realLength) - itemLength));
-    element.style.top = `${vertical ? main : cross}px`;
-    element.style.left = `${vertical ? cross : main}px`;
-    element.style.width = `${this.layout.itemWidth}px`;
-    element.style.height = `${this.layout.itemHeight}px`;
+    const top = vertical ? main : cross;
+    const left = vertical ? cross : main;
+    const { itemWidth, itemHeight } = this.layout;
+    const last = this.placed.get(element);
+    // Unchanged places are not written again: a written style is a style to work out again.
+    if (last && last.top === top && last.left === left && last.width === itemWidth && last.height === itemHeight) {
+      return;
+    }
+    this.placed.set(element, { top, left, width: itemWidth, height: itemHeight });
+    element.style.top = `${top}px`;
+    element.style.left = `${left}px`;
+    element.style.width = `${itemWidth}px`;
+    element.style.height = `${itemHeight}px`;
   }
 
   // Where the list starts inside the scroller's scrolled content, and how
@@ -157,14 +270,11 @@ export class WindowedList {
     return this.lastStretch;
   }
 
-  // Brings the items near the view into the document and takes the others out.
-  update() {
-    if (!this.layout) {
-      return;
-    }
+  // The indices near the view for a stretch visibleStretch() answered; the shift of a
+  // compressed list follows it.
+  rangeFor({ start, extent }) {
     const { columns, itemWidth, itemHeight, gap } = this.layout;
     const itemLength = this.axis === 'vertical' ? itemHeight : itemWidth;
-    const { start, extent } = this.visibleStretch();
     const listStart = virtualStart(start, this.realLength, extent);
     const shift = listStart - start;
     if (shift !== this.shift) {
@@ -173,7 +283,7 @@ export class WindowedList {
         this.place(element, index);
       }
     }
-    const range = windowRange({
+    return windowRange({
       count: this.count,
       columns,
       itemLength,
@@ -182,6 +292,14 @@ export class WindowedList {
       extent: extent > 0 ? extent : itemLength,
       overscanLines: overscanLinesFor(extent, itemLength, gap),
     });
+  }
+
+  // Brings the items near the view into the document and takes the others out.
+  update() {
+    if (!this.layout) {
+      return;
+    }
+    const range = this.rangeFor(this.visibleStretch());
     const focused = this.focusedIndex();
     for (const [index, element] of this.rendered) {
       if ((index < range.first || index >= range.end) && index !== focused) {
@@ -200,6 +318,9 @@ export class WindowedList {
   // Items stay in document order, so Tab moves through them in list order.
   insert(index) {
     const element = this.createItem(index, this.layout);
+    if (this.keyOf) {
+      this.keys.set(element, this.keyOf(index));
+    }
     element.dataset.index = String(index);
     this.place(element, index);
     let before = null;

@@ -58,14 +58,48 @@ function writeAddress(route, push) {
   }
 }
 
+// A search being typed is written into the address once typing pauses: a browser takes
+// several milliseconds to rewrite its address, which on every keystroke would cost a frame.
+// Any other change of view writes it first, so the entry left keeps its search.
+const TYPING_PAUSE_MS = 400;
+let typed = null;
+
+function writeTyped() {
+  if (typed === null) {
+    return;
+  }
+  clearTimeout(typed.timer);
+  const { route } = typed;
+  typed = null;
+  const shown = addressRoute();
+  if (samePlace(route, shown) && globalThis.location.hash !== formatRoute(route)) {
+    writeAddress(route, false);
+  }
+}
+
+// Back, Forward or an edited address: the entry typed into is no longer the current one.
+function forgetTyped() {
+  if (typed !== null) {
+    clearTimeout(typed.timer);
+    typed = null;
+  }
+}
+
 // Called after every change of view. `back`: the view was left for the cards
 // it came from; when the entry before is those cards, the history steps back
 // to it instead of growing. The changes of one task make one entry: a tag
 // that switches the tab and then opens an item is one step, not two.
-export function noteView({ back = false } = {}) {
+// `typing`: a search typed into the field, written once typing pauses.
+export function noteView({ back = false, typing = false } = {}) {
   if (!started) {
     return;
   }
+  if (typing && pending === null && mode === null) {
+    clearTimeout(typed?.timer);
+    typed = { route: currentViewRoute(), timer: setTimeout(writeTyped, TYPING_PAUSE_MS) };
+    return;
+  }
+  writeTyped();
   if (pending === null) {
     pending = { replace: false, back: false };
     queueMicrotask(writeView);
@@ -183,8 +217,12 @@ export function startViewHistory() {
   if (!started) {
     started = true;
     putTabUnderAddressedItem();
-    globalThis.addEventListener('popstate', showAddressedView);
-    globalThis.addEventListener('hashchange', showAddressedView);
+    const followAddress = () => {
+      forgetTyped();
+      showAddressedView();
+    };
+    globalThis.addEventListener('popstate', followAddress);
+    globalThis.addEventListener('hashchange', followAddress);
   }
   showAddressedView();
 }

@@ -53,6 +53,24 @@ function otherFoundationImages(item) {
 // `details`: short facts shown under the prompt (image count, rating, date), each
 // { text, label } with label read out instead of the signs.
 export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤', details = []) {
+  return cardMarkupOfParts(item, cardPartsMarkup(item, imageSrc, image, placeholder, details));
+}
+
+export function cardMarkupOfParts(item, { picture, title, subtitle, facts }) {
+  return (
+    `<div class="card" data-name="${escapeAttribute(item.name)}">` +
+    picture +
+    '<div class="card-body">' +
+    title +
+    `<p class="card-subtitle">${subtitle}</p>` +
+    `<p class="card-facts">${facts}</p>` +
+    '</div></div>'
+  );
+}
+
+// The parts of a card that differ from item to item, as markup (the subtitle and facts as the
+// content of their paragraphs): a card made for one item is rewritten for another part by part.
+export function cardPartsMarkup(item, imageSrc, image = item.heroImage, placeholder = '👤', details = []) {
   const others = image && image === item.heroImage ? otherFoundationImages(item) : [];
   const picture = image
     ? lazyImage(imageSrc(image), shownName(item), 'card-image', others.map(imageSrc))
@@ -60,15 +78,7 @@ export function cardMarkup(item, imageSrc, image = item.heroImage, placeholder =
   const facts = details
     .map(({ text, label }) => `<span class="card-fact" aria-label="${escapeAttribute(label)}">${escapeHtml(text)}</span>`)
     .join('');
-  return (
-    `<div class="card" data-name="${escapeAttribute(item.name)}">` +
-    picture +
-    '<div class="card-body">' +
-    cardTitleMarkup(item) +
-    `<p class="card-subtitle">${escapeHtml(promptPreview(item.shortPrompt))}</p>` +
-    `<p class="card-facts">${facts}</p>` +
-    '</div></div>'
-  );
+  return { picture, title: cardTitleMarkup(item), subtitle: escapeHtml(promptPreview(item.shortPrompt)), facts };
 }
 
 export function newItemCardMarkup(label) {
