@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "common/files.h"
@@ -489,6 +491,88 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
     if (step != SQLITE_DONE)
         return failed("reading items").take_error();
     return library;
+}
+
+Result<IndexedLibrary> ImageIndex::first_items(
+    const std::string& kind, size_t count, const std::function<bool(const std::string&, const std::string&)>& before) {
+    const std::lock_guard lock(mutex_);
+    const ReadTransaction transaction(database_);
+    if (!transaction.open())
+        return failed("reading items").take_error();
+    IndexedLibrary library;
+    library.seq = items_seq(database_);
+    library.scanned = meta_value(database_, "items_scanned") == "1";
+    std::vector<std::string> folders;
+    {
+        // Answered from the stamps' index alone: the wide records stay unread.
+        Statement select(database_, "SELECT folder FROM items WHERE kind = ?1 AND gone_at IS NULL");
+        if (!select.ok())
+            return failed("reading items").take_error();
+        select.bind(1, kind);
+        int step;
+        while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+            folders.push_back(optional_text(select.get(), 0).value_or(""));
+        if (step != SQLITE_DONE)
+            return failed("reading items").take_error();
+    }
+    const size_t taken = std::min(count, folders.size());
+    std::partial_sort(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(taken), folders.end(), before);
+    folders.resize(taken);
+    Statement select(database_,
+                     "SELECT kind, folder, stamps, record FROM items WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
+    if (!select.ok())
+        return failed("reading items").take_error();
+    for (const std::string& folder : folders) {
+        sqlite3_reset(select.get());
+        select.bind(1, kind);
+        select.bind(2, folder);
+        const int step = sqlite3_step(select.get());
+        if (step == SQLITE_ROW)
+            library.items.push_back(item_of(select.get(), true));
+        else if (step != SQLITE_DONE)
+            return failed("reading items").take_error();
+    }
+    return library;
+}
+
+Result<IndexedLibrary> ImageIndex::items_after(const std::string& kind, const std::string& folder, size_t limit) {
+    const std::lock_guard lock(mutex_);
+    const ReadTransaction transaction(database_);
+    if (!transaction.open())
+        return failed("reading items").take_error();
+    IndexedLibrary library;
+    library.seq = items_seq(database_);
+    library.scanned = meta_value(database_, "items_scanned") == "1";
+    // Walks the primary key's index from the place given, however far in it is.
+    Statement select(database_,
+                     "SELECT kind, folder, stamps, record FROM items WHERE kind = ?1 AND folder > ?2 "
+                     "AND record IS NOT NULL ORDER BY folder LIMIT ?3");
+    if (!select.ok())
+        return failed("reading items").take_error();
+    select.bind(1, kind);
+    select.bind(2, folder);
+    select.bind(3, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        library.items.push_back(item_of(select.get(), true));
+    if (step != SQLITE_DONE)
+        return failed("reading items").take_error();
+    return library;
+}
+
+Result<std::vector<std::pair<std::string, uint64_t>>> ImageIndex::item_counts() {
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, "SELECT kind, count(*) FROM items WHERE gone_at IS NULL GROUP BY kind");
+    if (!select.ok())
+        return failed("counting items").take_error();
+    std::vector<std::pair<std::string, uint64_t>> counts;
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        counts.emplace_back(optional_text(select.get(), 0).value_or(""),
+                            static_cast<uint64_t>(sqlite3_column_int64(select.get(), 1)));
+    if (step != SQLITE_DONE)
+        return failed("counting items").take_error();
+    return counts;
 }
 
 Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool whole_library) {

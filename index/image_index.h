@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_below_root.h"
@@ -111,6 +112,16 @@ public:
 
     // The present items (with their records, or only their stamps), in one read.
     Result<IndexedLibrary> items(bool with_records);
+    // The first at most count present items of kind in the order before gives their folder
+    // names (a strict weak order), with the library's seq and scanned flag: one read, which
+    // sorts only the names and loads only the records it answers.
+    Result<IndexedLibrary> first_items(const std::string& kind, size_t count,
+                                       const std::function<bool(const std::string&, const std::string&)>& before);
+    // Up to limit present items of kind whose folders come after folder byte by byte, in that
+    // order, with the library's seq and scanned flag; "" starts at the first.
+    Result<IndexedLibrary> items_after(const std::string& kind, const std::string& folder, size_t limit);
+    // How many present items each kind holds; kinds without any are left out.
+    Result<std::vector<std::pair<std::string, uint64_t>>> item_counts();
     // Adds or replaces the items, all in one transaction; one without a record is marked gone.
     // An item whose record changed (or came or went) gets a new seq. whole_library marks the
     // library scanned.

@@ -22,6 +22,7 @@
 #include "library/layout.h"
 #include "library/tags_and_rating.h"
 #include "library/meta_record.h"
+#include "library/name_order.h"
 #include "settings/settings.h"
 
 namespace fig {
@@ -484,34 +485,141 @@ Result<std::string> scan_structure() {
     return scan_structure_json(root);
 }
 
-std::string library_snapshot_json(const std::string& root) {
-    const auto index = library_index_for_root(root);
-    if (!index)
-        return "{\"library\":null}";
-    auto read = index->items(true);
-    if (!read.ok()) {
-        library_index_call_failed(index, read.error());
-        return "{\"library\":null}";
-    }
-    const IndexedLibrary& library = read.value();
-    if (!library.scanned)
-        return "{\"library\":null}";
+namespace {
+
+constexpr const char* no_library = "{\"library\":null}";
+
+// The kinds' records of items in the page's structure.
+std::string structure_of(const std::vector<IndexedItem>& items) {
     std::vector<std::string> fragments;
-    fragments.reserve(library.items.size());
+    fragments.reserve(items.size());
     size_t counts[3] = {};
     const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
     for (size_t category = 0; category < 3; ++category) {
-        for (const IndexedItem& item : library.items)
+        for (const IndexedItem& item : items)
             if (item.kind == kinds[category] && item.record)
                 fragments.push_back(*item.record);
         counts[category] = fragments.size();
     }
-    return "{\"library\":" + structure_json(fragments, counts) + ",\"since\":" + std::to_string(library.seq) + "}";
+    return structure_json(fragments, counts);
+}
+
+// A place among a kind's items, for the page to hand back as it stands: the folder's bytes
+// (which need not be text) in hexadecimal.
+std::string place_after(const IndexedItem& item) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string place;
+    for (const char byte : item.folder) {
+        place += digits[static_cast<unsigned char>(byte) >> 4];
+        place += digits[static_cast<unsigned char>(byte) & 0xF];
+    }
+    return place;
+}
+
+std::optional<std::string> read_place(const std::string& place) {
+    if (place.size() % 2 != 0)
+        return std::nullopt;
+    std::string folder;
+    for (size_t at = 0; at < place.size(); at += 2) {
+        int value = 0;
+        for (const char digit : {place[at], place[at + 1]}) {
+            const int nibble = digit >= '0' && digit <= '9' ? digit - '0' : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10 : -1;
+            if (nibble < 0)
+                return std::nullopt;
+            value = value * 16 + nibble;
+        }
+        folder += static_cast<char>(value);
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string library_snapshot_json(const std::string& root) {
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return no_library;
+    auto read = index->items(true);
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return no_library;
+    }
+    const IndexedLibrary& library = read.value();
+    if (!library.scanned)
+        return no_library;
+    return "{\"library\":" + structure_of(library.items) + ",\"since\":" + std::to_string(library.seq) + "}";
 }
 
 Result<std::string> library_snapshot() {
     const std::string root = TRY(require_root_folder());
     return library_snapshot_json(root);
+}
+
+std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count) {
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return no_library;
+    auto read = index->first_items(item_type, count, [](const std::string& a, const std::string& b) {
+        return name_order_before(a, b);
+    });
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return no_library;
+    }
+    auto counts = index->item_counts();
+    if (!counts.ok()) {
+        library_index_call_failed(index, counts.error());
+        return no_library;
+    }
+    if (!read.value().scanned)
+        return no_library;
+    std::string out = "{\"library\":" + structure_of(read.value().items) + ",\"since\":" +
+                      std::to_string(read.value().seq) + ",\"counts\":{";
+    const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
+    for (const std::string_view kind : kinds) {
+        uint64_t held = 0;
+        for (const auto& [counted, number] : counts.value())
+            if (counted == kind)
+                held = number;
+        if (kind != kinds[0])
+            out += ',';
+        append_json_string(out, kind);
+        out += ':' + std::to_string(held);
+    }
+    out += "}}";
+    return out;
+}
+
+Result<std::string> library_snapshot_part_json(const std::string& root, const std::string& item_type,
+                                               const std::string& next, size_t limit) {
+    const auto folder = read_place(next);
+    if (!folder)
+        return make_error("The library could not be read: a part was asked for from an unknown place.");
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return std::string(no_library);
+    limit = std::max<size_t>(limit, 1);
+    auto read = index->items_after(item_type, *folder, limit);
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return std::string(no_library);
+    }
+    const std::vector<IndexedItem>& items = read.value().items;
+    std::string out = "{\"library\":" + structure_of(items) + ",\"next\":";
+    out += items.size() < limit ? std::string("null}") : '"' + place_after(items.back()) + "\"}";
+    return out;
+}
+
+Result<std::string> library_snapshot_first(const std::string& item_type, size_t count) {
+    const std::string root = TRY(require_root_folder());
+    TRY(category_for_item_type(item_type));
+    return library_snapshot_first_json(root, item_type, count);
+}
+
+Result<std::string> library_snapshot_part(const std::string& item_type, const std::string& next, size_t limit) {
+    const std::string root = TRY(require_root_folder());
+    TRY(category_for_item_type(item_type));
+    return library_snapshot_part_json(root, item_type, next, limit);
 }
 
 std::string reconcile_library_json(const std::string& root, int64_t since) {
