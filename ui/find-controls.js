@@ -11,9 +11,15 @@ import { findState, visibleItems } from './visible-items.js';
 
 const byId = (id) => document.getElementById(id);
 
+// While the rest of the library comes in, the tabs count the whole as the index knows it.
+function itemCount(kind) {
+  const whole = state.libraryArriving?.counts?.[kind];
+  return Number.isInteger(whole) ? whole : itemsOfKind(state.data, kind).length;
+}
+
 function showTabCounts() {
   for (const count of document.querySelectorAll('.nav-tab-count[data-count-of]')) {
-    count.textContent = state.libraryLoading ? '' : formatCount(itemsOfKind(state.data, count.dataset.countOf).length, currentLanguage);
+    count.textContent = state.libraryLoading ? '' : formatCount(itemCount(count.dataset.countOf), currentLanguage);
   }
 }
 
@@ -31,7 +37,10 @@ export function showFindControls() {
   byId('library-search-clear')?.classList.toggle('hidden', query === '');
   const count = byId('library-search-count');
   if (count) {
-    count.textContent = matchCountText(shownCount, itemsOfKind(state.data, tab).length, query, currentLanguage, t);
+    // A search before the whole library is in says so: more matches may come.
+    count.textContent = state.libraryArriving && searching
+      ? t('searchCountLoading').replace('{shown}', formatCount(shownCount, currentLanguage))
+      : matchCountText(shownCount, itemsOfKind(state.data, tab).length, query, currentLanguage, t);
   }
   const sort = byId('library-sort');
   if (sort) {
@@ -43,7 +52,7 @@ export function showFindControls() {
   }
   const noMatch = byId('library-no-match');
   if (noMatch) {
-    const nothing = searching && shownCount === 0;
+    const nothing = searching && shownCount === 0 && !state.libraryArriving;
     noMatch.textContent = nothing ? noMatchText(tab, query, t) : '';
     noMatch.classList.toggle('hidden', !nothing);
   }

@@ -4,8 +4,8 @@ import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
 import { applyTranslations } from './language.js';
-import { finishLibraryLoading, loadData, useDummyData } from './library-loading.js';
-import { reconcileWithDisk } from './live-library.js';
+import { finishLibraryLoading, loadData, loadRestOfLibrary, useDummyData } from './library-loading.js';
+import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './live-library.js';
 import { showMainApp } from './screens.js';
 import { state } from './state.js';
 import { showWelcomeScreen } from './views.js';
@@ -24,6 +24,20 @@ function showDemoLibrary() {
   useDummyData();
   finishLibraryLoading();
   showMainApp();
+}
+
+// After the first cards: the rest of the last known library, each part drawn as the disk's
+// own news would be; then what changed while no host ran, from the picture's point in the
+// index's history.
+async function bringInTheRest({ since, arriving }) {
+  const outcome = arriving.length > 0 ? await loadRestOfLibrary(arriving, showArrivedPart) : 'whole';
+  if (outcome === 'failed') {
+    await rescanLibrary();
+  }
+  libraryArrived();
+  if (outcome === 'whole') {
+    reconcileWithDisk(since);
+  }
 }
 
 export async function init() {
@@ -50,13 +64,14 @@ export async function init() {
 
   if (rootFolder) {
     state.rootFolder = rootFolder;
-    const since = await loadData({ lastKnown: true });
+    const known = await loadData({ lastKnown: true });
     finishLibraryLoading();
     showMainApp();
     performance.mark('figurarium:cards-drawn');
-    // What changed while no host ran comes in as the disk's own news would.
-    if (since !== null) {
-      reconcileWithDisk(since);
+    if (known !== null) {
+      bringInTheRest(known).catch((error) => console.error('init: bringing in the library failed', error));
+    } else {
+      document.body.dataset.libraryWhole = 'true';
     }
   } else {
     finishLibraryLoading();
