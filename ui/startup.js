@@ -4,7 +4,7 @@ import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
 import { applyTranslations } from './language.js';
-import { finishLibraryLoading, loadData, loadRestOfLibrary, useDummyData } from './library-loading.js';
+import { finishLibraryLoading, loadData, loadRestOfLibrary, trackScan, useDummyData } from './library-loading.js';
 import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './live-library.js';
 import { showMainApp } from './screens.js';
 import { state } from './state.js';
@@ -36,7 +36,7 @@ async function bringInTheRest({ since, arriving }) {
   }
   libraryArrived();
   if (outcome === 'whole') {
-    reconcileWithDisk(since);
+    await reconcileWithDisk(since);
   }
 }
 
@@ -69,9 +69,16 @@ export async function init() {
     showMainApp();
     performance.mark('figurarium:cards-drawn');
     if (known !== null) {
-      bringInTheRest(known).catch((error) => console.error('init: bringing in the library failed', error));
+      // One spell of the busy sign from the first cards until the library is in step with the disk.
+      trackScan(bringInTheRest(known))
+        .catch((error) => console.error('init: bringing in the library failed', error))
+        .finally(() => {
+          document.body.dataset.libraryInStep = 'true';
+        });
     } else {
+      // A scan is the disk's own picture.
       document.body.dataset.libraryWhole = 'true';
+      document.body.dataset.libraryInStep = 'true';
     }
   } else {
     finishLibraryLoading();
