@@ -518,24 +518,30 @@ Result<IndexedLibrary> ImageIndex::first_items(
     const size_t taken = std::min(count, folders.size());
     std::partial_sort(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(taken), folders.end(), before);
     folders.resize(taken);
-    Statement select(database_,
-                     "SELECT kind, folder, stamps, record FROM items WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
+    Statement select(database_, "SELECT kind, folder, stamps, record, rowid FROM items "
+                                "WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
     if (!select.ok())
         return failed("reading items").take_error();
+    std::vector<std::pair<int64_t, IndexedItem>> found;
     for (const std::string& folder : folders) {
         sqlite3_reset(select.get());
         select.bind(1, kind);
         select.bind(2, folder);
         const int step = sqlite3_step(select.get());
         if (step == SQLITE_ROW)
-            library.items.push_back(item_of(select.get(), true));
+            found.emplace_back(sqlite3_column_int64(select.get(), 4), item_of(select.get(), true));
         else if (step != SQLITE_DONE)
             return failed("reading items").take_error();
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [place, item] : found) {
+        library.places.push_back(place);
+        library.items.push_back(std::move(item));
     }
     return library;
 }
 
-Result<IndexedLibrary> ImageIndex::items_after(const std::string& kind, const std::string& folder, size_t limit) {
+Result<IndexedLibrary> ImageIndex::items_after(const std::string& kind, int64_t place, size_t limit) {
     const std::lock_guard lock(mutex_);
     const ReadTransaction transaction(database_);
     if (!transaction.open())
@@ -543,18 +549,20 @@ Result<IndexedLibrary> ImageIndex::items_after(const std::string& kind, const st
     IndexedLibrary library;
     library.seq = items_seq(database_);
     library.scanned = meta_value(database_, "items_scanned") == "1";
-    // Walks the primary key's index from the place given, however far in it is.
+    // Walks the table from the place given, however far in it is.
     Statement select(database_,
-                     "SELECT kind, folder, stamps, record FROM items WHERE kind = ?1 AND folder > ?2 "
-                     "AND record IS NOT NULL ORDER BY folder LIMIT ?3");
+                     "SELECT kind, folder, stamps, record, rowid FROM items WHERE rowid > ?2 AND kind = ?1 "
+                     "AND record IS NOT NULL ORDER BY rowid LIMIT ?3");
     if (!select.ok())
         return failed("reading items").take_error();
     select.bind(1, kind);
-    select.bind(2, folder);
+    select.bind(2, place);
     select.bind(3, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
     int step;
-    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        library.places.push_back(sqlite3_column_int64(select.get(), 4));
         library.items.push_back(item_of(select.get(), true));
+    }
     if (step != SQLITE_DONE)
         return failed("reading items").take_error();
     return library;

@@ -504,33 +504,17 @@ std::string structure_of(const std::vector<IndexedItem>& items) {
     return structure_json(fragments, counts);
 }
 
-// A place among a kind's items, for the page to hand back as it stands: the folder's bytes
-// (which need not be text) in hexadecimal.
-std::string place_after(const IndexedItem& item) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string place;
-    for (const char byte : item.folder) {
-        place += digits[static_cast<unsigned char>(byte) >> 4];
-        place += digits[static_cast<unsigned char>(byte) & 0xF];
+// Where the items of a part stand in the index's order: "places":[...], beside the items of
+// its one kind.
+std::string places_json(const IndexedLibrary& library) {
+    std::string out = "\"places\":[";
+    for (size_t index = 0; index < library.places.size(); ++index) {
+        if (index > 0)
+            out += ',';
+        out += std::to_string(library.places[index]);
     }
-    return place;
-}
-
-std::optional<std::string> read_place(const std::string& place) {
-    if (place.size() % 2 != 0)
-        return std::nullopt;
-    std::string folder;
-    for (size_t at = 0; at < place.size(); at += 2) {
-        int value = 0;
-        for (const char digit : {place[at], place[at + 1]}) {
-            const int nibble = digit >= '0' && digit <= '9' ? digit - '0' : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10 : -1;
-            if (nibble < 0)
-                return std::nullopt;
-            value = value * 16 + nibble;
-        }
-        folder += static_cast<char>(value);
-    }
-    return folder;
+    out += ']';
+    return out;
 }
 
 }  // namespace
@@ -573,8 +557,8 @@ std::string library_snapshot_first_json(const std::string& root, const std::stri
     }
     if (!read.value().scanned)
         return no_library;
-    std::string out = "{\"library\":" + structure_of(read.value().items) + ",\"since\":" +
-                      std::to_string(read.value().seq) + ",\"counts\":{";
+    std::string out = "{\"library\":" + structure_of(read.value().items) + "," + places_json(read.value()) +
+                      ",\"since\":" + std::to_string(read.value().seq) + ",\"counts\":{";
     const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
     for (const std::string_view kind : kinds) {
         uint64_t held = 0;
@@ -590,23 +574,24 @@ std::string library_snapshot_first_json(const std::string& root, const std::stri
     return out;
 }
 
-Result<std::string> library_snapshot_part_json(const std::string& root, const std::string& item_type,
-                                               const std::string& next, size_t limit) {
-    const auto folder = read_place(next);
-    if (!folder)
-        return make_error("The library could not be read: a part was asked for from an unknown place.");
+std::string library_snapshot_part_json(const std::string& root, const std::string& item_type, int64_t next,
+                                       size_t limit) {
     const auto index = library_index_for_root(root);
     if (!index)
-        return std::string(no_library);
+        return no_library;
     limit = std::max<size_t>(limit, 1);
-    auto read = index->items_after(item_type, *folder, limit);
+    auto read = index->items_after(item_type, next, limit);
     if (!read.ok()) {
         library_index_call_failed(index, read.error());
-        return std::string(no_library);
+        return no_library;
     }
-    const std::vector<IndexedItem>& items = read.value().items;
-    std::string out = "{\"library\":" + structure_of(items) + ",\"next\":";
-    out += items.size() < limit ? std::string("null}") : '"' + place_after(items.back()) + "\"}";
+    // An index begun afresh meanwhile holds no picture the earlier parts belong to.
+    if (!read.value().scanned)
+        return no_library;
+    const IndexedLibrary& part = read.value();
+    std::string out = "{\"library\":" + structure_of(part.items) + "," + places_json(part) + ",\"next\":";
+    out += part.items.size() < limit ? std::string("null") : std::to_string(part.places.back());
+    out += '}';
     return out;
 }
 
@@ -616,7 +601,7 @@ Result<std::string> library_snapshot_first(const std::string& item_type, size_t 
     return library_snapshot_first_json(root, item_type, count);
 }
 
-Result<std::string> library_snapshot_part(const std::string& item_type, const std::string& next, size_t limit) {
+Result<std::string> library_snapshot_part(const std::string& item_type, int64_t next, size_t limit) {
     const std::string root = TRY(require_root_folder());
     TRY(category_for_item_type(item_type));
     return library_snapshot_part_json(root, item_type, next, limit);

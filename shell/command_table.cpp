@@ -101,7 +101,7 @@ std::vector<Command> command_table() {
         {"scan_structure", {}, [](const Arguments&, const HostServices&) { return scan_structure(); }},
         // The whole last known library; with kind, that kind's first cards, or with next a further part of it.
         {"library_snapshot",
-         {{"kind", String, true}, {"first", Record, true, read_count}, {"next", String, true},
+         {{"kind", String, true}, {"first", Record, true, read_count}, {"next", Record, true, read_count},
           {"limit", Record, true, read_count}},
          [](const Arguments& args, const HostServices&) -> CommandResult {
              const auto count = [&](std::string_view key, size_t otherwise) {
@@ -111,8 +111,8 @@ std::vector<Command> command_table() {
              const auto kind = args.optional_string("kind");
              if (!kind)
                  return library_snapshot();
-             if (const auto next = args.optional_string("next"))
-                 return library_snapshot_part(*kind, *next, count("limit", 2000));
+             if (const Json* next = args.optional_record("next"))
+                 return library_snapshot_part(*kind, next->get<int64_t>(), count("limit", 2000));
              return library_snapshot_first(*kind, count("first", 100));
          }},
         {"reconcile_library", {{"since", Record, false, read_integer}},

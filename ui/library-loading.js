@@ -12,11 +12,11 @@ import { errorText } from './error-text.js';
 import { firstScreenRequest } from './first-screen.js';
 import { t } from './i18n.js';
 import { libraryKeyedByFolder } from './item-identity.js';
-import { mergeLibraryPart } from './library-parts.js';
+import { createLibraryPlaces, mergeLibraryPart } from './library-parts.js';
 import { closeAllModals } from './modals.js';
 import { parseRoute } from './route.js';
 import { showMainApp } from './screens.js';
-import { ITEM_KINDS, state } from './state.js';
+import { createEmptyLibrary, ITEM_KINDS, state } from './state.js';
 import { showToast } from './toast.js';
 import { findState } from './visible-items.js';
 
@@ -73,11 +73,14 @@ async function loadLastKnownLibrary() {
     const question = firstQuestion();
     const answer = await invoke('library_snapshot', question ?? {});
     if (answer?.library && Number.isInteger(answer.since)) {
-      state.data = libraryKeyedByFolder(answer.library);
       if (!question) {
+        state.data = libraryKeyedByFolder(answer.library);
         return { since: answer.since, arriving: [] };
       }
-      state.libraryArriving = { counts: answer.counts ?? {} };
+      state.data = createEmptyLibrary();
+      const places = createLibraryPlaces();
+      mergeLibraryPart(state.data, answer.library, answer.places, places);
+      state.libraryArriving = { counts: answer.counts ?? {}, places };
       // The tab shown first, so that its cards are whole soonest.
       return { since: answer.since, arriving: [question.kind, ...ITEM_KINDS.filter((kind) => kind !== question.kind)] };
     }
@@ -93,9 +96,10 @@ async function loadLastKnownLibrary() {
 // and then only a scan can be trusted; or 'left' when another library was chosen meanwhile.
 export async function loadRestOfLibrary(kinds, onPart) {
   const root = state.rootFolder;
+  const { places } = state.libraryArriving;
   const outcome = await trackScan((async () => {
     for (const kind of kinds) {
-      let next = '';
+      let next = 0;
       while (next !== null) {
         let answer;
         try {
@@ -106,10 +110,10 @@ export async function loadRestOfLibrary(kinds, onPart) {
         if (state.rootFolder !== root) {
           return 'left';
         }
-        if (!answer?.library || (answer.next !== null && typeof answer.next !== 'string')) {
+        if (!answer?.library || (answer.next !== null && !Number.isInteger(answer.next))) {
           return 'failed';
         }
-        onPart(mergeLibraryPart(state.data, answer.library));
+        onPart(mergeLibraryPart(state.data, answer.library, answer.places, places));
         next = answer.next;
       }
     }

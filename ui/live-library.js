@@ -10,9 +10,11 @@ import { t } from './i18n.js';
 import { showToast } from './toast.js';
 import { libraryKeyedByFolder } from './item-identity.js';
 import { trackScan } from './library-loading.js';
+import { showEmptyLibraryNote } from './empty-library.js';
+import { showFindControls } from './find-controls.js';
 import { runWaitingForWholeLibrary } from './library-arrival.js';
 import { applyLibraryChanges } from './library-changes.js';
-import { ITEM_KINDS, state } from './state.js';
+import { state } from './state.js';
 
 export async function rescanLibrary() {
   try {
@@ -55,10 +57,13 @@ export function showArrivedPart({ kinds, applied }) {
   redrawBeforeNextFrame({ kinds, applied });
 }
 
-// The whole library is in: the counts, the search and the sorts over all of it are true now,
-// and what waited for it goes ahead.
+// The whole library is in: the counts and a search's line over all of it are true now, and
+// what waited for it goes ahead. The parts were drawn as they came.
 export function libraryArrived() {
-  redrawBeforeNextFrame({ kinds: new Set(ITEM_KINDS), applied: [] });
+  if (state.currentView === 'home' && !state.libraryLoading) {
+    showFindControls();
+    showEmptyLibraryNote();
+  }
   document.body.dataset.libraryWhole = 'true';
   performance.mark('figurarium:library-whole');
   runWaitingForWholeLibrary();

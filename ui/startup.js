@@ -20,10 +20,17 @@ function finishStartup() {
   setTimeout(() => runAction('checkForUpdates'), UPDATE_CHECK_DELAY_MS);
 }
 
+// Tests and benchmarks wait for this: the page shows the whole library as the disk has it,
+// or the demo, or the welcome screen.
+function markLibraryInStep() {
+  document.body.dataset.libraryInStep = 'true';
+}
+
 function showDemoLibrary() {
   useDummyData();
   finishLibraryLoading();
   showMainApp();
+  markLibraryInStep();
 }
 
 // After the first cards: the rest of the last known library, each part drawn as the disk's
@@ -72,17 +79,16 @@ export async function init() {
       // One spell of the busy sign from the first cards until the library is in step with the disk.
       trackScan(bringInTheRest(known))
         .catch((error) => console.error('init: bringing in the library failed', error))
-        .finally(() => {
-          document.body.dataset.libraryInStep = 'true';
-        });
+        .finally(markLibraryInStep);
     } else {
       // A scan is the disk's own picture.
       document.body.dataset.libraryWhole = 'true';
-      document.body.dataset.libraryInStep = 'true';
+      markLibraryInStep();
     }
   } else {
     finishLibraryLoading();
     showWelcomeScreen();
+    markLibraryInStep();
   }
   finishStartup();
 }

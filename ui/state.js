@@ -18,7 +18,8 @@ export function createInitialState() {
     // the demo library) is in place.
     libraryLoading: true,
     // While start-up brings in the rest of a library whose first cards show already:
-    // { counts } with how many items of each kind the whole holds; null once it is whole.
+    // { counts, places }, how many items of each kind the whole holds and where the items
+    // come stand in its order (library-parts.js); null once it is whole.
     libraryArriving: null,
     currentTab: 'personen',
     currentView: 'home',

@@ -104,7 +104,7 @@ async function holdTheRest(page) {
   const firstQuestions = [];
   await page.route('**/invoke', async (route) => {
     const { name, args } = JSON.parse(route.request().postData() ?? '{}');
-    if (name === 'library_snapshot' && typeof args?.next === 'string') {
+    if (name === 'library_snapshot' && Number.isInteger(args?.next)) {
       asked();
       await released;
     } else if (name === 'library_snapshot') {
@@ -154,7 +154,7 @@ describe('the first screen before the rest of a large library', () => {
       const held = await holdTheRest(page);
       await page.goto(server.url);
       await held.asked;
-      await waitForMainScreen(page);
+      await page.locator('#cards-container .card[data-name]').first().waitFor();
       // The first screen as the index last knew it: by name, the removed one still there.
       const first = await cardNames(page);
       const expected = Array.from({ length: FIGURES }, (_, index) => figure(index + 1)).sort(byName);

@@ -64,14 +64,12 @@ protected:
     // Every further part of kind from its start, in the order they come.
     std::vector<Json> parts(const std::string& kind, size_t limit) {
         std::vector<Json> answers;
-        std::string next;
+        int64_t next = 0;
         while (answers.size() < 1000) {
-            const auto part = library_snapshot_part_json(root(), kind, next, limit);
-            EXPECT_TRUE(part.ok());
-            answers.push_back(Json::parse(part.value()));
+            answers.push_back(Json::parse(library_snapshot_part_json(root(), kind, next, limit)));
             if (answers.back().at("next").is_null())
                 break;
-            next = answers.back().at("next").get<std::string>();
+            next = answers.back().at("next").get<int64_t>();
         }
         return answers;
     }
@@ -94,21 +92,33 @@ TEST_F(LibrarySnapshotParts, TheFirstPartHoldsATabsFirstCardsByNameAndTheCountsO
     scan_structure_json(root());
 
     const Json answer = first("personen", 5);
-    EXPECT_EQ(folders(answer.at("library"), "personen"),
-              (std::vector<std::string>{"Item 1", "item 2", "Item 3", "item 4", "Item 5"}));
+    // Chosen by name, answered in the order of the whole snapshot.
+    std::vector<std::string> chosen = folders(answer.at("library"), "personen");
+    std::vector<std::string> in_whole_order;
+    for (const std::string& folder : folders(Json::parse(library_snapshot_json(root())).at("library"), "personen"))
+        if (std::find(chosen.begin(), chosen.end(), folder) != chosen.end())
+            in_whole_order.push_back(folder);
+    EXPECT_EQ(chosen, in_whole_order);
+    std::sort(chosen.begin(), chosen.end(), name_order_before);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Item 1", "item 2", "Item 3", "item 4", "Item 5"}));
+    EXPECT_EQ(answer.at("places").size(), 5u);
     EXPECT_TRUE(answer.at("library").at("orte").empty());
     EXPECT_TRUE(answer.at("library").at("projekte").empty());
     EXPECT_EQ(answer.at("counts"), (Json{{"personen", 25}, {"orte", 2}, {"projekte", 1}}));
     EXPECT_EQ(answer.at("since"), Json::parse(library_snapshot_json(root())).at("since"));
 
     // More than there are, and another kind.
-    EXPECT_EQ(folders(first("orte", 100).at("library"), "orte"), (std::vector<std::string>{"Ängsö", "Harbour"}));
+    std::vector<std::string> locations = folders(first("orte", 100).at("library"), "orte");
+    std::sort(locations.begin(), locations.end());
+    EXPECT_EQ(locations, (std::vector<std::string>{"Harbour", "Ängsö"}));
 
     // An item gone leaves the first cards and the counts.
     fs::remove_all(root() + "/Characters/item 2");
     scan_structure_json(root());
     const Json later = first("personen", 2);
-    EXPECT_EQ(folders(later.at("library"), "personen"), (std::vector<std::string>{"Item 1", "Item 3"}));
+    std::vector<std::string> later_chosen = folders(later.at("library"), "personen");
+    std::sort(later_chosen.begin(), later_chosen.end(), name_order_before);
+    EXPECT_EQ(later_chosen, (std::vector<std::string>{"Item 1", "Item 3"}));
     EXPECT_EQ(later.at("counts").at("personen"), 24);
     EXPECT_GT(later.at("since").get<int64_t>(), answer.at("since").get<int64_t>());
 }
@@ -126,19 +136,21 @@ TEST_F(LibrarySnapshotParts, TheFurtherPartsAddUpToTheWholeSnapshotWithEveryItem
     scan_structure_json(root());
     const Json whole = Json::parse(library_snapshot_json(root())).at("library");
 
-    // Limits that end a part inside the list, exactly at its end, and beyond it.
+    // Limits that end a part inside the list, exactly at its end, and beyond it: the parts
+    // together are the kind's list of the whole snapshot, in its order.
     const std::map<std::string, size_t> sizes = {{"personen", 10}, {"orte", 8}, {"projekte", 1}};
     for (const auto& [kind, size] : sizes) {
-        std::map<std::string, int> expected;
-        for (const std::string& folder : folders(whole, kind))
-            expected[folder] = 1;
+        const std::vector<std::string> expected = folders(whole, kind);
         ASSERT_EQ(expected.size(), size) << kind;
         for (const size_t limit : {size_t{1}, size_t{3}, size, size + 1, size_t{500}}) {
-            std::map<std::string, int> seen;
+            std::vector<std::string> seen;
+            std::vector<int64_t> places;
             const std::vector<Json> answers = parts(kind, limit);
             for (const Json& answer : answers) {
                 for (const std::string& folder : folders(answer.at("library"), kind))
-                    ++seen[folder];
+                    seen.push_back(folder);
+                for (const Json& place : answer.at("places"))
+                    places.push_back(place.get<int64_t>());
                 for (const char* other : {"personen", "orte", "projekte"}) {
                     if (other != kind) {
                         EXPECT_TRUE(answer.at("library").at(other).empty()) << other << " in a part of " << kind;
@@ -146,18 +158,10 @@ TEST_F(LibrarySnapshotParts, TheFurtherPartsAddUpToTheWholeSnapshotWithEveryItem
                 }
             }
             EXPECT_EQ(seen, expected) << kind << ", parts of " << limit;
+            EXPECT_EQ(places.size(), seen.size());
+            EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
             EXPECT_EQ(answers.size(), size / limit + 1) << kind << ", parts of " << limit;
         }
-    }
-}
-
-TEST_F(LibrarySnapshotParts, APlaceThatNoPartNamedIsRefused) {
-    add("Characters", "Ann");
-    scan_structure_json(root());
-    for (const std::string place : {"6", "zz", "416g"}) {
-        const auto answer = library_snapshot_part_json(root(), "personen", place, 10);
-        ASSERT_FALSE(answer.ok()) << place;
-        EXPECT_NE(answer.error().find("unknown place"), std::string::npos);
     }
 }
 

@@ -3,33 +3,45 @@ import { describe, it } from 'node:test';
 
 import { firstScreenRequest } from '../../ui/first-screen.js';
 import { cardsChanged } from '../../ui/library-changes.js';
-import { mergeLibraryPart } from '../../ui/library-parts.js';
+import { createLibraryPlaces, mergeLibraryPart } from '../../ui/library-parts.js';
 import { parseRoute } from '../../ui/route.js';
 
 describe('merging the parts of the last known library', () => {
-  it('holds every item once, the first cards and changes from disk replaced in their places', () => {
-    // The first screen came, then the disk reported Bo changed and Zed new while the rest came.
-    const data = {
-      personen: [{ name: 'Ann', heroImage: 'a1' }, { name: 'Bo', heroImage: 'b2' }, { name: 'Zed' }],
-      orte: [],
-      projekte: [],
-    };
+  it('ends with every item once, in the order of the whole, and changes from disk kept', () => {
+    // The index's order is A, Bo, Cy, Dee, Ed. The first screen brought Ann and Cy (by name);
+    // meanwhile the disk reported Cy changed and Zed new.
+    const data = { personen: [], orte: [], projekte: [] };
+    const places = createLibraryPlaces();
+    mergeLibraryPart(data, { personen: [{ name: 'Ann', heroImage: 'a1' }, { name: 'Cy' }] }, [1, 3], places);
     const ann = data.personen[0];
+    data.personen[1] = { name: 'Cy', heroImage: 'new' };
+    data.personen.push({ name: 'Zed' });
     const parts = [
-      { personen: [{ name: 'Ann', heroImage: 'a1' }, { name: 'Bo', heroImage: 'b1' }, { name: 'Cy' }], orte: [], projekte: [] },
-      { personen: [{ name: 'Dee' }, { name: 'Ed', folder: 'Eddie' }], orte: [], projekte: [] },
-      { personen: [], orte: [{ name: 'Mill' }], projekte: [] },
+      [{ personen: [{ name: 'Ann', heroImage: 'a1' }, { name: 'Bo', heroImage: 'b1' }] }, [1, 2]],
+      [{ personen: [{ name: 'Cy', heroImage: 'new' }, { name: 'Dee' }, { name: 'Ed', folder: 'Eddie' }] }, [3, 4, 5]],
+      [{ orte: [{ name: 'Mill' }] }, [9]],
     ];
-    const results = parts.map((part) => mergeLibraryPart(data, part));
-    assert.deepEqual(data.personen.map((item) => item.name), ['Ann', 'Bo', 'Zed', 'Cy', 'Dee', 'Eddie']);
-    assert.equal(data.personen[5].recordName, 'Ed', 'keyed by folder as every record is');
+    const results = parts.map(([part, at]) => mergeLibraryPart(data, part, at, places));
+    assert.deepEqual(data.personen.map((item) => item.name), ['Ann', 'Bo', 'Cy', 'Dee', 'Eddie', 'Zed']);
+    assert.equal(data.personen[0], ann, 'an item that came again unchanged stays the same object');
+    assert.equal(data.personen[2].heroImage, 'new');
+    assert.equal(data.personen[4].recordName, 'Ed', 'keyed by folder as every record is');
     assert.deepEqual(data.orte, [{ name: 'Mill' }]);
+    // Only what differs is reported: Bo new (the list put in order), Dee and Eddie new, Mill new.
+    assert.deepEqual(results.map((result) => result.applied.map((change) => change.name)), [['Bo'], ['Dee', 'Eddie'], ['Mill']]);
     assert.deepEqual(results.map((result) => [...result.kinds]), [['personen'], ['personen'], ['orte']]);
-    // Ann came again unchanged: her card stays; Cy is new: the tab is drawn again.
-    assert.equal(results[0].applied[0].previous, ann);
-    assert.equal(cardsChanged(results[0].applied.slice(0, 1), 'personen'), false);
     assert.equal(cardsChanged(results[0].applied, 'personen'), true);
     assert.equal(cardsChanged(results[2].applied, 'personen'), false);
+  });
+
+  it('reports nothing when a part brings only what the page holds, as the parts of a small library do', () => {
+    const data = { personen: [], orte: [], projekte: [] };
+    const places = createLibraryPlaces();
+    const part = { personen: [{ name: 'Bo' }, { name: 'Ann', folder: 'Annie' }] };
+    mergeLibraryPart(data, structuredClone(part), [4, 7], places);
+    const again = mergeLibraryPart(data, structuredClone(part), [4, 7], places);
+    assert.deepEqual(again, { kinds: new Set(), applied: [] });
+    assert.deepEqual(data.personen.map((item) => item.name), ['Bo', 'Annie']);
   });
 
   it('skips what is no item of a known kind', () => {
