@@ -549,9 +549,11 @@ Result<IndexedLibrary> ImageIndex::items_after(const std::string& kind, int64_t 
     IndexedLibrary library;
     library.seq = items_seq(database_);
     library.scanned = meta_value(database_, "items_scanned") == "1";
-    // Walks the table from the place given, however far in it is.
+    // Walks the table from the place given, however far in it is, and stops at the limit. The
+    // unary plus keeps SQLite from going through the kind's index instead, which would fetch
+    // and sort every item of the kind for each part.
     Statement select(database_,
-                     "SELECT kind, folder, stamps, record, rowid FROM items WHERE rowid > ?2 AND kind = ?1 "
+                     "SELECT kind, folder, stamps, record, rowid FROM items WHERE rowid > ?2 AND +kind = ?1 "
                      "AND record IS NOT NULL ORDER BY rowid LIMIT ?3");
     if (!select.ok())
         return failed("reading items").take_error();
