@@ -18,6 +18,7 @@ import { startServer } from '../tests/e2e/support/server.mjs';
 import { startStaticServer } from '../tests/e2e/support/static-server.mjs';
 import { heroPng } from './hero-images.mjs';
 import { writeSection } from './report.mjs';
+import { copyPageLook } from './static-page.mjs';
 
 const top = new URL('..', import.meta.url).pathname;
 const binary = join(top, 'build', 'figurarium');
@@ -188,8 +189,7 @@ async function makeFirstScreenFloor(browser, url) {
   }, Object.fromEntries(local));
   await page.close();
   await writeFile(join(folder, 'index.html'), html);
-  await cp(join(top, 'ui', 'styles.css'), join(folder, 'styles.css'));
-  await cp(join(top, 'ui', 'assets'), join(folder, 'assets'), { recursive: true });
+  await copyPageLook(top, folder);
   return folder;
 }
 

@@ -5,7 +5,7 @@
 // records the page's memory, its DOM nodes and how many images it fetched (only the cards
 // near the view exist, so only their images may be asked for).
 import { existsSync, readFileSync } from 'node:fs';
-import { cp, mkdir, mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
 import { tmpdir, cpus, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
 import { launchBrowser, newPage } from '../tests/e2e/support/browser.mjs';
@@ -13,6 +13,7 @@ import { paletteColor, pngBytes } from '../tests/e2e/support/library.mjs';
 import { startServer } from '../tests/e2e/support/server.mjs';
 import { startStaticServer } from '../tests/e2e/support/static-server.mjs';
 import { writeSection } from './report.mjs';
+import { copyPageLook } from './static-page.mjs';
 import { seededRandom } from './seeded-random.mjs';
 
 const top = new URL('..', import.meta.url).pathname;
@@ -124,8 +125,7 @@ async function makeFloorFolder(browser, url, libraryRoot) {
   await page.close();
   const folder = await mkdtemp(join(tmpdir(), 'figurarium-bench-floor-'));
   await writeFile(join(folder, 'index.html'), html);
-  await cp(join(top, 'ui', 'styles.css'), join(folder, 'styles.css'));
-  await cp(join(top, 'ui', 'assets'), join(folder, 'assets'), { recursive: true });
+  await copyPageLook(top, folder);
   const mirror = join(folder, 'asset', libraryRoot);
   await mkdir(dirname(mirror), { recursive: true });
   await symlink(libraryRoot, mirror);

@@ -4,7 +4,7 @@
 // is timed twice: first time (its own cache empty) and again (answered from its cache).
 import { readFileSync } from 'node:fs';
 
-import { planImageReads } from '../ui/image-prompt-jobs.js';
+import { planImageReads } from '../ui/find/image-prompt-jobs.js';
 import { startServer } from '../tests/e2e/support/server.mjs';
 
 export const IMAGES_PER_CALL = 200;

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 
 import { generateImages } from './generate-images.mjs';
 import { IMAGES_PER_CALL, readHostPrompts } from './image-prompt-read.mjs';
-import { buildSearchIndex, ImageTexts, matchItems } from '../ui/search-index.js';
+import { buildSearchIndex, ImageTexts, matchItems } from '../ui/find/search-index.js';
 import { writeSection } from './report.mjs';
 import { seededRandom } from './seeded-random.mjs';
 
@@ -181,7 +181,7 @@ const hostRow = (read) =>
 const markdown = [
   '### Search over the prompts inside images',
   '',
-  `${ITEMS.toLocaleString('en')} characters with ${imageCount.toLocaleString('en')} images (1 to 7 each), every image with a prompt of about 300 characters (${Math.round(promptChars / imageCount)} on average: the item's subject, then frequent tags and rarer words, some weighted, some accented), searched by \`ui/search-index.js\` in node, ${keystrokes.length} keystrokes (${queries.length} queries typed letter by letter: frequent and rare prompt words, two words, names, words found nowhere), against a floor in the same run: the same words tested over plain arrays of name, short prompt and the raw prompts joined, lower-cased once (nothing folded, nothing left out). Milliseconds of CPU time (user and system, the process's own), wall-clock time in brackets: the machine runs other work, which stretches wall-clock time at random. Measured ${new Date().toISOString().slice(0, 10)} on this machine (load average ${load}).`,
+  `${ITEMS.toLocaleString('en')} characters with ${imageCount.toLocaleString('en')} images (1 to 7 each), every image with a prompt of about 300 characters (${Math.round(promptChars / imageCount)} on average: the item's subject, then frequent tags and rarer words, some weighted, some accented), searched by \`ui/find/search-index.js\` in node, ${keystrokes.length} keystrokes (${queries.length} queries typed letter by letter: frequent and rare prompt words, two words, names, words found nowhere), against a floor in the same run: the same words tested over plain arrays of name, short prompt and the raw prompts joined, lower-cased once (nothing folded, nothing left out). Milliseconds of CPU time (user and system, the process's own), wall-clock time in brackets: the machine runs other work, which stretches wall-clock time at random. Measured ${new Date().toISOString().slice(0, 10)} on this machine (load average ${load}).`,
   '',
   '| per keystroke, CPU (wall) | search (ms) | floor (ms) | search / floor |',
   '|---|---|---|---|',

@@ -3,8 +3,8 @@
 // (the same substring tests over names and prompts only lower-cased, no accent folding, no
 // project membership). Records are seeded like the synthetic libraries: names with non-ASCII
 // letters, a prompt each, projects naming some members.
-import { buildSearchIndex, matchItems } from '../ui/search-index.js';
-import { sortItems } from '../ui/sort-order.js';
+import { buildSearchIndex, matchItems } from '../ui/find/search-index.js';
+import { sortItems } from '../ui/find/sort-order.js';
 import { writeSection } from './report.mjs';
 import { seededRandom } from './seeded-random.mjs';
 

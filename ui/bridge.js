@@ -4,9 +4,9 @@
 // facilities outside them. Without the global the page runs its demo library. No other
 // module reads the global, so none of them needs to know which host it runs in.
 
-import { addCopyReports, copyReport } from './dropped-files.js';
-import { showHostPicker } from './host-picker.js';
-import { renditionBox, thumbnailSize, withRenditionBox, withThumbnailSize } from './thumbnail-size.js';
+import { addCopyReports, copyReport } from './detail/dropped-files.js';
+import { showHostPicker } from './dialogs/host-picker.js';
+import { renditionBox, thumbnailSize, withRenditionBox, withThumbnailSize } from './thumbnails/thumbnail-size.js';
 
 export const ASSET_URL_PREFIX = 'asset://localhost/';
 

@@ -4,17 +4,17 @@
 
 import { runAction } from './actions.js';
 import { hostKind } from './bridge.js';
-import { focusCards } from './cards.js';
-import { switchPaneSection } from './detail-view.js';
-import { stepItem } from './detail-steps.js';
+import { focusCards } from './grid/cards.js';
+import { switchPaneSection } from './detail/detail-view.js';
+import { stepItem } from './detail/detail-steps.js';
 import { elements } from './elements.js';
 import { isTextEntry, keyboardAction, takesArrowKeys, viewKeyAction } from './keyboard.js';
 import { changeLanguage } from './language.js';
-import { changeFolder, refreshData, selectFolder } from './library-loading.js';
-import { closeAllModals } from './modals.js';
+import { changeFolder, refreshData, selectFolder } from './library/library-loading.js';
+import { closeAllModals } from './dialogs/modals.js';
 import { state } from './state.js';
-import { switchTab } from './tabs.js';
-import { goBack } from './views.js';
+import { switchTab } from './navigation/tabs.js';
+import { goBack } from './navigation/views.js';
 
 function onClick(target, handler) {
   target?.addEventListener('click', handler);

@@ -1,8 +1,8 @@
 // Writing the interface texts into the page, and switching the language.
 
 import { runAction } from './actions.js';
-import { renderCards } from './cards.js';
-import { showFindControls } from './find-controls.js';
+import { renderCards } from './grid/cards.js';
+import { showFindControls } from './find/find-controls.js';
 import { currentLanguage, setLanguage, t } from './i18n.js';
 import { state } from './state.js';
 

@@ -4,11 +4,11 @@ import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
 import { applyTranslations } from './language.js';
-import { finishLibraryLoading, loadData, loadRestOfLibrary, trackScan, useDummyData } from './library-loading.js';
-import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './live-library.js';
-import { showMainApp } from './screens.js';
+import { finishLibraryLoading, loadData, loadRestOfLibrary, trackScan, useDummyData } from './library/library-loading.js';
+import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './library/live-library.js';
+import { showMainApp } from './navigation/screens.js';
 import { state } from './state.js';
-import { showWelcomeScreen } from './views.js';
+import { showWelcomeScreen } from './navigation/views.js';
 
 export const DROP_ZONE_DELAY_MS = 100;
 export const UPDATE_CHECK_DELAY_MS = 2000;

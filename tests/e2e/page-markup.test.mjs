@@ -64,7 +64,18 @@ describe('page markup', () => {
       lang: 'en',
       title: 'Morvaleth Figurarium',
       viewport: 'width=device-width, initial-scale=1.0',
-      stylesheets: ['styles.css'],
+      stylesheets: [
+        'styles.css',
+        'grid/grid.css',
+        'detail/detail.css',
+        'dialogs/dialogs.css',
+        'viewer/viewer.css',
+        'shared/toast.css',
+        'voice/voice.css',
+        'find/find.css',
+        'organise/organise.css',
+        'window-sizes.css',
+      ],
       bodyChildren: [
         'app',
         'rename-modal',
@@ -291,7 +302,8 @@ describe('page markup', () => {
   // A rule left open swallows every rule after it as nested ones, which the browser accepts
   // without a word: whole features then lose their styles.
   test('the style sheets leave no rule open', async () => {
-    const sheets = ['styles.css', path.join('lib', 'avatar-builder', 'panel.css')];
+    const linked = await inMarkup((doc) => Array.from(doc.querySelectorAll('link[rel="stylesheet"]'), (link) => link.getAttribute('href')));
+    const sheets = [...linked, path.join('lib', 'avatar-builder', 'panel.css')];
     for (const sheet of sheets) {
       const text = await readFile(path.join(path.dirname(INDEX), sheet), 'utf8');
       const nested = await page.evaluate((source) => {

@@ -1,8 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { batchFailureText, runBatch } from '../../ui/batch-run.js';
-import { UndoHistory } from '../../ui/undo-history.js';
+import { batchFailureText, runBatch } from '../../ui/organise/batch-run.js';
+import { UndoHistory } from '../../ui/undo/undo-history.js';
 
 const TEXTS = { batchFailures: '{failed} of {total} could not be changed: {list}', batchMoreFailures: '{count} more' };
 const translate = (key) => TEXTS[key];

@@ -19,7 +19,7 @@ import {
   thumbSrc,
   uploadFiles,
 } from '../../ui/bridge.js';
-import { matchesExtensions, pickerRows } from '../../ui/host-picker.js';
+import { matchesExtensions, pickerRows } from '../../ui/dialogs/host-picker.js';
 
 const ENCODED = 'asset://localhost/%2Fhome%2Fa%20b%2FCharacters%2FZo%C3%AB%2Fbild%25.png';
 

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { DENSITY_STORAGE_KEY, createCardDensity, steppedDensity } from '../../ui/card-density.js';
+import { DENSITY_STORAGE_KEY, createCardDensity, steppedDensity } from '../../ui/grid/card-density.js';
 
 function memoryStorage(initial = {}) {
   const values = new Map(Object.entries(initial));

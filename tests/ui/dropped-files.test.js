@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { translate } from '../../ui/i18n.js';
 import {
   addCopyReports, copyOutcomeTexts, copyReport, dropSummaryText, isImageFile, isImagePath,
-} from '../../ui/dropped-files.js';
+} from '../../ui/detail/dropped-files.js';
 
 describe('which dropped files are images', () => {
   const cases = [

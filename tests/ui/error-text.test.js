@@ -1,7 +1,7 @@
 import { afterEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { errorText } from '../../ui/error-text.js';
+import { errorText } from '../../ui/shared/error-text.js';
 import { setLanguage } from '../../ui/i18n.js';
 
 describe('native refusals in the page\'s language', () => {

@@ -1,9 +1,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { SORT_STORAGE_KEY, createFindState, formatCount, matchCountText, noMatchText } from '../../ui/find-state.js';
+import { SORT_STORAGE_KEY, createFindState, formatCount, matchCountText, noMatchText } from '../../ui/find/find-state.js';
 import { translate } from '../../ui/i18n.js';
-import { isSearchShortcut } from '../../ui/search-shortcut.js';
+import { isSearchShortcut } from '../../ui/find/search-shortcut.js';
 
 function memoryStorage(initial = {}) {
   const values = new Map(Object.entries(initial));
@@ -88,6 +88,14 @@ describe('texts of the search', () => {
 
   test('tab counts are formatted for the language', () => {
     assert.deepEqual([formatCount(1204, 'en'), formatCount(1204, 'de'), formatCount(7, 'de')], ['1,204', '1.204', '7']);
+  });
+
+  test('counts are grouped as Intl groups them in both languages, and other languages still go through Intl', () => {
+    const counts = [0, 7, 999, 1000, 1204, 12345, 100000, 1234567, 10000000, -1, -1234, Number.MAX_SAFE_INTEGER, 2.5];
+    for (const language of ['en', 'de', 'fr']) {
+      const intl = new Intl.NumberFormat(language);
+      assert.deepEqual(counts.map((count) => formatCount(count, language)), counts.map((count) => intl.format(count)), language);
+    }
   });
 
   const noMatchCases = [

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { compareRecords } from '../../ui/generation-compare.js';
+import { compareRecords } from '../../ui/viewer/generation-compare.js';
 
 test('rows for the settings of either image, in the panel order, marked where they differ', () => {
   const left = {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { fieldRows, formatFileSize, imageInfoModel } from '../../ui/generation-info.js';
+import { fieldRows, formatFileSize, imageInfoModel } from '../../ui/viewer/generation-info.js';
 
 describe('image information model', () => {
   test('lists the fields a record holds in the panel order, width and height as one size', () => {

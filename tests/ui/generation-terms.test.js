@@ -12,7 +12,7 @@ import {
   itemMatchesGenerationTerms,
   splitGenerationTerms,
   termForValue,
-} from '../../ui/generation-terms.js';
+} from '../../ui/find/generation-terms.js';
 
 const comfy = {
   generator: 'ComfyUI',

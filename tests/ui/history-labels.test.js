@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { historyTimeLabels } from '../../ui/history-labels.js';
+import { historyTimeLabels } from '../../ui/detail/history-labels.js';
 
 const entry = (timestamp) => ({ prompt: `prompt of ${timestamp}`, timestamp });
 

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { keyedByFolder, libraryKeyedByFolder, memberNames, shownName } from '../../ui/item-identity.js';
-import { findMember, findRelatedProjects, heroesByName } from '../../ui/library-model.js';
-import { cardMarkup } from '../../ui/markup.js';
+import { keyedByFolder, libraryKeyedByFolder, memberNames, shownName } from '../../ui/library/item-identity.js';
+import { findMember, findRelatedProjects, heroesByName } from '../../ui/library/library-model.js';
+import { cardMarkup } from '../../ui/shared/markup.js';
 
 describe('an item is keyed by its folder', () => {
   it('takes the folder as the key and keeps the record name to show', () => {

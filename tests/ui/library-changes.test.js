@@ -3,7 +3,7 @@ import { describe, it } from 'node:test';
 
 import {
   applyLibraryChanges, cardsChanged, removeFromLibrary, renameInLibrary,
-} from '../../ui/library-changes.js';
+} from '../../ui/library/library-changes.js';
 
 function library() {
   return {

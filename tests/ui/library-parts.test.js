@@ -1,10 +1,10 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { firstScreenRequest } from '../../ui/first-screen.js';
-import { cardsChanged } from '../../ui/library-changes.js';
-import { createLibraryPlaces, mergeLibraryPart } from '../../ui/library-parts.js';
-import { parseRoute } from '../../ui/route.js';
+import { firstScreenRequest } from '../../ui/library/first-screen.js';
+import { cardsChanged } from '../../ui/library/library-changes.js';
+import { createLibraryPlaces, mergeLibraryPart } from '../../ui/library/library-parts.js';
+import { parseRoute } from '../../ui/navigation/route.js';
 
 describe('merging the parts of the last known library', () => {
   it('ends with every item once, in the order of the whole, and changes from disk kept', () => {

@@ -11,7 +11,7 @@ import {
   profileFilePath,
   projectFolderPath,
   projectVideoPath,
-} from '../../ui/library-paths.js';
+} from '../../ui/library/library-paths.js';
 
 const ROOT = '/home/ann/AI Library';
 const vicki = { name: 'Vicki', type: 'personen' };

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { libraryTags, tagCounts } from '../../ui/library-tags.js';
+import { libraryTags, tagCounts } from '../../ui/organise/library-tags.js';
 
 const ITEMS = [
   { tags: ['Villain', 'sci fi'] },

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { clockText, mediaTimeText, playedPercent } from '../../ui/media-time.js';
+import { clockText, mediaTimeText, playedPercent } from '../../ui/shared/media-time.js';
 
 describe('a media player time label', () => {
   test('whole seconds rounded to the nearest, minutes unpadded', () => {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { nameComparison, plainDifference } from '../../ui/name-compare.js';
+import { nameComparison, plainDifference } from '../../ui/shared/name-compare.js';
 import { seededRandom } from '../../bench/seeded-random.mjs';
 
 const sign = (value) => Math.sign(value);

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { DEFAULT_ROUTE, formatRoute, parseRoute, sameRoute } from '../../ui/route.js';
+import { DEFAULT_ROUTE, formatRoute, parseRoute, sameRoute } from '../../ui/navigation/route.js';
 
 const HARD_NAMES = [
   'Vicki',

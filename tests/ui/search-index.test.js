@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { ImageTexts, buildSearchIndex, foldText, imagePromptTexts, matchItems } from '../../ui/search-index.js';
+import { ImageTexts, buildSearchIndex, foldText, imagePromptTexts, matchItems } from '../../ui/find/search-index.js';
 
 describe('folding text for search', () => {
   const cases = [

@@ -1,8 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { holdsSearchTerm, parseSearchQuery, toggleSearchTerm } from '../../ui/search-query.js';
-import { buildSearchIndex, matchItems } from '../../ui/search-index.js';
+import { holdsSearchTerm, parseSearchQuery, toggleSearchTerm } from '../../ui/find/search-query.js';
+import { buildSearchIndex, matchItems } from '../../ui/find/search-index.js';
 
 // Terms written short: [key, op, value, negated].
 function parsed(query) {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { Selection } from '../../ui/selection.js';
+import { Selection } from '../../ui/organise/selection.js';
 
 const ORDER = ['a', 'b', 'c', 'd', 'e', 'f'];
 

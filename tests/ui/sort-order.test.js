@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { imageCount, isSortOrder, sortItems } from '../../ui/sort-order.js';
+import { imageCount, isSortOrder, sortItems } from '../../ui/find/sort-order.js';
 
 function names(items) {
   return items.map((item) => item.name);

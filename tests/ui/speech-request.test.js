@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {
   buildSpeechRequest, insertAudioTag, readTTSSettings, speechDownloadName, speechErrorMessage,
   speechInputProblem, speechUrl,
-} from '../../ui/speech-request.js';
+} from '../../ui/voice/speech-request.js';
 
 describe('speech settings from the controls', () => {
   test('default sliders give 0.5 and 0.75 with style 0 and speaker boost on', () => {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { isWebAddress, readUpdateAnswer, updateCheckAddress } from '../../ui/update-request.js';
+import { isWebAddress, readUpdateAnswer, updateCheckAddress } from '../../ui/updates/update-request.js';
 
 describe('the update check request', () => {
   test('carries the version and the operating system, and nothing else', () => {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { isNewerVersion } from '../../ui/version-compare.js';
+import { isNewerVersion } from '../../ui/updates/version-compare.js';
 
 describe('isNewerVersion', () => {
   const cases = [

@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { state } from '../../ui/state.js';
-import { findState, forgetSearchIndex, visibleItems } from '../../ui/visible-items.js';
+import { findState, forgetSearchIndex, visibleItems } from '../../ui/find/visible-items.js';
 
 const names = (items) => items.map((item) => item.name);
 

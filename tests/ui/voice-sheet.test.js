@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {
   buildVoiceSheet, createEmptyVoiceSheet, hasVoiceId, progressPercent,
   recordingFilename, seekPosition, shortVoiceId, utcDateStamp, withUploadedRecording,
-} from '../../ui/voice-sheet.js';
+} from '../../ui/voice/voice-sheet.js';
 
 describe('the sheet a save sends', () => {
   const stored = {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { BusyTracker } from '../../../ui/busy.js';
+import { BusyTracker } from '../../../ui/shared/busy.js';
 
 // A hand-driven clock: timers fire only when the test says so.
 function fakeTimers() {

@@ -3,7 +3,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { parseShadow, shadowBorderImage, shadowImageGeometry } from '../../../ui/card-shadow.js';
+import { parseShadow, shadowBorderImage, shadowImageGeometry } from '../../../ui/grid/card-shadow.js';
 
 describe('the shadow read from the style sheet', () => {
   test('one outer shadow in pixels; anything else leaves the cards their box-shadow', () => {

@@ -1,8 +1,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { DEMO_ROOT, createDemoLibrary } from '../../../ui/demo-library.js';
-import { promptPreview } from '../../../ui/library-model.js';
+import { DEMO_ROOT, createDemoLibrary } from '../../../ui/library/demo-library.js';
+import { promptPreview } from '../../../ui/library/library-model.js';
 
 describe('demo library', () => {
   test('holds Vicki, Arko, Raumschiff Kapella and Vickis Erwachen under /dummy/path', () => {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { escapeAttribute, escapeHtml } from '../../../ui/escape.js';
+import { escapeAttribute, escapeHtml } from '../../../ui/shared/escape.js';
 import { HOSTILE_NAMES } from './hostile-names.js';
 
 function unescape(text) {

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { cycleIndex, tabOrder } from '../../../ui/focus-order.js';
+import { cycleIndex, tabOrder } from '../../../ui/dialogs/focus-order.js';
 
 describe('focus kept inside a dialog', () => {
   test('Tab and Shift+Tab come round at the ends and enter from outside at the near end', () => {

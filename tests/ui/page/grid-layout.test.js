@@ -17,7 +17,7 @@ import {
   shownStart,
   virtualStart,
   windowRange,
-} from '../../../ui/grid-layout.js';
+} from '../../../ui/grid/grid-layout.js';
 
 describe('columns and positions', () => {
   test('columns follow the auto-fill rule for a minimum width and a gap', () => {

@@ -4,8 +4,8 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { PromptCollector, itemImages, kindsShownFirst, planImageReads, promptProgressText } from '../../../ui/image-prompt-jobs.js';
-import { formatCount } from '../../../ui/find-state.js';
+import { PromptCollector, itemImages, kindsShownFirst, planImageReads, promptProgressText } from '../../../ui/find/image-prompt-jobs.js';
+import { formatCount } from '../../../ui/find/find-state.js';
 import { translate } from '../../../ui/i18n.js';
 
 const url = (name) => `asset://localhost/%2Flib%2F${name}.png`;

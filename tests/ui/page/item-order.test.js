@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { adjacentItem } from '../../../ui/item-order.js';
+import { adjacentItem } from '../../../ui/grid/item-order.js';
 
 describe('stepping through the items of a detail view', () => {
   test('previous and next stop at the ends and need the item in the order', () => {

@@ -16,7 +16,7 @@ import {
   thumbnailPlaceholderIcon,
   voiceBadgeText,
   withType,
-} from '../../../ui/library-model.js';
+} from '../../../ui/library/library-model.js';
 
 describe('card prompt preview', () => {
   test('first 50 characters, always followed by an ellipsis', () => {

@@ -12,7 +12,7 @@ import {
   foundationGalleryMarkup,
   recordingsMarkup,
   titleParts,
-} from '../../../ui/markup.js';
+} from '../../../ui/shared/markup.js';
 import { HOSTILE_NAMES } from './hostile-names.js';
 
 const imageSrc = (url) => `/asset/${url.slice('asset://localhost/'.length)}`;

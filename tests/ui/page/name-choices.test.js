@@ -3,7 +3,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { choiceOrder, matchesFilter, tickedInListOrder } from '../../../ui/name-choices.js';
+import { choiceOrder, matchesFilter, tickedInListOrder } from '../../../ui/dialogs/name-choices.js';
 
 const NAMES = ['Vicki', 'Arko', 'Zoë Marsh', 'vincent', 'Ödön'];
 

@@ -1,7 +1,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { osFromPlatform } from '../../../ui/platform.js';
+import { osFromPlatform } from '../../../ui/updates/platform.js';
 
 describe('operating system name for the update check', () => {
   test('tested in the order mac, win, linux; anything else is unknown', () => {

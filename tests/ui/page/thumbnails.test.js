@@ -3,9 +3,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { heroImages, isPreparing, progressText } from '../../../ui/thumbnail-jobs.js';
-import { THUMBNAIL_SIZES, renditionBox, renditionSize, thumbnailSize } from '../../../ui/thumbnail-size.js';
-import { formatCount } from '../../../ui/find-state.js';
+import { heroImages, isPreparing, progressText } from '../../../ui/thumbnails/thumbnail-jobs.js';
+import { THUMBNAIL_SIZES, renditionBox, renditionSize, thumbnailSize } from '../../../ui/thumbnails/thumbnail-size.js';
+import { formatCount } from '../../../ui/find/find-state.js';
 import { translate } from '../../../ui/i18n.js';
 
 describe('the thumbnail size a box asks for', () => {

@@ -9,7 +9,7 @@ import {
   steppedScale,
   zoomAround,
   zoomPercent,
-} from '../../../ui/zoom-arithmetic.js';
+} from '../../../ui/viewer/zoom-arithmetic.js';
 
 describe('viewer zoom arithmetic', () => {
   test('fitting shrinks by the tighter side and never enlarges', () => {

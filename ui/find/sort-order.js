@@ -1,0 +1,75 @@
+// The orders the cards can be shown in. Each returns a new list and keeps the
+// library order among items it ranks alike. Pure: no DOM, runs under node.
+
+import { shownName } from '../library/item-identity.js';
+import { foundationImages, listOrEmpty } from '../library/library-model.js';
+import { nameComparison } from '../shared/name-compare.js';
+
+export const SORT_ORDERS = Object.freeze(['library', 'name', 'newest', 'images']);
+export const DEFAULT_SORT_ORDER = 'name';
+
+export function isSortOrder(order) {
+  return SORT_ORDERS.includes(order);
+}
+
+const collators = new Map();
+
+// "Item 2" before "Item 10", and letters compared as the language sorts them.
+// A locale the runtime does not know falls back to its default one.
+function nameCollator(locale) {
+  const key = String(locale ?? '');
+  if (!collators.has(key)) {
+    let collator;
+    try {
+      collator = new Intl.Collator(key || undefined, { numeric: true });
+    } catch {
+      collator = new Intl.Collator(undefined, { numeric: true });
+    }
+    collators.set(key, collator);
+  }
+  return collators.get(key);
+}
+
+// The name the card shows (item-identity.js).
+function nameOf(item) {
+  const name = shownName(item);
+  return typeof name === 'string' ? name : '';
+}
+
+// Milliseconds since the epoch of the item's last change on disk, as the scan
+// reports it; an item without one counts as the oldest.
+function modifiedOf(item) {
+  return Number.isFinite(item?.modified) ? item.modified : -Infinity;
+}
+
+// Every picture the item shows: its foundation images, angles and shots
+// (a project has only shots).
+export function imageCount(item) {
+  return foundationImages(item).length + listOrEmpty(item?.angles).length + listOrEmpty(item?.shots).length;
+}
+
+function comparatorFor(order, locale) {
+  switch (order) {
+    case 'name': {
+      const compare = nameComparison(nameCollator(locale));
+      return (a, b) => compare(nameOf(a), nameOf(b));
+    }
+    case 'newest':
+      return (a, b) => {
+        const difference = modifiedOf(b) - modifiedOf(a);
+        return Number.isNaN(difference) ? 0 : difference;
+      };
+    case 'images':
+      return (a, b) => imageCount(b) - imageCount(a);
+    default:
+      return null;
+  }
+}
+
+// The items in the given order; library order (and any unknown order) is the
+// order they came in. Array sorting is stable, so ties keep library order.
+export function sortItems(items, order, locale) {
+  const list = Array.isArray(items) ? [...items] : [];
+  const compare = comparatorFor(order, locale);
+  return compare ? list.sort(compare) : list;
+}

@@ -1,0 +1,478 @@
+// The cards grid of the selected tab, followed by the card for a new item.
+// Only the cards near the view exist in the document (see windowed-list.js);
+// the grid keeps the full height, the scroll position and the keyboard focus.
+
+import { runAction } from '../actions.js';
+import { renditionSrc } from '../bridge.js';
+import { currentSelection, onSelectionChanged, selectionChanged } from '../organise/card-selection.js';
+import { showDetailView } from '../detail/detail-view.js';
+import { elements } from '../elements.js';
+import { showFindControls } from '../find/find-controls.js';
+import { createCardDensity, CARD_DENSITIES } from './card-density.js';
+import { formatCount } from '../find/find-state.js';
+import { columnsFor, itemWidthFor, neighbourIndex } from './grid-layout.js';
+import { currentLanguage, t } from '../i18n.js';
+import { readImagePrompts } from '../find/image-prompts.js';
+import { findItemByName, heroesByName, itemsOfKind, newItemLabelKey, projectCardImage } from '../library/library-model.js';
+import { cardMarkup, newItemCardMarkup } from '../shared/markup.js';
+import { showProjectDetailView } from '../detail/project-view.js';
+import { state } from '../state.js';
+import { showEmptyLibraryNote } from './empty-library.js';
+import { prepareCardThumbnails } from '../thumbnails/thumbnail-progress.js';
+import { renditionBox, thumbnailSize } from '../thumbnails/thumbnail-size.js';
+import { imageCount } from '../find/sort-order.js';
+import { findState, libraryReading, visibleItems } from '../find/visible-items.js';
+import { attachRubberBand } from '../organise/rubber-band.js';
+import { WindowedList } from './windowed-list.js';
+
+// The stylesheet may narrow cards for small windows through --card-min-width.
+const CARD_MIN_WIDTH = 250;
+const CARD_IMAGE_ASPECT = 3 / 4;
+// Until a card has been laid out once; the real height is measured then.
+const ESTIMATED_BODY_HEIGHT = 90;
+
+let grid = null;
+let shown = { tab: null, items: [], newItemLabel: '', reading: null, cardImage: (item) => item.heroImage };
+let bodyHeight = ESTIMATED_BODY_HEIGHT;
+let imageSize = null;
+let lastOpenedName = null;
+// The grid is one stop of the Tab key: only the card last focused (or, while
+// it is scrolled away, the first card near the view) takes part in the order.
+let tabStopIndex = 0;
+let tabStopElement = null;
+
+function cardGap(container) {
+  const gap = Number.parseFloat(getComputedStyle(container).rowGap);
+  return Number.isFinite(gap) ? gap : 24;
+}
+
+function cardMinWidth(container) {
+  const width = Number.parseFloat(getComputedStyle(container).getPropertyValue('--card-min-width'));
+  return Number.isFinite(width) && width > 0 ? width : CARD_MIN_WIDTH;
+}
+
+function cardGeometry(width) {
+  const container = elements.cardsContainer;
+  const gap = cardGap(container);
+  const columns = columnsFor(width, cardMinWidth(container), gap);
+  const itemWidth = itemWidthFor(width, columns, gap);
+  return { columns, itemWidth, itemHeight: itemWidth * CARD_IMAGE_ASPECT + bodyHeight, gap };
+}
+
+function pixelRatio() {
+  return globalThis.devicePixelRatio ?? 1;
+}
+
+function elementFromMarkup(markup) {
+  const template = document.createElement('template');
+  template.innerHTML = markup;
+  return template.content.firstElementChild;
+}
+
+function pageStorage() {
+  try {
+    const storage = globalThis.localStorage;
+    return storage && typeof storage.getItem === 'function' ? storage : null;
+  } catch {
+    return null;
+  }
+}
+
+export const cardDensity = createCardDensity(pageStorage());
+
+const dateFormats = new Map();
+
+function formatDate(milliseconds) {
+  if (!dateFormats.has(currentLanguage)) {
+    dateFormats.set(currentLanguage, new Intl.DateTimeFormat(currentLanguage, { dateStyle: 'medium' }));
+  }
+  return dateFormats.get(currentLanguage).format(new Date(milliseconds));
+}
+
+// The facts under a card's prompt: its images, its rating, and its date while the tab is
+// sorted by newest.
+function cardFacts(item) {
+  const images = imageCount(item);
+  const facts = [{ text: `🖼 ${formatCount(images, currentLanguage)}`, label: `${formatCount(images, currentLanguage)} ${t('imagesLabel')}` }];
+  const rating = Number.isInteger(item?.rating) && item.rating > 0 && item.rating <= 5 ? item.rating : 0;
+  if (rating > 0) {
+    facts.push({ text: '★'.repeat(rating), label: t('ratingStars').replace('{count}', String(rating)) });
+  }
+  if (shown.sort === 'newest' && Number.isFinite(item?.modified) && item.modified > 0) {
+    const date = formatDate(item.modified);
+    facts.push({ text: date, label: date });
+  }
+  return facts;
+}
+
+function createCard(index, geometry) {
+  const { items, newItemLabel, cardImage, placeholder } = shown;
+  const card =
+    index < items.length
+      ? elementFromMarkup(
+          cardMarkup(
+            items[index],
+            (url) => renditionSrc(url, geometry.itemWidth, geometry.itemWidth * CARD_IMAGE_ASPECT),
+            cardImage(items[index]),
+            placeholder,
+            cardFacts(items[index]),
+          ),
+        )
+      : elementFromMarkup(newItemCardMarkup(newItemLabel));
+  card.tabIndex = -1;
+  card.setAttribute('role', 'button');
+  markSelected(card);
+  return card;
+}
+
+function markSelected(card) {
+  if (card.dataset.name !== undefined) {
+    card.classList.toggle('selected', currentSelection().has(card.dataset.name));
+  }
+}
+
+function markSelectedCards() {
+  for (const card of elements.cardsContainer?.querySelectorAll('.card[data-name]') ?? []) {
+    markSelected(card);
+  }
+}
+
+// The names of the tab's cards in the order shown: ranges and Ctrl+A follow it.
+function shownOrder() {
+  return shown.items.map((item) => item.name);
+}
+
+// Ctrl/Cmd+click toggles, Shift+click extends from the last card picked; a plain click
+// opens as it always did, and becomes where the next range starts. Answers whether the
+// click only picked.
+function pickByClick(card, event) {
+  const name = card.dataset.name;
+  if (name === undefined) {
+    return false;
+  }
+  const selection = currentSelection();
+  if (event.shiftKey) {
+    selection.extendTo(name, shownOrder());
+  } else if (event.ctrlKey || event.metaKey) {
+    selection.toggle(name);
+  } else {
+    selection.clear();
+    selection.anchor = name;
+    selectionChanged();
+    return false;
+  }
+  selectionChanged();
+  return true;
+}
+
+// Ctrl+A: every card the search shows.
+export function selectAllCards() {
+  currentSelection().selectAll(shownOrder());
+  selectionChanged();
+}
+
+export function clearCardSelection() {
+  if (currentSelection().size === 0) {
+    return false;
+  }
+  currentSelection().clear();
+  selectionChanged();
+  return true;
+}
+
+function openCard(card) {
+  if (card.dataset.action === 'add') {
+    runAction('openNewModal');
+    return;
+  }
+  const item = findItemByName(shown.items, card.dataset.name);
+  if (!item) {
+    return;
+  }
+  lastOpenedName = item.name;
+  if (shown.tab === 'projekte') {
+    showProjectDetailView(item);
+  } else {
+    showDetailView(item, shown.tab);
+  }
+}
+
+function onGridKeydown(event) {
+  const card = event.target.closest?.('.card');
+  if (!card || !grid || event.altKey || event.ctrlKey || event.metaKey) {
+    return;
+  }
+  if (event.key === 'Enter' || (event.key === ' ' && card.dataset.action === 'add')) {
+    event.preventDefault();
+    openCard(card);
+    return;
+  }
+  if (event.key === ' ') {
+    event.preventDefault();
+    currentSelection().toggle(card.dataset.name);
+    selectionChanged();
+    return;
+  }
+  const target = neighbourIndex(Number(card.dataset.index), event.key, grid.layout.columns, grid.count, screenfulOfLines());
+  if (target === null) {
+    return;
+  }
+  event.preventDefault();
+  const next = grid.reveal(target);
+  next?.focus({ preventScroll: true });
+  // Shift with the arrows extends the selection as Shift+click does.
+  if (event.shiftKey && target < shown.items.length) {
+    const selection = currentSelection();
+    if (selection.anchor === null) {
+      selection.anchor = card.dataset.name ?? null;
+    }
+    selection.extendTo(shown.items[target].name, shownOrder());
+    selectionChanged();
+  }
+}
+
+function screenfulOfLines() {
+  const { itemHeight, gap } = grid.layout;
+  return Math.max(1, Math.floor((grid.scroller.clientHeight + gap) / (itemHeight + gap)));
+}
+
+function syncTabStop() {
+  const element = grid.element(tabStopIndex) ?? grid.element(grid.range.first);
+  if (element === tabStopElement) {
+    return;
+  }
+  if (tabStopElement) {
+    tabStopElement.tabIndex = -1;
+  }
+  tabStopElement = element;
+  if (element) {
+    element.tabIndex = 0;
+  }
+}
+
+// A card's body has a fixed height in the style sheet; it is measured once
+// laid out, and the grid is laid out again if the estimate was off.
+function measureBodyHeight() {
+  const body = elements.cardsContainer?.querySelector('.card:not(.add-new) .card-body');
+  const measured = body?.offsetHeight ?? 0;
+  if (measured > 0 && Math.abs(measured - bodyHeight) >= 0.5) {
+    bodyHeight = measured;
+    grid.refresh();
+  }
+}
+
+// A wider or narrower window may need another size of prepared image.
+function followImageSize() {
+  const box = renditionBox(grid.layout.itemWidth, grid.layout.itemWidth * CARD_IMAGE_ASPECT, pixelRatio());
+  const size = `${box.width}x${box.height}`;
+  if (imageSize !== null && size !== imageSize) {
+    imageSize = size;
+    grid.rebuild();
+  }
+  imageSize = size;
+}
+
+// The windowed list, plus what the cards need after each new layout.
+class WindowedListForCards extends WindowedList {
+  constructor(scroller, content) {
+    super({ scroller, content, geometry: cardGeometry, createItem: createCard });
+  }
+
+  refresh() {
+    super.refresh();
+    if (this.count > 0 && this.content.clientWidth > 0) {
+      measureBodyHeight();
+      followImageSize();
+    }
+  }
+
+  update() {
+    super.update();
+    syncTabStop();
+  }
+
+  clear() {
+    super.clear();
+    tabStopElement = null;
+  }
+}
+
+function ensureGrid(container) {
+  if (grid) {
+    return grid;
+  }
+  const scroller = container.closest('main') ?? container.parentElement;
+  grid = new WindowedListForCards(scroller, container);
+  container.addEventListener('click', (event) => {
+    const card = event.target.closest('.card');
+    if (card && container.contains(card) && !pickByClick(card, event)) {
+      openCard(card);
+    }
+  });
+  // Shift+click would otherwise select the text between the two cards.
+  container.addEventListener('mousedown', (event) => {
+    if (event.shiftKey && event.target.closest?.('.card')) {
+      event.preventDefault();
+    }
+  });
+  onSelectionChanged(markSelectedCards);
+  let bandBase = new Set();
+  attachRubberBand({
+    grid,
+    count: () => shown.items.length,
+    onStart: (adding) => {
+      bandBase = adding ? new Set(currentSelection().names) : new Set();
+    },
+    onBand: (indices) => {
+      currentSelection().pickBand(
+        bandBase,
+        indices.map((index) => shown.items[index].name),
+      );
+      selectionChanged();
+    },
+  });
+  container.addEventListener('keydown', onGridKeydown);
+  container.addEventListener('focusin', (event) => {
+    const card = event.target.closest?.('.card');
+    if (card && container.contains(card)) {
+      tabStopIndex = Number(card.dataset.index);
+      syncTabStop();
+    }
+  });
+  return grid;
+}
+
+// Typing on in a search mostly keeps the first matches where they were:
+// their cards stay, and only the cards whose place now holds another item are
+// made anew.
+function sameCardAt(previous, next) {
+  const at = (list, index) => (index < list.length ? list[index] : 'new item card');
+  return (index) => at(previous.items, index) === at(next.items, index);
+}
+
+function sameLibraryAndTab(previous, next) {
+  return (
+    previous.tab === next.tab &&
+    previous.newItemLabel === next.newItemLabel &&
+    previous.reading === next.reading &&
+    previous.sort === next.sort
+  );
+}
+
+// The grid's class carries the tab's card size; the style sheet gives each its width.
+function showDensity(container, tab) {
+  const density = cardDensity.density(tab);
+  for (const each of CARD_DENSITIES) {
+    container.classList.toggle(`density-${each}`, each === density);
+  }
+  for (const button of document.querySelectorAll('[data-density]')) {
+    button.setAttribute('aria-pressed', String(button.dataset.density === density));
+  }
+}
+
+// A size step from the toolbar: the cards are laid out anew at the new size, the focused
+// or first shown card staying in view.
+export function setCardDensity(density) {
+  if (cardDensity.setDensity(state.currentTab, density)) {
+    const keep = grid ? grid.range.first : 0;
+    renderCards();
+    if (grid && keep > 0) {
+      grid.reveal(Math.min(keep, grid.count - 1));
+    }
+  }
+}
+
+// Until the first scan has answered the page shows that it is loading, and no
+// cards at all: an empty grid with only the new-item card would invite
+// creating items that already exist.
+// `keepCards`: only the search changed, so cards that still show the same
+// item at the same place may stay.
+export function renderCards({ keepCards = false } = {}) {
+  const container = elements.cardsContainer;
+  if (!container || state.libraryLoading) {
+    return;
+  }
+  const focusedName = document.activeElement?.closest?.('#cards-container .card')?.dataset.name ?? null;
+  const tab = state.currentTab;
+  const items = visibleItems(tab);
+  const previous = shown;
+  if (tab !== previous.tab) {
+    tabStopIndex = 0;
+  }
+  shown = {
+    tab,
+    items,
+    newItemLabel: t(newItemLabelKey(tab)),
+    reading: libraryReading(),
+    sort: findState.sort(tab),
+    ...cardImages(tab),
+  };
+  showDensity(container, tab);
+  tabStopIndex = Math.min(tabStopIndex, items.length);
+  // Items that left the library leave the selection; a search only hides them.
+  if ((shown.reading !== previous.reading || tab !== previous.tab) && currentSelection().size > 0) {
+    const existing = new Set(itemsOfKind(state.data, tab).map((item) => item.name));
+    if (currentSelection().keepOnly(existing)) {
+      selectionChanged();
+    }
+  }
+  if (keepCards && grid && sameLibraryAndTab(previous, shown)) {
+    grid.resize(items.length + 1, sameCardAt(previous, shown));
+  } else {
+    ensureGrid(container).reset(items.length + 1);
+  }
+  showFindControls();
+  showEmptyLibraryNote();
+  if (tab !== previous.tab) {
+    selectionChanged();
+  }
+  if (focusedName !== null) {
+    focusCardNamed(focusedName);
+  }
+  // The whole tab, not the search's matches: it is handed over once per scan, not per keystroke.
+  if (container.clientWidth > 0) {
+    const allItems = itemsOfKind(state.data, tab);
+    const withImages = tab === 'projekte' ? allItems.map((item) => ({ heroImage: shown.cardImage(item) })) : allItems;
+    prepareCardThumbnails(withImages, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
+      console.error('renderCards: preparing thumbnails failed', error),
+    );
+  }
+  readImagePrompts(state.data, tab);
+}
+
+// Project cards show the project's first shot, else the hero of its first
+// member that has one.
+function cardImages(tab) {
+  if (tab !== 'projekte') {
+    return { cardImage: (item) => item.heroImage, placeholder: undefined };
+  }
+  const heroes = { personen: heroesByName(state.data.personen), orte: heroesByName(state.data.orte) };
+  return { cardImage: (project) => projectCardImage(project, heroes), placeholder: '🎬' };
+}
+
+function focusCardNamed(name) {
+  const card = Array.from(elements.cardsContainer?.querySelectorAll('.card') ?? []).find(
+    (candidate) => candidate.dataset.name === name,
+  );
+  card?.focus({ preventScroll: true });
+}
+
+// Back from a detail view: the card of the item left (or else the card that
+// was opened) takes the focus again, where it was; the grid scrolls only when
+// that card is out of sight (after moving on to other items in the detail view).
+export function restoreCardFocus(name = lastOpenedName) {
+  if (name === null || name === undefined || !grid) {
+    return;
+  }
+  grid.refresh();
+  const index = shown.items.findIndex((item) => item.name === name);
+  if (index >= 0) {
+    lastOpenedName = name;
+    grid.reveal(index)?.focus({ preventScroll: true });
+  }
+}
+
+// Where the skip link takes the focus: the grid's one Tab stop.
+export function focusCards() {
+  elements.cardsContainer?.querySelector('.card[tabindex="0"]')?.focus();
+}

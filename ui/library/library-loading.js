@@ -1,0 +1,202 @@
+// Choosing the library root and loading the library through the scanner.
+// Scans are neither queued nor locked: of two overlapping loads the one that
+// answers last wins.
+
+import { runAction } from '../actions.js';
+import { BusyTracker } from '../shared/busy.js';
+import { cardDensity, renderCards } from '../grid/cards.js';
+import { DEMO_ROOT, createDemoLibrary } from './demo-library.js';
+import { elements } from '../elements.js';
+import { hasBridge, invoke } from '../bridge.js';
+import { errorText } from '../shared/error-text.js';
+import { firstScreenRequest } from './first-screen.js';
+import { t } from '../i18n.js';
+import { libraryKeyedByFolder } from './item-identity.js';
+import { createLibraryPlaces, mergeLibraryPart } from './library-parts.js';
+import { closeAllModals } from '../dialogs/modals.js';
+import { parseRoute } from '../navigation/route.js';
+import { showMainApp } from '../navigation/screens.js';
+import { createEmptyLibrary, ITEM_KINDS, state } from '../state.js';
+import { showToast } from '../shared/toast.js';
+import { findState } from '../find/visible-items.js';
+
+// A large library takes a while to scan: the refresh button spins meanwhile,
+// and the page stays usable.
+const scanActivity = new BusyTracker((busy) => showScanBusy(busy));
+
+function showScanBusy(busy) {
+  elements.refreshBtn?.classList.toggle('is-busy', busy);
+  document.querySelector('main.main')?.setAttribute('aria-busy', busy ? 'true' : 'false');
+}
+
+// The page's markup shows the loading text and the busy sign from the first
+// paint; they stay until start-up knows what to show.
+export function finishLibraryLoading() {
+  state.libraryLoading = false;
+  document.getElementById('library-loading')?.classList.add('hidden');
+  showScanBusy(scanActivity.shown);
+}
+
+export function useDummyData() {
+  state.data = createDemoLibrary();
+  state.rootFolder = DEMO_ROOT;
+}
+
+// Work that looks at the whole library spins the refresh button too.
+export function trackScan(promise) {
+  return scanActivity.track(promise);
+}
+
+// The parts after the first come this many items at a time: large enough that a library of
+// 100,000 items needs few redraws, small enough that none holds the page up for long.
+export const LIBRARY_PART_SIZE = 5000;
+
+// The first question for the last known library: the first screen of the tab the address
+// opens, or (for an item, a search or another order) the whole library.
+function firstQuestion() {
+  const route = parseRoute(globalThis.location?.hash);
+  return firstScreenRequest({
+    route,
+    sort: findState.sort(route.tab),
+    density: cardDensity.density(route.tab),
+    width: globalThis.innerWidth,
+    height: globalThis.innerHeight,
+  });
+}
+
+// The library as the index last knew it, at once, without a look at the folders; null when
+// the index holds none (the first start, or no usable index). Answers the point of the
+// index's history the picture stands for, which the reconciliation takes (live-library.js),
+// and, when only the first screen came, the kinds whose items are still to come.
+async function loadLastKnownLibrary() {
+  try {
+    const question = firstQuestion();
+    const answer = await invoke('library_snapshot', question ?? {});
+    if (answer?.library && Number.isInteger(answer.since)) {
+      if (!question) {
+        state.data = libraryKeyedByFolder(answer.library);
+        return { since: answer.since, arriving: [] };
+      }
+      state.data = createEmptyLibrary();
+      const places = createLibraryPlaces();
+      mergeLibraryPart(state.data, answer.library, answer.places, places);
+      state.libraryArriving = { counts: answer.counts ?? {}, places };
+      // The tab shown first, so that its cards are whole soonest.
+      return { since: answer.since, arriving: [question.kind, ...ITEM_KINDS.filter((kind) => kind !== question.kind)] };
+    }
+  } catch (error) {
+    console.error('loadData: the last known library could not be read, scanning', error);
+  }
+  return null;
+}
+
+// Brings in the rest of the last known library after its first screen, kind by kind and part
+// by part, handing each merged part to onPart (as applyLibraryChanges answers it) to be drawn.
+// Answers 'whole'; 'failed' when a part could not be read (the index went away meanwhile),
+// and then only a scan can be trusted; or 'left' when another library was chosen meanwhile.
+export async function loadRestOfLibrary(kinds, onPart) {
+  const root = state.rootFolder;
+  const { places } = state.libraryArriving;
+  const outcome = await trackScan((async () => {
+    for (const kind of kinds) {
+      let next = 0;
+      while (next !== null) {
+        let answer;
+        try {
+          answer = await invoke('library_snapshot', { kind, next, limit: LIBRARY_PART_SIZE });
+        } catch (error) {
+          console.error('loadRestOfLibrary: a part of the library could not be read', error);
+        }
+        if (state.rootFolder !== root) {
+          return 'left';
+        }
+        if (!answer?.library || (answer.next !== null && !Number.isInteger(answer.next))) {
+          return 'failed';
+        }
+        onPart(mergeLibraryPart(state.data, answer.library, answer.places, places));
+        next = answer.next;
+      }
+    }
+    return 'whole';
+  })());
+  state.libraryArriving = null;
+  return outcome;
+}
+
+// With lastKnown, start-up takes the index's picture when there is one and answers its
+// point in the index's history and the kinds still to come (see loadLastKnownLibrary); else,
+// and always without lastKnown, the library is scanned. Answers null after a scan.
+export async function loadData({ lastKnown = false } = {}) {
+  if (!hasBridge()) {
+    return null;
+  }
+  if (lastKnown) {
+    performance.mark('figurarium:scan-asked');
+    const known = await loadLastKnownLibrary();
+    if (known !== null) {
+      performance.mark('figurarium:scan-answered');
+      return known;
+    }
+  }
+  try {
+    // Marks for the benchmarks' trace of start-up (bench/window-vs-browser.mjs).
+    performance.mark('figurarium:scan-asked');
+    state.data = libraryKeyedByFolder(await scanActivity.track(invoke('scan_structure')));
+    performance.mark('figurarium:scan-answered');
+  } catch (error) {
+    console.error('loadData: scan failed, showing the demo library', error);
+    useDummyData();
+  }
+  return null;
+}
+
+export async function refreshData() {
+  await loadData();
+  renderCards();
+}
+
+// What choosing a folder came to: { path } when one was chosen and the
+// library shown from it, { cancelled: true }, or { failed: text }; nothing in
+// the demo, which has no folders to choose.
+export async function selectFolder() {
+  if (!hasBridge()) {
+    alert(t('demoMode'));
+    useDummyData();
+    showMainApp();
+    return null;
+  }
+  let path;
+  try {
+    path = await invoke('select_root_folder');
+  } catch (error) {
+    console.error('selectFolder: choosing a folder failed', error);
+    return { failed: errorText(error) };
+  }
+  if (!path) {
+    return { cancelled: true };
+  }
+  state.rootFolder = path;
+  await loadData();
+  showMainApp();
+  return { path };
+}
+
+// A new library closes the settings and shows itself with a toast; a
+// cancelled or failed choice brings the settings back, saying why nothing
+// changed.
+export async function changeFolder() {
+  closeAllModals();
+  const outcome = await selectFolder();
+  if (outcome?.path) {
+    showToast(t('libraryFolderChanged').replace('{folder}', () => outcome.path));
+    return;
+  }
+  if (state.rootFolder) {
+    runAction('openSettings');
+    if (outcome?.failed) {
+      runAction('showFolderChangeNote', t('folderChangeFailed').replace('{reason}', () => outcome.failed), true);
+    } else if (outcome?.cancelled) {
+      runAction('showFolderChangeNote', t('folderNotChanged'), false);
+    }
+  }
+}
