@@ -3,7 +3,7 @@
 // side picks them by name; an address that opens an item or a search, or a tab sorted by
 // anything but name, needs the whole library at once. Pure: runs under node.
 
-import { DEFAULT_ROUTE } from './route.js';
+import { DEFAULT_ROUTE } from '../navigation/route.js';
 
 // The narrowest a card gets at each density (--card-min-width in styles.css).
 const CARD_MIN_WIDTH = Object.freeze({ small: 128, medium: 200, large: 340 });

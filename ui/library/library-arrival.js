@@ -1,7 +1,7 @@
 // What waits for the whole library while start-up still brings in its rest after the first
 // cards (state.libraryArriving): work over every item, such as selecting all cards.
 
-import { state } from './state.js';
+import { state } from '../state.js';
 
 const waiting = [];
 

@@ -8,7 +8,7 @@
 // under node.
 
 import { keyedByFolder } from './item-identity.js';
-import { ITEM_KINDS } from './state.js';
+import { ITEM_KINDS } from '../state.js';
 
 // Where each item of each kind stands in the index's order, as parts say it.
 export function createLibraryPlaces() {
