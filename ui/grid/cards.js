@@ -429,6 +429,11 @@ export function renderCards({ keepCards = false } = {}) {
   if (focusedName !== null) {
     focusCardNamed(focusedName);
   }
+  // While start-up still brings in the rest of the library, the host's work over the whole
+  // tab waits until it is in (libraryArrived), rather than being asked again for every part.
+  if (state.libraryArriving) {
+    return;
+  }
   // The whole tab, not the search's matches: it is handed over once per scan, not per keystroke.
   if (container.clientWidth > 0) {
     const allItems = itemsOfKind(state.data, tab);

@@ -10,8 +10,7 @@ import { t } from '../i18n.js';
 import { showToast } from '../shared/toast.js';
 import { libraryKeyedByFolder } from './item-identity.js';
 import { trackScan } from './library-loading.js';
-import { showEmptyLibraryNote } from '../grid/empty-library.js';
-import { showFindControls } from '../find/find-controls.js';
+import { renderCards } from '../grid/cards.js';
 import { runWaitingForWholeLibrary } from './library-arrival.js';
 import { applyLibraryChanges } from './library-changes.js';
 import { state } from '../state.js';
@@ -58,11 +57,11 @@ export function showArrivedPart({ kinds, applied }) {
 }
 
 // The whole library is in: the counts and a search's line over all of it are true now, and
-// what waited for it goes ahead. The parts were drawn as they came.
+// what waited for it goes ahead (the cards' thumbnails and image prompts over the whole tab).
+// The parts were drawn as they came, so the cards shown stay.
 export function libraryArrived() {
   if (state.currentView === 'home' && !state.libraryLoading) {
-    showFindControls();
-    showEmptyLibraryNote();
+    renderCards({ keepCards: true });
   }
   document.body.dataset.libraryWhole = 'true';
   performance.mark('figurarium:library-whole');
