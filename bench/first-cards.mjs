@@ -76,7 +76,8 @@ async function loadOnce(browser, server, whole) {
   try {
     await page.goto(server.url);
     await page.waitForFunction(() => window.__firstCard !== null, null, { timeout: 600000 });
-    await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true', null, { timeout: 600000 });
+    // Closed only once the reconciliation is done too, so that none runs on into the next load.
+    await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true', null, { timeout: 600000 });
     return await page.evaluate((firstBytes) => {
       const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
       return {
