@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_below_root.h"
@@ -61,6 +62,9 @@ struct IndexedLibrary {
     // The last change among them: items_changed_since(seq) names whatever changes after.
     int64_t seq = 0;
     bool scanned = false;  // whether a whole scan of the library was ever stored
+    // Where each item stands in the index's own order (the order items were first stored
+    // in), beside items, when the read was asked for them.
+    std::vector<int64_t> places;
 };
 
 // Which images a question is about: those matching every field given. text finds the
@@ -111,6 +115,17 @@ public:
 
     // The present items (with their records, or only their stamps), in one read.
     Result<IndexedLibrary> items(bool with_records);
+    // The first at most count present items of kind in the order before gives their folder
+    // names (a strict weak order), answered in the index's order with their places, the
+    // library's seq and scanned flag: one read, which sorts only the names and loads only the
+    // records it answers.
+    Result<IndexedLibrary> first_items(const std::string& kind, size_t count,
+                                       const std::function<bool(const std::string&, const std::string&)>& before);
+    // Up to limit present items of kind placed after place in the index's order (0 starts at
+    // the first), in that order with their places, the library's seq and scanned flag.
+    Result<IndexedLibrary> items_after(const std::string& kind, int64_t place, size_t limit);
+    // How many present items each kind holds; kinds without any are left out.
+    Result<std::vector<std::pair<std::string, uint64_t>>> item_counts();
     // Adds or replaces the items, all in one transaction; one without a record is marked gone.
     // An item whose record changed (or came or went) gets a new seq. whole_library marks the
     // library scanned.

@@ -2,6 +2,8 @@
 // and every change after a given seq.
 #include "index/image_index.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "index/sqlite_calls.h"
@@ -51,6 +53,99 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
         return failed("reading items").take_error();
     return library;
 }
+
+Result<IndexedLibrary> ImageIndex::first_items(
+    const std::string& kind, size_t count, const std::function<bool(const std::string&, const std::string&)>& before) {
+    const std::lock_guard lock(mutex_);
+    const ReadTransaction transaction(database_);
+    if (!transaction.open())
+        return failed("reading items").take_error();
+    IndexedLibrary library;
+    library.seq = items_seq(database_);
+    library.scanned = meta_value(database_, "items_scanned") == "1";
+    std::vector<std::string> folders;
+    {
+        // Answered from the stamps' index alone: the wide records stay unread.
+        Statement select(database_, "SELECT folder FROM items WHERE kind = ?1 AND gone_at IS NULL");
+        if (!select.ok())
+            return failed("reading items").take_error();
+        select.bind(1, kind);
+        int step;
+        while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+            folders.push_back(optional_text(select.get(), 0).value_or(""));
+        if (step != SQLITE_DONE)
+            return failed("reading items").take_error();
+    }
+    const size_t taken = std::min(count, folders.size());
+    std::partial_sort(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(taken), folders.end(), before);
+    folders.resize(taken);
+    Statement select(database_, "SELECT kind, folder, stamps, record, rowid FROM items "
+                                "WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
+    if (!select.ok())
+        return failed("reading items").take_error();
+    std::vector<std::pair<int64_t, IndexedItem>> found;
+    for (const std::string& folder : folders) {
+        sqlite3_reset(select.get());
+        select.bind(1, kind);
+        select.bind(2, folder);
+        const int step = sqlite3_step(select.get());
+        if (step == SQLITE_ROW)
+            found.emplace_back(sqlite3_column_int64(select.get(), 4), item_of(select.get(), true));
+        else if (step != SQLITE_DONE)
+            return failed("reading items").take_error();
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [place, item] : found) {
+        library.places.push_back(place);
+        library.items.push_back(std::move(item));
+    }
+    return library;
+}
+
+Result<IndexedLibrary> ImageIndex::items_after(const std::string& kind, int64_t place, size_t limit) {
+    const std::lock_guard lock(mutex_);
+    const ReadTransaction transaction(database_);
+    if (!transaction.open())
+        return failed("reading items").take_error();
+    IndexedLibrary library;
+    library.seq = items_seq(database_);
+    library.scanned = meta_value(database_, "items_scanned") == "1";
+    // Walks the table from the place given, however far in it is, and stops at the limit. The
+    // unary plus keeps SQLite from going through the kind's index instead, which would fetch
+    // and sort every item of the kind for each part.
+    Statement select(database_,
+                     "SELECT kind, folder, stamps, record, rowid FROM items WHERE rowid > ?2 AND +kind = ?1 "
+                     "AND record IS NOT NULL ORDER BY rowid LIMIT ?3");
+    if (!select.ok())
+        return failed("reading items").take_error();
+    select.bind(1, kind);
+    select.bind(2, place);
+    select.bind(3, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        library.places.push_back(sqlite3_column_int64(select.get(), 4));
+        library.items.push_back(item_of(select.get(), true));
+    }
+    if (step != SQLITE_DONE)
+        return failed("reading items").take_error();
+    return library;
+}
+
+Result<std::vector<std::pair<std::string, uint64_t>>> ImageIndex::item_counts() {
+    const std::lock_guard lock(mutex_);
+    Statement select(database_, "SELECT kind, count(*) FROM items WHERE gone_at IS NULL GROUP BY kind");
+    if (!select.ok())
+        return failed("counting items").take_error();
+    std::vector<std::pair<std::string, uint64_t>> counts;
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        counts.emplace_back(optional_text(select.get(), 0).value_or(""),
+                            static_cast<uint64_t>(sqlite3_column_int64(select.get(), 1)));
+    if (step != SQLITE_DONE)
+        return failed("counting items").take_error();
+    return counts;
+}
+
 
 Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool whole_library) {
     const std::lock_guard lock(mutex_);

@@ -22,6 +22,7 @@
 #include "library/layout.h"
 #include "library/tags_and_rating.h"
 #include "library/meta_record.h"
+#include "library/name_order.h"
 #include "settings/settings.h"
 
 namespace fig {
@@ -484,34 +485,126 @@ Result<std::string> scan_structure() {
     return scan_structure_json(root);
 }
 
-std::string library_snapshot_json(const std::string& root) {
-    const auto index = library_index_for_root(root);
-    if (!index)
-        return "{\"library\":null}";
-    auto read = index->items(true);
-    if (!read.ok()) {
-        library_index_call_failed(index, read.error());
-        return "{\"library\":null}";
-    }
-    const IndexedLibrary& library = read.value();
-    if (!library.scanned)
-        return "{\"library\":null}";
+namespace {
+
+constexpr const char* no_library = "{\"library\":null}";
+
+// The kinds' records of items in the page's structure.
+std::string structure_of(const std::vector<IndexedItem>& items) {
     std::vector<std::string> fragments;
-    fragments.reserve(library.items.size());
+    fragments.reserve(items.size());
     size_t counts[3] = {};
     const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
     for (size_t category = 0; category < 3; ++category) {
-        for (const IndexedItem& item : library.items)
+        for (const IndexedItem& item : items)
             if (item.kind == kinds[category] && item.record)
                 fragments.push_back(*item.record);
         counts[category] = fragments.size();
     }
-    return "{\"library\":" + structure_json(fragments, counts) + ",\"since\":" + std::to_string(library.seq) + "}";
+    return structure_json(fragments, counts);
+}
+
+// Where the items of a part stand in the index's order: "places":[...], beside the items of
+// its one kind.
+std::string places_json(const IndexedLibrary& library) {
+    std::string out = "\"places\":[";
+    for (size_t index = 0; index < library.places.size(); ++index) {
+        if (index > 0)
+            out += ',';
+        out += std::to_string(library.places[index]);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace
+
+std::string library_snapshot_json(const std::string& root) {
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return no_library;
+    auto read = index->items(true);
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return no_library;
+    }
+    const IndexedLibrary& library = read.value();
+    if (!library.scanned)
+        return no_library;
+    return "{\"library\":" + structure_of(library.items) + ",\"since\":" + std::to_string(library.seq) + "}";
 }
 
 Result<std::string> library_snapshot() {
     const std::string root = TRY(require_root_folder());
     return library_snapshot_json(root);
+}
+
+std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count) {
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return no_library;
+    auto read = index->first_items(item_type, count, [](const std::string& a, const std::string& b) {
+        return name_order_before(a, b);
+    });
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return no_library;
+    }
+    auto counts = index->item_counts();
+    if (!counts.ok()) {
+        library_index_call_failed(index, counts.error());
+        return no_library;
+    }
+    if (!read.value().scanned)
+        return no_library;
+    std::string out = "{\"library\":" + structure_of(read.value().items) + "," + places_json(read.value()) +
+                      ",\"since\":" + std::to_string(read.value().seq) + ",\"counts\":{";
+    const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
+    for (const std::string_view kind : kinds) {
+        uint64_t held = 0;
+        for (const auto& [counted, number] : counts.value())
+            if (counted == kind)
+                held = number;
+        if (kind != kinds[0])
+            out += ',';
+        append_json_string(out, kind);
+        out += ':' + std::to_string(held);
+    }
+    out += "}}";
+    return out;
+}
+
+std::string library_snapshot_part_json(const std::string& root, const std::string& item_type, int64_t next,
+                                       size_t limit) {
+    const auto index = library_index_for_root(root);
+    if (!index)
+        return no_library;
+    limit = std::max<size_t>(limit, 1);
+    auto read = index->items_after(item_type, next, limit);
+    if (!read.ok()) {
+        library_index_call_failed(index, read.error());
+        return no_library;
+    }
+    // An index begun afresh meanwhile holds no picture the earlier parts belong to.
+    if (!read.value().scanned)
+        return no_library;
+    const IndexedLibrary& part = read.value();
+    std::string out = "{\"library\":" + structure_of(part.items) + "," + places_json(part) + ",\"next\":";
+    out += part.items.size() < limit ? std::string("null") : std::to_string(part.places.back());
+    out += '}';
+    return out;
+}
+
+Result<std::string> library_snapshot_first(const std::string& item_type, size_t count) {
+    const std::string root = TRY(require_root_folder());
+    TRY(category_for_item_type(item_type));
+    return library_snapshot_first_json(root, item_type, count);
+}
+
+Result<std::string> library_snapshot_part(const std::string& item_type, int64_t next, size_t limit) {
+    const std::string root = TRY(require_root_folder());
+    TRY(category_for_item_type(item_type));
+    return library_snapshot_part_json(root, item_type, next, limit);
 }
 
 std::string reconcile_library_json(const std::string& root, int64_t since) {

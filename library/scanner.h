@@ -2,6 +2,7 @@
 // Turns a library root into the Structure the page shows, as compact JSON text.
 // The scan only reads, apart from removing stale temporary files of ours that a crash left
 // in the folders it lists; every problem it meets becomes an empty part of the answer.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,23 @@ Result<std::string> scan_structure();
 // when the index holds no whole scan of root. reconcile_library(n) then names what differs.
 std::string library_snapshot_json(const std::string& root);
 Result<std::string> library_snapshot();
+
+// The last known library in parts, so that a page shows its first cards before the rest has
+// come. The first part: the first count items of kind (item_type) in about the order the
+// page shows names in (name_order.h), how many items each kind holds, and since:
+// {"library": a structure holding those items only, "places": [...], "since": n,
+// "counts": {kind: n, ...}}, or {"library": null} as above. The further parts go through one
+// kind each, from the place next names (0 for its start), up to limit items, and name the
+// place after them, or null after the last: {"library": ..., "places": [...], "next": n |
+// null}. Every part answers its items in the order of the whole snapshot, with their places
+// in it beside them. Every present item of the kind comes once among the further parts, so
+// the first part's items come again; an item that changed while the parts were read comes
+// as it was when its part was read, and reconcile_library(since) names it too.
+std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count);
+std::string library_snapshot_part_json(const std::string& root, const std::string& item_type, int64_t next,
+                                       size_t limit);
+Result<std::string> library_snapshot_first(const std::string& item_type, size_t count);
+Result<std::string> library_snapshot_part(const std::string& item_type, int64_t next, size_t limit);
 
 // Brings the index in step with the folders, scanning only items whose stamps moved (and
 // noting items gone), and answers every item that changed in the index after since, in the

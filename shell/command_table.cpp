@@ -52,6 +52,12 @@ Result<Json> read_integer(const Json& value) {
     return value;
 }
 
+Result<Json> read_count(const Json& value) {
+    if (!value.is_number_unsigned())
+        return make_error(invalid_type_message(value, "a whole number not below zero"));
+    return value;
+}
+
 // The filter arguments the index's questions share, each optional.
 ImageFilter image_filter(const Arguments& args) {
     ImageFilter filter;
@@ -118,7 +124,22 @@ std::vector<Command> command_table() {
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
         {"scan_structure", {}, [](const Arguments&, const HostServices&) { return scan_structure(); }},
-        {"library_snapshot", {}, [](const Arguments&, const HostServices&) { return library_snapshot(); }},
+        // The whole last known library; with kind, that kind's first cards, or with next a further part of it.
+        {"library_snapshot",
+         {{"kind", String, true}, {"first", Record, true, read_count}, {"next", Record, true, read_count},
+          {"limit", Record, true, read_count}},
+         [](const Arguments& args, const HostServices&) -> CommandResult {
+             const auto count = [&](std::string_view key, size_t otherwise) {
+                 const Json* value = args.optional_record(key);
+                 return value ? value->get<size_t>() : otherwise;
+             };
+             const auto kind = args.optional_string("kind");
+             if (!kind)
+                 return library_snapshot();
+             if (const Json* next = args.optional_record("next"))
+                 return library_snapshot_part(*kind, next->get<int64_t>(), count("limit", 2000));
+             return library_snapshot_first(*kind, count("first", 100));
+         }},
         {"reconcile_library", {{"since", Record, false, read_integer}},
          [](const Arguments& args, const HostServices&) {
              return reconcile_library(args.record("since").get<int64_t>());

@@ -4,8 +4,8 @@ import { runAction } from './actions.js';
 import { hasBridge, invoke } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
 import { applyTranslations } from './language.js';
-import { finishLibraryLoading, loadData, useDummyData } from './library/library-loading.js';
-import { reconcileWithDisk } from './library/live-library.js';
+import { finishLibraryLoading, loadData, loadRestOfLibrary, trackScan, useDummyData } from './library/library-loading.js';
+import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './library/live-library.js';
 import { showMainApp } from './navigation/screens.js';
 import { state } from './state.js';
 import { showWelcomeScreen } from './navigation/views.js';
@@ -20,10 +20,31 @@ function finishStartup() {
   setTimeout(() => runAction('checkForUpdates'), UPDATE_CHECK_DELAY_MS);
 }
 
+// Tests and benchmarks wait for this: the page shows the whole library as the disk has it,
+// or the demo, or the welcome screen.
+function markLibraryInStep() {
+  document.body.dataset.libraryInStep = 'true';
+}
+
 function showDemoLibrary() {
   useDummyData();
   finishLibraryLoading();
   showMainApp();
+  markLibraryInStep();
+}
+
+// After the first cards: the rest of the last known library, each part drawn as the disk's
+// own news would be; then what changed while no host ran, from the picture's point in the
+// index's history.
+async function bringInTheRest({ since, arriving }) {
+  const outcome = arriving.length > 0 ? await loadRestOfLibrary(arriving, showArrivedPart) : 'whole';
+  if (outcome === 'failed') {
+    await rescanLibrary();
+  }
+  libraryArrived();
+  if (outcome === 'whole') {
+    await reconcileWithDisk(since);
+  }
 }
 
 export async function init() {
@@ -50,17 +71,24 @@ export async function init() {
 
   if (rootFolder) {
     state.rootFolder = rootFolder;
-    const since = await loadData({ lastKnown: true });
+    const known = await loadData({ lastKnown: true });
     finishLibraryLoading();
     showMainApp();
     performance.mark('figurarium:cards-drawn');
-    // What changed while no host ran comes in as the disk's own news would.
-    if (since !== null) {
-      reconcileWithDisk(since);
+    if (known !== null) {
+      // One spell of the busy sign from the first cards until the library is in step with the disk.
+      trackScan(bringInTheRest(known))
+        .catch((error) => console.error('init: bringing in the library failed', error))
+        .finally(markLibraryInStep);
+    } else {
+      // A scan is the disk's own picture.
+      document.body.dataset.libraryWhole = 'true';
+      markLibraryInStep();
     }
   } else {
     finishLibraryLoading();
     showWelcomeScreen();
+    markLibraryInStep();
   }
   finishStartup();
 }

@@ -17,6 +17,10 @@ export function createInitialState() {
     // True from the first paint until the first scan (or the welcome screen, or
     // the demo library) is in place.
     libraryLoading: true,
+    // While start-up brings in the rest of a library whose first cards show already:
+    // { counts, places }, how many items of each kind the whole holds and where the items
+    // come stand in its order (library-parts.js); null once it is whole.
+    libraryArriving: null,
     currentTab: 'personen',
     currentView: 'home',
     currentItem: null,

@@ -81,7 +81,9 @@ describe('loading the library', () => {
       release();
       await page.locator('#cards-container .card[data-name="Vicki"]').waitFor();
       await page.locator('#library-loading').waitFor({ state: 'hidden' });
-      // A start from the index compares it with the folders next, the button turning meanwhile.
+      // A start from the index brings in the rest of the library and compares it with the
+      // folders next, the button turning meanwhile: it stops once that is done.
+      await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true');
       await page.locator('#refresh-btn:not(.is-busy)').waitFor();
       assert.equal(await page.locator('main.main').getAttribute('aria-busy'), 'false');
       assert.deepEqual(pageErrors(page), []);

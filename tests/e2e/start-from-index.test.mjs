@@ -1,14 +1,16 @@
 // A start shows the library as the index last knew it, then what changed on disk while no
-// host ran comes in without a Refresh: items added, removed, renamed and edited.
+// host ran comes in without a Refresh: items added, removed, renamed and edited. The first
+// screen of cards shows before the rest of the library has come; what needs all of it
+// (the counts, a search, selecting every card) says so or waits, and ends right.
 
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, rename, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
-import { launchBrowser, newPage } from './support/browser.mjs';
+import { launchBrowser, newPage, pageErrors } from './support/browser.mjs';
 import { makeTempDir, removeDir, writeLibrary } from './support/library.mjs';
-import { waitForCards, waitForMainScreen } from './support/page-helpers.mjs';
+import { cardNames, waitForCards, waitForMainScreen } from './support/page-helpers.mjs';
 import { startServer } from './support/server.mjs';
 
 const LIBRARY = {
@@ -34,10 +36,10 @@ after(async () => {
 });
 
 // The same library, settings and cache folder from one run to the next, as on a desktop.
-function startOnce() {
+function startOnce(name = 'library') {
   return startServer({
-    root: path.join(work, 'library'),
-    dataHome: path.join(work, 'data'),
+    root: path.join(work, name),
+    dataHome: path.join(work, `${name}-data`),
     env: { XDG_CACHE_HOME: path.join(work, 'cache'), FIGURARIUM_UPDATE_URL: 'http://127.0.0.1:9/api/check-update' },
   });
 }
@@ -53,7 +55,7 @@ function subtitleOf(page, name) {
 
 test('changes made while serve was stopped show after the start without a Refresh', async () => {
   const root = await writeLibrary(path.join(work, 'library'), LIBRARY);
-  await mkdir(path.join(work, 'data'), { recursive: true });
+  await mkdir(path.join(work, 'library-data'), { recursive: true });
 
   let server = await startOnce();
   try {
@@ -86,4 +88,125 @@ test('changes made while serve was stopped show after the start without a Refres
   } finally {
     await server.stop();
   }
+});
+
+// Holds back every part of the library after the first until release() is called, and
+// resolves asked once the page asked for one.
+async function holdTheRest(page) {
+  let release;
+  const released = new Promise((resolve) => {
+    release = resolve;
+  });
+  let asked;
+  const askedFor = new Promise((resolve) => {
+    asked = resolve;
+  });
+  const firstQuestions = [];
+  await page.route('**/invoke', async (route) => {
+    const { name, args } = JSON.parse(route.request().postData() ?? '{}');
+    if (name === 'library_snapshot' && Number.isInteger(args?.next)) {
+      asked();
+      await released;
+    } else if (name === 'library_snapshot') {
+      firstQuestions.push(args);
+    }
+    await route.continue();
+  });
+  return { release, asked: askedFor, firstQuestions };
+}
+
+function tabCount(page, kind) {
+  return page.locator(`.nav-tab-count[data-count-of="${kind}"]`).textContent();
+}
+
+describe('the first screen before the rest of a large library', () => {
+  const FIGURES = 400;
+  const figure = (number) => `Figure ${number}`;
+  const byName = new Intl.Collator('en', { numeric: true }).compare;
+
+  before(async () => {
+    const characters = Array.from({ length: FIGURES }, (_, index) => ({
+      name: figure(index + 1),
+      shortPrompt: index + 1 === 377 ? 'violet umbrella' : `figure number ${index + 1}`,
+    }));
+    await writeLibrary(path.join(work, 'large'), { characters, locations: [{ name: 'Hafen', shortPrompt: 'fog' }] });
+    await mkdir(path.join(work, 'large-data'), { recursive: true });
+    // The first start scans and fills the index.
+    const server = await startOnce('large');
+    try {
+      const page = await newPage(browser, server.url);
+      await waitForMainScreen(page);
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      await page.close();
+    } finally {
+      await server.stop();
+    }
+  });
+
+  test('the first cards and the counts of the whole show while the rest is held back; a search typed meanwhile ends right', async () => {
+    // While no host runs: a character added that sorts first, and one of the first screen removed.
+    await writeLibrary(path.join(work, 'large'), { characters: [{ name: 'Aaron', shortPrompt: 'violet coat' }] });
+    await rm(path.join(work, 'large', 'Characters', figure(2)), { recursive: true });
+
+    const server = await startOnce('large');
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
+    try {
+      const held = await holdTheRest(page);
+      await page.goto(server.url);
+      await held.asked;
+      await page.locator('#cards-container .card[data-name]').first().waitFor();
+      // The first screen as the index last knew it: by name, the removed one still there.
+      const first = await cardNames(page);
+      const expected = Array.from({ length: FIGURES }, (_, index) => figure(index + 1)).sort(byName);
+      assert.deepEqual(first, expected.slice(0, first.length));
+      assert.ok(first.length >= 12, `${first.length} cards shown`);
+      assert.equal(held.firstQuestions.length, 1);
+      assert.equal(held.firstQuestions[0].kind, 'personen');
+      assert.ok(held.firstQuestions[0].first < FIGURES, `asked for ${held.firstQuestions[0].first} first`);
+      assert.equal(await tabCount(page, 'personen'), '400');
+      assert.equal(await tabCount(page, 'orte'), '1');
+      assert.equal(await page.evaluate(() => document.body.dataset.libraryWhole), undefined);
+
+      // A search for an item not yet come says the library is still loading, not "no match".
+      await page.locator('#library-search').fill('violet');
+      await page.waitForFunction(() => /loading library/u.test(document.getElementById('library-search-count').textContent));
+      assert.equal(await page.locator('#library-no-match').isHidden(), true);
+      // Every card: the selection waits for all of them.
+      await page.locator('#library-search').fill('');
+      await page.locator('#cards-container .card').first().focus();
+      await page.keyboard.press('Control+a');
+
+      held.release();
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      await page.waitForFunction(() => document.body.dataset.libraryReconciled === 'true');
+      // Then the changes made while no host ran: Aaron came, Figure 2 went (and left the
+      // selection, which took every card the whole library held).
+      await page.waitForFunction(() => document.querySelector('#cards-container .card[data-name="Aaron"]') !== null);
+      await page.waitForFunction(() => document.getElementById('selection-count').textContent === '399 selected');
+      assert.equal(await page.locator('#cards-container .card[data-name="Figure 2"]').count(), 0);
+      await page.keyboard.press('Escape');
+      await page.locator('#library-search').fill('violet');
+      await waitForCards(page, ['Aaron', figure(377)]);
+      await page.waitForFunction(() => document.getElementById('library-search-count').textContent === '2 of 400');
+      assert.deepEqual(pageErrors(page), []);
+    } finally {
+      await page.close();
+      await server.stop();
+    }
+  });
+
+  test('an address that opens a search takes the whole library at once', async () => {
+    const server = await startOnce('large');
+    const page = await newPage(browser, null);
+    try {
+      const held = await holdTheRest(page);
+      await page.goto(`${server.url}#/characters?q=umbrella`);
+      await waitForCards(page, [figure(377)]);
+      assert.deepEqual(held.firstQuestions, [{}]);
+      assert.equal(await page.evaluate(() => document.body.dataset.libraryWhole), 'true');
+    } finally {
+      await page.close();
+      await server.stop();
+    }
+  });
 });

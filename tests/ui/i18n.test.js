@@ -74,6 +74,7 @@ describe('translation tables', () => {
           readingImagePrompts: ['{done}', '{total}'],
           imageNumber: ['{number}'],
           searchCount: ['{shown}', '{total}'],
+          searchCountLoading: ['{shown}'],
           noMatchCharacter: ['{query}'],
           noMatchLocation: ['{query}'],
           noMatchProject: ['{query}'],

@@ -19,9 +19,15 @@ function setText(element, text) {
   }
 }
 
+// While the rest of the library comes in, the tabs count the whole as the index knows it.
+function itemCount(kind) {
+  const whole = state.libraryArriving?.counts?.[kind];
+  return Number.isInteger(whole) ? whole : itemsOfKind(state.data, kind).length;
+}
+
 function showTabCounts() {
   for (const count of document.querySelectorAll('.nav-tab-count[data-count-of]')) {
-    setText(count, state.libraryLoading ? '' : formatCount(itemsOfKind(state.data, count.dataset.countOf).length, currentLanguage));
+    setText(count, state.libraryLoading ? '' : formatCount(itemCount(count.dataset.countOf), currentLanguage));
   }
 }
 
@@ -39,7 +45,10 @@ export function showFindControls() {
   byId('library-search-clear')?.classList.toggle('hidden', query === '');
   const count = byId('library-search-count');
   if (count) {
-    setText(count, matchCountText(shownCount, itemsOfKind(state.data, tab).length, query, currentLanguage, t));
+    // A search before the whole library is in says so: more matches may come.
+    setText(count, state.libraryArriving && searching
+      ? t('searchCountLoading').replace('{shown}', formatCount(shownCount, currentLanguage))
+      : matchCountText(shownCount, itemsOfKind(state.data, tab).length, query, currentLanguage, t));
   }
   const sort = byId('library-sort');
   if (sort && sort.value !== findState.sort(tab)) {
@@ -51,7 +60,7 @@ export function showFindControls() {
   }
   const noMatch = byId('library-no-match');
   if (noMatch) {
-    const nothing = searching && shownCount === 0;
+    const nothing = searching && shownCount === 0 && !state.libraryArriving;
     setText(noMatch, nothing ? noMatchText(tab, query, t) : '');
     noMatch.classList.toggle('hidden', !nothing);
   }

@@ -32,6 +32,8 @@ const CARD_IMAGE_ASPECT = 3 / 4;
 const ESTIMATED_BODY_HEIGHT = 90;
 
 let grid = null;
+// The tab's items last handed to the host's thumbnail preparation.
+let wholeTabHandedOver = null;
 let shown = { tab: null, items: [], newItemLabel: '', reading: null, cardImage: (item) => item.heroImage };
 let bodyHeight = ESTIMATED_BODY_HEIGHT;
 let imageSize = null;
@@ -490,10 +492,19 @@ export function renderCards({ keepCards = false } = {}) {
   if (focusedName !== null) {
     focusCardNamed(focusedName);
   }
-  // The whole tab, not the search's matches: it is handed over once per scan, not per keystroke
-  // (and a keystroke does not ask the width, which would lay out the cards it just changed).
-  if (!reshown && container.clientWidth > 0) {
-    const allItems = itemsOfKind(state.data, tab);
+  // While start-up still brings in the rest of the library, the host's work over the whole
+  // tab waits until it is in (libraryArrived), rather than being asked again for every part.
+  if (state.libraryArriving) {
+    return;
+  }
+  // The whole tab, not the search's matches: it is handed over once per library and tab, not
+  // per keystroke (and a keystroke does not ask the width, which would lay out the cards it
+  // just changed; the grid's last layout tells whether it is shown). The arrival of the whole
+  // library keeps the cards, yet is a new library to hand over.
+  const allItems = itemsOfKind(state.data, tab);
+  const gridShown = reshown ? grid.layout?.itemWidth > 0 : container.clientWidth > 0;
+  if (gridShown && !(reshown && allItems === wholeTabHandedOver)) {
+    wholeTabHandedOver = allItems;
     const withImages = tab === 'projekte' ? allItems.map((item) => ({ heroImage: shown.cardImage(item) })) : allItems;
     prepareCardThumbnails(withImages, thumbnailSize(grid.layout.itemWidth, pixelRatio())).catch((error) =>
       console.error('renderCards: preparing thumbnails failed', error),

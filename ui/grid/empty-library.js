@@ -28,7 +28,11 @@ export function showEmptyLibraryNote() {
   if (!note) {
     return;
   }
-  const empty = !state.libraryLoading && isEmptyLibrary(state.data);
+  // While the rest of the library comes in, the counts of the whole say whether it is empty.
+  const arriving = state.libraryArriving;
+  const empty = !state.libraryLoading && (arriving
+    ? KINDS.every((kind) => !(arriving.counts?.[kind] > 0))
+    : isEmptyLibrary(state.data));
   note.classList.toggle('hidden', !empty);
   if (!empty) {
     return;

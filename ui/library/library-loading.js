@@ -4,17 +4,21 @@
 
 import { runAction } from '../actions.js';
 import { BusyTracker } from '../shared/busy.js';
-import { renderCards } from '../grid/cards.js';
+import { cardDensity, renderCards } from '../grid/cards.js';
 import { DEMO_ROOT, createDemoLibrary } from './demo-library.js';
 import { elements } from '../elements.js';
 import { hasBridge, invoke } from '../bridge.js';
 import { errorText } from '../shared/error-text.js';
+import { firstScreenRequest } from './first-screen.js';
 import { t } from '../i18n.js';
 import { libraryKeyedByFolder } from './item-identity.js';
+import { createLibraryPlaces, mergeLibraryPart } from './library-parts.js';
 import { closeAllModals } from '../dialogs/modals.js';
+import { parseRoute } from '../navigation/route.js';
 import { showMainApp } from '../navigation/screens.js';
-import { state } from '../state.js';
+import { createEmptyLibrary, ITEM_KINDS, state } from '../state.js';
 import { showToast } from '../shared/toast.js';
+import { findState } from '../find/visible-items.js';
 
 // A large library takes a while to scan: the refresh button spins meanwhile,
 // and the page stays usable.
@@ -43,15 +47,42 @@ export function trackScan(promise) {
   return scanActivity.track(promise);
 }
 
+// The parts after the first come this many items at a time: large enough that a library of
+// 100,000 items needs few redraws, small enough that none holds the page up for long.
+export const LIBRARY_PART_SIZE = 5000;
+
+// The first question for the last known library: the first screen of the tab the address
+// opens, or (for an item, a search or another order) the whole library.
+function firstQuestion() {
+  const route = parseRoute(globalThis.location?.hash);
+  return firstScreenRequest({
+    route,
+    sort: findState.sort(route.tab),
+    density: cardDensity.density(route.tab),
+    width: globalThis.innerWidth,
+    height: globalThis.innerHeight,
+  });
+}
+
 // The library as the index last knew it, at once, without a look at the folders; null when
 // the index holds none (the first start, or no usable index). Answers the point of the
-// index's history the picture stands for, which the reconciliation takes (live-library.js).
+// index's history the picture stands for, which the reconciliation takes (live-library.js),
+// and, when only the first screen came, the kinds whose items are still to come.
 async function loadLastKnownLibrary() {
   try {
-    const answer = await invoke('library_snapshot');
+    const question = firstQuestion();
+    const answer = await invoke('library_snapshot', question ?? {});
     if (answer?.library && Number.isInteger(answer.since)) {
-      state.data = libraryKeyedByFolder(answer.library);
-      return answer.since;
+      if (!question) {
+        state.data = libraryKeyedByFolder(answer.library);
+        return { since: answer.since, arriving: [] };
+      }
+      state.data = createEmptyLibrary();
+      const places = createLibraryPlaces();
+      mergeLibraryPart(state.data, answer.library, answer.places, places);
+      state.libraryArriving = { counts: answer.counts ?? {}, places };
+      // The tab shown first, so that its cards are whole soonest.
+      return { since: answer.since, arriving: [question.kind, ...ITEM_KINDS.filter((kind) => kind !== question.kind)] };
     }
   } catch (error) {
     console.error('loadData: the last known library could not be read, scanning', error);
@@ -59,19 +90,52 @@ async function loadLastKnownLibrary() {
   return null;
 }
 
+// Brings in the rest of the last known library after its first screen, kind by kind and part
+// by part, handing each merged part to onPart (as applyLibraryChanges answers it) to be drawn.
+// Answers 'whole'; 'failed' when a part could not be read (the index went away meanwhile),
+// and then only a scan can be trusted; or 'left' when another library was chosen meanwhile.
+export async function loadRestOfLibrary(kinds, onPart) {
+  const root = state.rootFolder;
+  const { places } = state.libraryArriving;
+  const outcome = await trackScan((async () => {
+    for (const kind of kinds) {
+      let next = 0;
+      while (next !== null) {
+        let answer;
+        try {
+          answer = await invoke('library_snapshot', { kind, next, limit: LIBRARY_PART_SIZE });
+        } catch (error) {
+          console.error('loadRestOfLibrary: a part of the library could not be read', error);
+        }
+        if (state.rootFolder !== root) {
+          return 'left';
+        }
+        if (!answer?.library || (answer.next !== null && !Number.isInteger(answer.next))) {
+          return 'failed';
+        }
+        onPart(mergeLibraryPart(state.data, answer.library, answer.places, places));
+        next = answer.next;
+      }
+    }
+    return 'whole';
+  })());
+  state.libraryArriving = null;
+  return outcome;
+}
+
 // With lastKnown, start-up takes the index's picture when there is one and answers its
-// point in the index's history (see loadLastKnownLibrary); else, and always without
-// lastKnown, the library is scanned. Answers null after a scan.
+// point in the index's history and the kinds still to come (see loadLastKnownLibrary); else,
+// and always without lastKnown, the library is scanned. Answers null after a scan.
 export async function loadData({ lastKnown = false } = {}) {
   if (!hasBridge()) {
     return null;
   }
   if (lastKnown) {
     performance.mark('figurarium:scan-asked');
-    const since = await loadLastKnownLibrary();
-    if (since !== null) {
+    const known = await loadLastKnownLibrary();
+    if (known !== null) {
       performance.mark('figurarium:scan-answered');
-      return since;
+      return known;
     }
   }
   try {

@@ -10,14 +10,16 @@ import { t } from '../i18n.js';
 import { showToast } from '../shared/toast.js';
 import { libraryKeyedByFolder } from './item-identity.js';
 import { trackScan } from './library-loading.js';
+import { renderCards } from '../grid/cards.js';
+import { runWaitingForWholeLibrary } from './library-arrival.js';
 import { applyLibraryChanges } from './library-changes.js';
 import { state } from '../state.js';
 
-async function rescanEverything() {
+export async function rescanLibrary() {
   try {
     state.data = libraryKeyedByFolder(await invoke('scan_structure'));
   } catch (error) {
-    console.error('rescanEverything: scan failed', error);
+    console.error('rescanLibrary: scan failed', error);
     return;
   }
   runAction('libraryChanged', { kinds: new Set(['personen', 'orte', 'projekte']) });
@@ -49,11 +51,28 @@ function redrawBeforeNextFrame({ kinds, applied }) {
   pendingRedraw.applied.push(...applied);
 }
 
+// A part of the library start-up brings in after the first cards: drawn as a change is.
+export function showArrivedPart({ kinds, applied }) {
+  redrawBeforeNextFrame({ kinds, applied });
+}
+
+// The whole library is in: the counts and a search's line over all of it are true now, and
+// what waited for it goes ahead (the cards' thumbnails and image prompts over the whole tab).
+// The parts were drawn as they came, so the cards shown stay.
+export function libraryArrived() {
+  if (state.currentView === 'home' && !state.libraryLoading) {
+    renderCards({ keepCards: true });
+  }
+  document.body.dataset.libraryWhole = 'true';
+  performance.mark('figurarium:library-whole');
+  runWaitingForWholeLibrary();
+}
+
 export function handleLibraryEvent(event) {
   if (event?.type === 'connected') {
     markConnected();
     if (event.resumed) {
-      rescanEverything();
+      rescanLibrary();
     }
     return;
   }
@@ -68,7 +87,7 @@ export function handleLibraryEvent(event) {
   }
   const { kinds, applied, needsFullScan } = applyLibraryChanges(state.data, event);
   if (needsFullScan) {
-    rescanEverything();
+    rescanLibrary();
     return;
   }
   redrawBeforeNextFrame({ kinds, applied });
@@ -83,7 +102,7 @@ export async function reconcileWithDisk(since) {
     event = await trackScan(invoke('reconcile_library', { since }));
   } catch (error) {
     console.error('reconcileWithDisk: comparing with the folders failed, scanning', error);
-    rescanEverything();
+    rescanLibrary();
     return;
   }
   document.body.dataset.libraryReconciled = 'true';

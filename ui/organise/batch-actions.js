@@ -12,6 +12,7 @@ import { focusOnOpen } from '../dialogs/dialog-focus.js';
 import { errorText } from '../shared/error-text.js';
 import { formatCount } from '../find/find-state.js';
 import { currentLanguage, t } from '../i18n.js';
+import { whenLibraryWhole } from '../library/library-arrival.js';
 import { applyLibraryChanges, removeFromLibrary } from '../library/library-changes.js';
 import { libraryTags } from './library-tags.js';
 import { itemsOfKind } from '../library/library-model.js';
@@ -415,7 +416,8 @@ function onSelectionShortcut(event) {
   }
   if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'a') {
     event.preventDefault();
-    selectAllCards();
+    // Every card means every one of the library: while it still comes in, the selection waits.
+    whenLibraryWhole(() => selectAllCards());
   } else if (event.key === 'Escape' && clearCardSelection()) {
     event.preventDefault();
     event.stopPropagation();

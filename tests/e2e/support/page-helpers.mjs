@@ -1,10 +1,12 @@
 // Small steps shared by the page's end-to-end tests.
 
-// Loaded: the cards are drawn. In a large library the new-item card, which
-// comes last, is not in the document until the grid is scrolled to its end.
+// Loaded: the cards are drawn, and the whole library is in step with the disk (a start
+// from the index shows its first cards before the rest has come). In a large library the
+// new-item card, which comes last, is not in the document until the grid is scrolled to its end.
 export async function waitForMainScreen(page) {
   await page.locator('#main-app:not(.hidden)').waitFor();
   await page.locator('#cards-container .card').first().waitFor();
+  await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true');
 }
 
 export async function cardNames(page) {

@@ -1,0 +1,153 @@
+// First cards of a start from a warm library index, in Chromium against `figurarium serve`, at
+// 1,000, 10,000 and 100,000 items (FIGURARIUM_BENCH_SIZES): the page as it starts now (the
+// tab's first screen first, the rest in parts after) against the same page handed the whole
+// last known library in one answer, as it was asked for before (the floor). Each figure is
+// the median of FIGURARIUM_BENCH_RUNS loads of a fresh page, with the load average beside it.
+// Writes its section of bench/README.md.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { launchBrowser, newPage } from '../tests/e2e/support/browser.mjs';
+import { startServer } from '../tests/e2e/support/server.mjs';
+import { generateLibrary } from './generate-library.mjs';
+import { writeSection } from './report.mjs';
+
+const top = new URL('..', import.meta.url).pathname;
+const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
+const sizes = (process.env.FIGURARIUM_BENCH_SIZES || '1000,10000,100000').split(',').map(Number);
+const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 3);
+const VIEWPORT = { width: 1280, height: 900 };
+const say = (text) => process.stdout.write(`${text}\n`);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
+
+const build = spawnSync('cmake', ['--build', join(top, 'build'), '--target', 'figurarium', 'page_bundle'], { stdio: 'inherit' });
+if (build.status !== 0) process.exit(1);
+
+// The libraries the index benchmarks use, shared with them and only read here: one made by
+// another run is taken as its marker left it.
+function libraryOf(size) {
+  const shared = join(benchRoot, `index-library-${size}`);
+  if (existsSync(join(shared, '.generated'))) return shared;
+  const own = join(benchRoot, `first-cards-library-${size}`);
+  say(`generating ${size} items in ${own}`);
+  generateLibrary(own, size);
+  return own;
+}
+
+// Installed before the page's own scripts: the moment the first card enters the grid, and the
+// bytes of each answer to library_snapshot.
+function watchFirstCard() {
+  window.__firstCard = null;
+  new MutationObserver((_, observer) => {
+    if (document.querySelector('#cards-container .card[data-name]')) {
+      window.__firstCard = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
+
+// The page asking for the whole library, as before: the first question loses its arguments.
+async function askForTheWhole(page) {
+  await page.route('**/invoke', async (route) => {
+    const body = JSON.parse(route.request().postData() ?? '{}');
+    if (body.name === 'library_snapshot' && typeof body.args?.first === 'number') {
+      await route.continue({ postData: JSON.stringify({ name: body.name, args: {} }) });
+    } else {
+      await route.continue();
+    }
+  });
+}
+
+async function loadOnce(browser, server, whole) {
+  const page = await newPage(browser, null, VIEWPORT);
+  const bytes = [];
+  const asked = [];
+  page.on('request', (request) => {
+    if (request.url().endsWith('/invoke') && request.postData()?.includes('"library_snapshot"')) asked.push(request);
+  });
+  page.on('requestfinished', async (request) => {
+    if (request === asked[0]) bytes.push((await request.sizes()).responseBodySize);
+  });
+  await page.addInitScript(watchFirstCard);
+  if (whole) await askForTheWhole(page);
+  try {
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.__firstCard !== null, null, { timeout: 600000 });
+    // Closed only once the reconciliation is done too, so that none runs on into the next load.
+    await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true', null, { timeout: 600000 });
+    return await page.evaluate((firstBytes) => {
+      const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+      return {
+        asked: mark('figurarium:scan-asked'),
+        drawn: mark('figurarium:cards-drawn'),
+        firstCard: window.__firstCard,
+        whole: mark('figurarium:library-whole'),
+        firstBytes,
+      };
+    }, bytes[0] ?? NaN);
+  } finally {
+    await page.close();
+  }
+}
+
+const browser = await launchBrowser();
+const rows = [];
+try {
+  for (const size of sizes) {
+    const root = libraryOf(size);
+    const dataHome = mkdtempSync(join(tmpdir(), 'figurarium-bench-first-data-'));
+    const cacheHome = mkdtempSync(join(tmpdir(), 'figurarium-bench-first-cache-'));
+    const server = await startServer({ root, dataHome, env: { XDG_CACHE_HOME: cacheHome, FIGURARIUM_UPDATE_URL: 'http://127.0.0.1:9/api/check-update' } });
+    try {
+      // A scan fills the index; every load after starts from it warm.
+      say(`${size} items: filling the index`);
+      const scan = spawnSync(join(top, 'build', 'figurarium'), ['invoke', 'scan_structure', '{}'], {
+        env: { PATH: process.env.PATH, HOME: dataHome, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: cacheHome },
+        stdio: ['ignore', 'ignore', 'inherit'],
+      });
+      if (scan.status !== 0) throw new Error(`the scan of ${root} failed`);
+      const figures = { parts: [], whole: [] };
+      for (let run = 0; run < runs; run += 1) {
+        for (const mode of ['whole', 'parts']) {
+          const result = await loadOnce(browser, server, mode === 'whole');
+          figures[mode].push(result);
+          say(`${size} ${mode}: asked→drawn ${(result.drawn - result.asked).toFixed(0)} ms, first card at ${result.firstCard.toFixed(0)} ms, whole at ${result.whole.toFixed(0)} ms, first answer ${result.firstBytes} bytes (load ${load()})`);
+        }
+      }
+      const summary = (list) => ({
+        askedToDrawn: median(list.map((result) => result.drawn - result.asked)),
+        firstCard: median(list.map((result) => result.firstCard)),
+        whole: median(list.map((result) => result.whole)),
+        firstBytes: median(list.map((result) => result.firstBytes)),
+      });
+      rows.push({ size, parts: summary(figures.parts), whole: summary(figures.whole), load: load() });
+    } finally {
+      await server.stop();
+      rmSync(dataHome, { recursive: true, force: true });
+      rmSync(cacheHome, { recursive: true, force: true });
+    }
+  }
+} finally {
+  await browser.close();
+}
+
+const ms = (value) => (Number.isFinite(value) ? `${value.toFixed(0)} ms` : '–');
+const ratio = (value, floor) => `${(value / floor).toFixed(2)}x`;
+const megabytes = (bytes) => `${(bytes / 1e6).toFixed(bytes < 1e6 ? 3 : 1)} MB`;
+const smallest = rows[0];
+const lines = [
+  '## First cards from a warm index, by parts',
+  '',
+  `Chromium against \`figurarium serve\`, ${VIEWPORT.width}×${VIEWPORT.height}, libraries made by bench/generate-library.mjs (items of the three kinds; the characters' tab shown), the index filled by a scan (\`figurarium invoke scan_structure\`) before the loads. Median of ${runs} fresh page loads each. "Asked → drawn": from the page asking the index for the library to the cards drawn (the page's own marks); "first card": from the navigation to the first card in the grid; "whole": until the rest of the library is in the page (the first cards show long before). The floor is the same page handed the whole last known library in one answer, as it asked before. Goal: first cards within 0.3 s of asking at every size, and 100,000 items as fast as the smallest.`,
+  '',
+  '| items | asked → drawn (floor: whole answer) | ratio | first card after navigation (floor) | first answer (floor) | whole library in | load average |',
+  '|---|---|---|---|---|---|---|',
+  ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.parts.askedToDrawn)} (${ms(row.whole.askedToDrawn)}) | ${ratio(row.parts.askedToDrawn, row.whole.askedToDrawn)} | ${ms(row.parts.firstCard)} (${ms(row.whole.firstCard)}) | ${megabytes(row.parts.firstBytes)} (${megabytes(row.whole.firstBytes)}) | ${ms(row.parts.whole)} | ${row.load} |`),
+  '',
+  ...rows.map((row) => `- ${row.size.toLocaleString('en')} items: first cards ${ms(row.parts.askedToDrawn)} after asking, ${row.parts.askedToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s; ${ratio(row.parts.askedToDrawn, smallest.parts.askedToDrawn)} the ${smallest.size.toLocaleString('en')}-item library's.`),
+];
+writeSection('first-cards', lines.join('\n'));
+say(lines.join('\n'));

@@ -1,0 +1,169 @@
+// The last known library in parts: the first cards of a tab at once, then the rest, which
+// together hold every item of the whole picture exactly once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "index/process_index.h"
+#include "library/name_order.h"
+#include "library/scanner.h"
+#include "support/temp_library.h"
+
+namespace fig {
+namespace {
+
+using namespace fig::testing;
+namespace fs = std::filesystem;
+
+TEST(NameOrder, SortsNamesAsThePageShowsThem) {
+    // Each list in the order the page's numeric collator gives it.
+    const std::vector<std::vector<std::string>> orders = {
+        {"Item 1", "Item 2", "Item 10", "item 11", "Item 100"},
+        {"Ann", "bob", "Cleo", "dora"},
+        {"Ärger", "Bär", "Élodie", "Emil", "Zoë"},
+        {"a b", "a-b", "ab", "abc"},
+        {"007 Agent", "8 Ball", "Alpha"},
+        {"R2", "R10", "R10a", "Rb"},
+        {"Zed", "Ωmega"},
+    };
+    for (const auto& expected : orders) {
+        std::vector<std::string> names = expected;
+        std::reverse(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), name_order_before);
+        EXPECT_EQ(names, expected);
+    }
+}
+
+TEST(NameOrder, IsAStrictWeakOrderEvenForNamesThatWeighTheSame) {
+    const std::vector<std::string> names = {"ann", "Ann", "ANN", "Item 02", "Item 2", "\xff\xfe", "\xc3", "", "É", "e"};
+    for (const auto& a : names) {
+        EXPECT_FALSE(name_order_before(a, a)) << a;
+        for (const auto& b : names) {
+            if (a != b) {
+                EXPECT_NE(name_order_before(a, b), name_order_before(b, a)) << a << " / " << b;
+            }
+        }
+    }
+}
+
+class LibrarySnapshotParts : public LibraryTest {
+protected:
+    void add(const std::string& category, const std::string& name) {
+        write_text(root() + "/" + category + "/" + name + "/_meta.json", to_compact_json(Json{{"name", name}}));
+    }
+
+    Json first(const std::string& kind, size_t count) {
+        return Json::parse(library_snapshot_first_json(root(), kind, count));
+    }
+
+    // Every further part of kind from its start, in the order they come.
+    std::vector<Json> parts(const std::string& kind, size_t limit) {
+        std::vector<Json> answers;
+        int64_t next = 0;
+        while (answers.size() < 1000) {
+            answers.push_back(Json::parse(library_snapshot_part_json(root(), kind, next, limit)));
+            if (answers.back().at("next").is_null())
+                break;
+            next = answers.back().at("next").get<int64_t>();
+        }
+        return answers;
+    }
+
+    static std::vector<std::string> folders(const Json& structure, const std::string& kind) {
+        std::vector<std::string> names;
+        for (const Json& item : structure.at(kind))
+            names.push_back(item.value("folder", item.at("name").get<std::string>()));
+        return names;
+    }
+};
+
+TEST_F(LibrarySnapshotParts, TheFirstPartHoldsATabsFirstCardsByNameAndTheCountsOfEveryKind) {
+    for (int number = 1; number <= 25; ++number)
+        add("Characters", (number % 2 ? "Item " : "item ") + std::to_string(number));
+    add("Locations", "Harbour");
+    add("Locations", "Ängsö");
+    add("Projects", "Film");
+    EXPECT_EQ(first("personen", 5).at("library"), Json(nullptr)) << "no whole scan stored yet";
+    scan_structure_json(root());
+
+    const Json answer = first("personen", 5);
+    // Chosen by name, answered in the order of the whole snapshot.
+    std::vector<std::string> chosen = folders(answer.at("library"), "personen");
+    std::vector<std::string> in_whole_order;
+    for (const std::string& folder : folders(Json::parse(library_snapshot_json(root())).at("library"), "personen"))
+        if (std::find(chosen.begin(), chosen.end(), folder) != chosen.end())
+            in_whole_order.push_back(folder);
+    EXPECT_EQ(chosen, in_whole_order);
+    std::sort(chosen.begin(), chosen.end(), name_order_before);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Item 1", "item 2", "Item 3", "item 4", "Item 5"}));
+    EXPECT_EQ(answer.at("places").size(), 5u);
+    EXPECT_TRUE(answer.at("library").at("orte").empty());
+    EXPECT_TRUE(answer.at("library").at("projekte").empty());
+    EXPECT_EQ(answer.at("counts"), (Json{{"personen", 25}, {"orte", 2}, {"projekte", 1}}));
+    EXPECT_EQ(answer.at("since"), Json::parse(library_snapshot_json(root())).at("since"));
+
+    // More than there are, and another kind.
+    std::vector<std::string> locations = folders(first("orte", 100).at("library"), "orte");
+    std::sort(locations.begin(), locations.end());
+    EXPECT_EQ(locations, (std::vector<std::string>{"Harbour", "Ängsö"}));
+
+    // An item gone leaves the first cards and the counts.
+    fs::remove_all(root() + "/Characters/item 2");
+    scan_structure_json(root());
+    const Json later = first("personen", 2);
+    std::vector<std::string> later_chosen = folders(later.at("library"), "personen");
+    std::sort(later_chosen.begin(), later_chosen.end(), name_order_before);
+    EXPECT_EQ(later_chosen, (std::vector<std::string>{"Item 1", "Item 3"}));
+    EXPECT_EQ(later.at("counts").at("personen"), 24);
+    EXPECT_GT(later.at("since").get<int64_t>(), answer.at("since").get<int64_t>());
+}
+
+TEST_F(LibrarySnapshotParts, TheFurtherPartsAddUpToTheWholeSnapshotWithEveryItemOnce) {
+    for (int number = 0; number < 9; ++number) {
+        add("Characters", "C" + std::to_string(number));
+        add("Locations", "L" + std::to_string(number));
+    }
+    add("Projects", "P");
+    // A folder name that is no text still comes once and ends no part early.
+    make_folders(root() + "/Characters/odd \xff name");
+    scan_structure_json(root());
+    fs::remove_all(root() + "/Locations/L4");
+    scan_structure_json(root());
+    const Json whole = Json::parse(library_snapshot_json(root())).at("library");
+
+    // Limits that end a part inside the list, exactly at its end, and beyond it: the parts
+    // together are the kind's list of the whole snapshot, in its order.
+    const std::map<std::string, size_t> sizes = {{"personen", 10}, {"orte", 8}, {"projekte", 1}};
+    for (const auto& [kind, size] : sizes) {
+        const std::vector<std::string> expected = folders(whole, kind);
+        ASSERT_EQ(expected.size(), size) << kind;
+        for (const size_t limit : {size_t{1}, size_t{3}, size, size + 1, size_t{500}}) {
+            std::vector<std::string> seen;
+            std::vector<int64_t> places;
+            const std::vector<Json> answers = parts(kind, limit);
+            for (const Json& answer : answers) {
+                for (const std::string& folder : folders(answer.at("library"), kind))
+                    seen.push_back(folder);
+                for (const Json& place : answer.at("places"))
+                    places.push_back(place.get<int64_t>());
+                for (const char* other : {"personen", "orte", "projekte"}) {
+                    if (other != kind) {
+                        EXPECT_TRUE(answer.at("library").at(other).empty()) << other << " in a part of " << kind;
+                    }
+                }
+            }
+            EXPECT_EQ(seen, expected) << kind << ", parts of " << limit;
+            EXPECT_EQ(places.size(), seen.size());
+            EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
+            EXPECT_EQ(answers.size(), size / limit + 1) << kind << ", parts of " << limit;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fig
