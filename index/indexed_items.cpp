@@ -28,6 +28,14 @@ int64_t items_seq(sqlite3* database) {
     return std::stoll(meta_value(database, "items_seq").value_or("0"));
 }
 
+// A library read's heading: the last change and whether a whole scan was ever stored.
+IndexedLibrary library_as_stored(sqlite3* database) {
+    IndexedLibrary library;
+    library.seq = items_seq(database);
+    library.scanned = meta_value(database, "items_scanned") == "1";
+    return library;
+}
+
 
 }  // namespace
 
@@ -36,9 +44,7 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
     const ReadTransaction transaction(database_);
     if (!transaction.open())
         return failed("reading items").take_error();
-    IndexedLibrary library;
-    library.seq = items_seq(database_);
-    library.scanned = meta_value(database_, "items_scanned") == "1";
+    IndexedLibrary library = library_as_stored(database_);
     Statement select(database_, with_records ? "SELECT kind, folder, stamps, record FROM items WHERE record IS NOT NULL"
                                              : "SELECT kind, folder, stamps FROM items WHERE gone_at IS NULL");
     if (!select.ok())
@@ -60,9 +66,7 @@ Result<IndexedLibrary> ImageIndex::first_items(
     const ReadTransaction transaction(database_);
     if (!transaction.open())
         return failed("reading items").take_error();
-    IndexedLibrary library;
-    library.seq = items_seq(database_);
-    library.scanned = meta_value(database_, "items_scanned") == "1";
+    IndexedLibrary library = library_as_stored(database_);
     std::vector<std::string> folders;
     {
         // Answered from the stamps' index alone: the wide records stay unread.
@@ -107,9 +111,7 @@ Result<IndexedLibrary> ImageIndex::items_after(const std::string& kind, int64_t 
     const ReadTransaction transaction(database_);
     if (!transaction.open())
         return failed("reading items").take_error();
-    IndexedLibrary library;
-    library.seq = items_seq(database_);
-    library.scanned = meta_value(database_, "items_scanned") == "1";
+    IndexedLibrary library = library_as_stored(database_);
     // Walks the table from the place given, however far in it is, and stops at the limit. The
     // unary plus keeps SQLite from going through the kind's index instead, which would fetch
     // and sort every item of the kind for each part.

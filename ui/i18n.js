@@ -2,6 +2,8 @@
 // remembered choice. Loads under node: the web view's storage is only touched
 // through a guarded accessor, and tests can hand in their own storage.
 
+import { pageStorage } from './shared/page-storage.js';
+
 export const LANGUAGE_STORAGE_KEY = 'morvaleth-language';
 export const DEFAULT_LANGUAGE = 'en';
 
@@ -1019,16 +1021,7 @@ export function setLanguageStorage(storage) {
 }
 
 function languageStorage() {
-  if (injectedStorage) {
-    return injectedStorage;
-  }
-  try {
-    // Reading localStorage can itself throw (storage disabled by the web view).
-    const storage = globalThis.localStorage;
-    return storage && typeof storage.getItem === 'function' ? storage : null;
-  } catch {
-    return null;
-  }
+  return injectedStorage ?? pageStorage();
 }
 
 export function getLanguage() {

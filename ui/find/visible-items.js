@@ -12,17 +12,8 @@ import { itemsOfKind } from '../library/library-model.js';
 import { generationFacts } from './generation-terms.js';
 import { buildSearchIndex, imagePromptTexts, matchItems } from './search-index.js';
 import { sortItems } from './sort-order.js';
+import { pageStorage } from '../shared/page-storage.js';
 import { ITEM_KINDS, state } from '../state.js';
-
-function pageStorage() {
-  try {
-    // Reading localStorage can itself throw (storage disabled by the web view).
-    const storage = globalThis.localStorage;
-    return storage && typeof storage.getItem === 'function' ? storage : null;
-  } catch {
-    return null;
-  }
-}
 
 export const findState = createFindState(pageStorage());
 

@@ -16,6 +16,7 @@ import { readImagePrompts } from '../find/image-prompts.js';
 import { findItemByName, heroesByName, itemsOfKind, newItemLabelKey, projectCardImage } from '../library/library-model.js';
 import { cardMarkupOfParts, cardPartsMarkup, newItemCardMarkup } from '../shared/markup.js';
 import { showProjectDetailView } from '../detail/project-view.js';
+import { pageStorage } from '../shared/page-storage.js';
 import { state } from '../state.js';
 import { showEmptyLibraryNote } from './empty-library.js';
 import { prepareCardThumbnails } from '../thumbnails/thumbnail-progress.js';
@@ -79,15 +80,6 @@ function elementFromMarkup(markup) {
   const template = document.createElement('template');
   template.innerHTML = markup;
   return template.content.firstElementChild;
-}
-
-function pageStorage() {
-  try {
-    const storage = globalThis.localStorage;
-    return storage && typeof storage.getItem === 'function' ? storage : null;
-  } catch {
-    return null;
-  }
 }
 
 export const cardDensity = createCardDensity(pageStorage());
