@@ -28,6 +28,9 @@ int64_t items_seq(sqlite3* database) {
     return std::stoll(meta_value(database, "items_seq").value_or("0"));
 }
 
+// Writes of this many items or more empty the log after them (see store_items).
+constexpr size_t large_write_items = 1000;
+
 // A library read's heading: the last change and whether a whole scan was ever stored.
 IndexedLibrary library_as_stored(sqlite3* database) {
     IndexedLibrary library;
@@ -193,6 +196,13 @@ Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool
     if (!set_meta(database_, "items_seq", std::to_string(seq)) ||
         (whole_library && !set_meta(database_, "items_scanned", "1")) || !execute(database_, "COMMIT"))
         return fail();
+    // A large write leaves a log as large behind it, and every process that opens the index
+    // after this one is gone reads all of it back to rebuild the log's own index: after a first
+    // scan of 100,000 items, 230 MB at each start. Copied into the database now and emptied,
+    // the log costs the next start nothing. A reader in another process may keep it from
+    // finishing; the next large write tries again.
+    if (items.size() >= large_write_items)
+        sqlite3_wal_checkpoint_v2(database_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     return {};
 }
 

@@ -205,6 +205,23 @@ struct SavedVariable {
     }
 };
 
+// A first scan of a big library is one large write. Its log must not stay behind, or every
+// later start reads all of it back before answering anything.
+TEST(ImageIndexFile, ALargeWriteLeavesNoLogBehind) {
+    TempFolder cache;
+    const std::string file = cache / "index/library.sqlite3";
+    auto index = open_index(file);
+    ASSERT_TRUE(index);
+    std::vector<IndexedItem> items;
+    for (int number = 0; number < 2000; ++number)
+        items.push_back({"personen", "Figure " + std::to_string(number), "1,2", std::string(1500, 'r')});
+    ASSERT_TRUE(index->store_items(items, true).ok());
+    struct stat log {};
+    ASSERT_EQ(::stat((file + "-wal").c_str(), &log), 0);
+    EXPECT_EQ(log.st_size, 0);
+    EXPECT_EQ(query(file, "SELECT count(*) FROM items"), "2000");
+}
+
 TEST(ImageIndexFile, IsNamedForTheRootInTheCacheFolder) {
     const SavedVariable cache_home("XDG_CACHE_HOME");
     const SavedVariable home("HOME");
