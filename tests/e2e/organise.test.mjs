@@ -358,12 +358,15 @@ describe('tags and stars in the detail view', () => {
       await eventually(async () => assert.equal(await labels.locator('.rating-star.filled').count(), 2));
       await labels.getByRole('button', { name: 'Schlagwort Villain entfernen' }).click();
       await eventually(async () => assert.deepEqual((await readMeta(server, 'personen', 'Vex')).tags, ['Bösewicht']));
-      // Undo in order: the tag comes back, then the rating.
+      // Undo in order: the tag comes back, then the rating. Pressed twice at once, the second
+      // press waits for the first undo rather than being lost.
       await page.locator('#detail-title').click();
       await page.keyboard.press('Control+z');
-      await eventually(async () => assert.deepEqual((await readMeta(server, 'personen', 'Vex')).tags, ['Villain', 'Bösewicht']));
       await page.keyboard.press('Control+z');
-      await eventually(async () => assert.equal((await readMeta(server, 'personen', 'Vex')).rating, 5));
+      await eventually(async () => {
+        const meta = await readMeta(server, 'personen', 'Vex');
+        assert.deepEqual([meta.tags, meta.rating], [['Villain', 'Bösewicht'], 5]);
+      });
     } finally {
       await page.close();
     }

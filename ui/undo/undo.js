@@ -16,12 +16,24 @@ export function offerUndo(message, entry) {
 }
 
 // Undoes entry, or the newest change. A problem (items changed on disk since, a name
-// taken again) is shown as an alert, after the part that could be undone was.
-export async function undoChange(entry = undefined) {
-  if (history.size === 0 || history.running !== null) {
-    if (history.running === null) {
-      showToast(t('nothingToUndo'));
-    }
+// taken again) is shown as an alert, after the part that could be undone was. Asked again
+// while an undo still runs (Ctrl+Z pressed twice), it waits its turn and then takes back the
+// next change: each press undoes one, as the user counted them.
+let undoing = Promise.resolve();
+
+export function undoChange(entry = undefined) {
+  const turn = undoing.then(() => undoNow(entry));
+  undoing = turn;
+  return turn;
+}
+
+async function undoNow(entry) {
+  // A toast's Undo for a change that a Ctrl+Z already took back has nothing left to do.
+  if (entry !== undefined && !history.entries.includes(entry)) {
+    return;
+  }
+  if (history.size === 0) {
+    showToast(t('nothingToUndo'));
     return;
   }
   const undone = entry ?? history.entries.at(-1);
