@@ -19,6 +19,7 @@
 #include "shell/registry.h"
 #include "shell/written_items.h"
 #include "support/image_fixtures.h"
+#include "support/fresh_scan.h"
 #include "support/temp_library.h"
 
 namespace fig {
@@ -72,16 +73,7 @@ protected:
         return Json::parse(library_snapshot_json(root()));
     }
 
-    // The truth: a scan through an index of its own, made anew.
-    Json fresh_scan() {
-        TempFolder other_cache;
-        close_library_index();
-        ::setenv("XDG_CACHE_HOME", other_cache.path().c_str(), 1);
-        Json structure = Json::parse(scan_structure_json(root()));
-        close_library_index();
-        ::setenv("XDG_CACHE_HOME", cache_home().c_str(), 1);
-        return structure;
-    }
+    Json fresh_scan() { return testing::fresh_scan(root(), cache_home()); }
 
     // After a write: the last known library is the library on disk, with nothing scanned in
     // between, and it is not what it was before the write.
