@@ -22,6 +22,7 @@ import {
   waitForToast,
 } from './support/actions-support.mjs';
 import { launchBrowser } from './support/browser.mjs';
+import { waitForText } from './support/page-helpers.mjs';
 import { silentWav } from './support/fake-elevenlabs.mjs';
 
 // Long enough that nothing ends by itself while a step of a test looks at it.
@@ -273,12 +274,12 @@ describe('the recordings of a character', () => {
 
       await take.locator('.recording-play-btn').click();
       await page.waitForFunction((audio) => audio.currentTime > 0.2, await takeAudio.elementHandle());
-      assert.equal(await take.locator('.recording-play-btn').textContent(), '⏸');
+      await waitForText(take.locator('.recording-play-btn'), '⏸');
       assert.equal(await take.locator('.recording-play-btn').getAttribute('aria-label'), 'Pause');
 
       await take.locator('.recording-play-btn').click();
       await page.waitForFunction((audio) => audio.paused, await takeAudio.elementHandle());
-      assert.equal(await take.locator('.recording-play-btn').textContent(), '▶');
+      await waitForText(take.locator('.recording-play-btn'), '▶');
 
       // Seeking to 90 % of 20 s lands at 18 s, shown in the time label.
       await setSlider(take.locator('.recording-progress'), 90);
@@ -289,16 +290,16 @@ describe('the recordings of a character', () => {
       // Played on from there it ends, and the button shows play again.
       await take.locator('.recording-play-btn').click();
       await page.waitForFunction((audio) => audio.ended, await takeAudio.elementHandle(), { timeout: 10000 });
-      assert.equal(await take.locator('.recording-play-btn').textContent(), '▶');
-      assert.equal(Number(await take.locator('.recording-progress').inputValue()), 100);
+      await waitForText(take.locator('.recording-play-btn'), '▶');
+      await page.waitForFunction((slider) => slider.value === '100', await take.locator('.recording-progress').elementHandle());
 
       // Starting one recording pauses the other.
       await take.locator('.recording-play-btn').click();
       await page.waitForFunction((audio) => !audio.paused, await takeAudio.elementHandle());
       await rows.nth(0).locator('.recording-play-btn').click();
       await page.waitForFunction((audio) => audio.paused, await takeAudio.elementHandle());
-      assert.equal(await take.locator('.recording-play-btn').textContent(), '▶');
-      assert.equal(await rows.nth(0).locator('.recording-play-btn').textContent(), '⏸');
+      await waitForText(take.locator('.recording-play-btn'), '▶');
+      await waitForText(rows.nth(0).locator('.recording-play-btn'), '⏸');
 
       // Leaving the detail view stops what plays there.
       await page.locator('#back-btn').click();
@@ -338,7 +339,7 @@ describe('the videos of a project', () => {
 
       const video = page.locator('#video-player-media');
       await page.waitForFunction(() => document.getElementById('video-player-media').currentTime > 0.2);
-      assert.equal(await page.locator('#video-play-btn').textContent(), '⏸');
+      await waitForText(page.locator('#video-play-btn'), '⏸');
       const playing = await mediaState(video);
       assert.ok(Math.abs(playing.duration - VIDEO_SECONDS) < 0.2, `duration ${playing.duration}`);
       assert.equal(await video.evaluate((element) => element.videoWidth), 64);
@@ -346,7 +347,7 @@ describe('the videos of a project', () => {
 
       await page.locator('#video-play-btn').click();
       await page.waitForFunction(() => document.getElementById('video-player-media').paused);
-      assert.equal(await page.locator('#video-play-btn').textContent(), '▶');
+      await waitForText(page.locator('#video-play-btn'), '▶');
 
       await setSlider(page.locator('#video-progress'), 90);
       await page.waitForFunction(() => {
@@ -357,8 +358,8 @@ describe('the videos of a project', () => {
 
       await page.locator('#video-play-btn').click();
       await page.waitForFunction(() => document.getElementById('video-player-media').ended, null, { timeout: 15000 });
-      assert.equal(await page.locator('#video-play-btn').textContent(), '▶');
-      assert.equal(Number(await page.locator('#video-progress').inputValue()), 100);
+      await waitForText(page.locator('#video-play-btn'), '▶');
+      await page.waitForFunction(() => document.getElementById('video-progress').value === '100');
 
       // Closing stops the video and lets go of it.
       await page.locator('#video-play-btn').click();

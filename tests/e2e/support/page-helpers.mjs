@@ -80,3 +80,9 @@ export async function shownParts(page) {
     ),
   );
 }
+
+// Waits until the element shows this text. A media element's state flips at once, while
+// the controls that show it follow on its events: wait for what the user sees.
+export async function waitForText(locator, text) {
+  await locator.page().waitForFunction(([element, wanted]) => element.textContent === wanted, [await locator.elementHandle(), text]);
+}
