@@ -57,6 +57,18 @@ async function recordProgressLine(page) {
   });
 }
 
+// Where the background work stands, for a search that never finds what it should.
+function backgroundWork(page) {
+  return page.evaluate(() =>
+    ['thumbnail-progress', 'image-prompt-progress']
+      .map((id) => {
+        const line = document.getElementById(id);
+        return line?.classList.contains('hidden') ? `${id} hidden` : `${id}: ${line?.textContent}`;
+      })
+      .join('; '),
+  );
+}
+
 // The names of the cards the search field leaves on the tab of `kind` for `query`, once they
 // are what is expected: the page is searched as a user does, through its field.
 async function waitForSearch(page, kind, query, expected) {
@@ -69,14 +81,7 @@ async function waitForSearch(page, kind, query, expected) {
     const names = await page.locator('#cards-container .card:not(.add-new)').evaluateAll(
       (cards) => cards.map((card) => card.dataset.name),
     );
-    // Where the background work stands, should the search never find them.
-    const progress = await page.evaluate(() =>
-      ['thumbnail-progress', 'image-prompt-progress'].map((id) => {
-        const line = document.getElementById(id);
-        return line?.classList.contains('hidden') ? `${id} hidden` : `${id}: ${line?.textContent}`;
-      }),
-    );
-    assert.deepEqual(names.sort(), [...expected].sort(), `"${query}" on ${kind} (${progress.join('; ')})`);
+    assert.deepEqual(names.sort(), [...expected].sort(), `"${query}" on ${kind} (${await backgroundWork(page)})`);
   });
 }
 
@@ -216,7 +221,23 @@ describe('the search field finds items by the prompts in their images', () => {
       // A new image with that word; the rescan shows no match until its prompt is read.
       await writePrompt('personen', 'Zoë', 'Shots', 'plain.png', 'Zoë in a field of sunflowers');
       await page.locator('#refresh-btn').click();
-      await eventually(async () => assert.deepEqual(await shownCards(page), ['Zoë']));
+      await eventually(async () => assert.deepEqual(await shownCards(page), ['Zoë'], await backgroundWork(page)));
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('an image added while the page is open is found by its prompt, without a Refresh', async (t) => {
+    const page = await openWithSearchField(t);
+    if (!page) {
+      return;
+    }
+    try {
+      await waitForSearch(page, 'personen', 'rooftop', ['Vicki']);
+      await page.locator('#library-search').fill('marigold');
+      await eventually(async () => assert.deepEqual(await shownCards(page), []));
+      await writePrompt('personen', 'Vicki', 'Shots', 'garden.png', 'Vicki among marigolds');
+      await eventually(async () => assert.deepEqual(await shownCards(page), ['Vicki'], await backgroundWork(page)));
     } finally {
       await page.close();
     }

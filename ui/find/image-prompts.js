@@ -3,7 +3,9 @@
 // items first, a few hundred images per call, so that search finds items by
 // the words of those prompts. A quiet status line says how far it has come. A
 // new library (a rescan) or another tab takes over from the read under way;
-// items already read are not read again until a scan brings them anew.
+// items already read are not read again until a scan brings them anew. Records
+// the live library replaces in place (an image added to an item) are read after
+// the read under way.
 
 import { runAction } from '../actions.js';
 import { hasBridge, invoke } from '../bridge.js';
@@ -20,7 +22,7 @@ import { whenThumbnailsIdle } from '../thumbnails/thumbnail-progress.js';
 // hundred calls.
 const IMAGES_PER_CALL = 200;
 
-let current = { run: 0, data: null, shownKind: null };
+let current = { run: 0, data: null, shownKind: null, running: false, again: false };
 // The prompts are kept by item name, so the library they were read from is
 // remembered: another library's items of the same names must not find them.
 let textsRoot = null;
@@ -89,12 +91,40 @@ export function readImagePrompts(data, shownKind) {
   if (!hasBridge() || !data || (data === current.data && shownKind === current.shownKind)) {
     return;
   }
+  startReading(data, shownKind);
+}
+
+// The library in state.data changed in place: the records not read yet (new items, and
+// items whose record was replaced) are read, once the read under way is done.
+export function readChangedImagePrompts() {
+  // Another library is handed over by the cards' redraw (readImagePrompts).
+  if (!hasBridge() || !current.data || current.data !== state.data) {
+    return;
+  }
+  if (current.running) {
+    current.again = true;
+    return;
+  }
+  startReading(current.data, current.shownKind);
+}
+
+function startReading(data, shownKind) {
   const run = current.run + 1;
-  current = { run, data, shownKind };
-  readInBackground(run, data, shownKind).catch((error) => {
-    console.debug('readImagePrompts: the host reads no image prompts', error);
-    if (current.run === run) {
-      showProgress(null);
-    }
-  });
+  current = { run, data, shownKind, running: true, again: false };
+  readInBackground(run, data, shownKind)
+    .catch((error) => {
+      console.debug('readImagePrompts: the host reads no image prompts', error);
+      if (current.run === run) {
+        showProgress(null);
+      }
+    })
+    .finally(() => {
+      if (current.run !== run) {
+        return;
+      }
+      current.running = false;
+      if (current.again) {
+        startReading(data, shownKind);
+      }
+    });
 }

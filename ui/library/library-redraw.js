@@ -12,6 +12,7 @@ import { findItemByName, itemsOfKind } from './library-model.js';
 import { refreshProjectView } from '../detail/project-view.js';
 import { state } from '../state.js';
 import { forgetSearchIndex } from '../find/visible-items.js';
+import { readChangedImagePrompts } from '../find/image-prompts.js';
 
 function scrollPositions() {
   const scrollers = [document.scrollingElement, document.querySelector('main.main')];
@@ -40,6 +41,11 @@ export function redrawChangedLibrary({ kinds, applied = null }) {
   } else if (kinds.size > 0 && state.currentView === 'home' && !state.libraryLoading) {
     // Another tab's count may have changed.
     showFindControls();
+  }
+  // The prompts inside the images of changed items, for search (after the cards: a new
+  // library is handed over by drawing them).
+  if (kinds.size > 0) {
+    readChangedImagePrompts();
   }
   const open = state.currentItem;
   if (!open || kinds.size === 0) {
