@@ -144,6 +144,27 @@ describe('loading the library', () => {
     await page.close();
   });
 
+  test('a refresh whose scan fails keeps the library shown and says why, in both languages', async () => {
+    for (const [language, said] of [
+      ['en', 'The library could not be read again, so it shows what it showed before: the disk is gone'],
+      ['de', 'Die Bibliothek konnte nicht neu gelesen werden und zeigt weiter den letzten Stand: the disk is gone'],
+    ]) {
+      const page = await newPage(browser, null);
+      await page.addInitScript((chosen) => localStorage.setItem('morvaleth-language', chosen), language);
+      await page.goto(server.url);
+      await waitForMainScreen(page);
+      const before = await cardNames(page);
+      await onCommand(page, 'scan_structure', (route) =>
+        route.fulfill({ contentType: 'application/json', body: JSON.stringify({ ok: false, error: 'the disk is gone' }) }),
+      );
+      await page.locator('#refresh-btn').click();
+      await page.waitForFunction((text) => Array.from(document.querySelectorAll('.toast'), (toast) => toast.textContent).some((shown) => shown.includes(text)), said);
+      await page.locator('#refresh-btn:not(.is-busy)').waitFor();
+      assert.deepEqual(await cardNames(page), before, 'the library, not the demo');
+      await page.close();
+    }
+  });
+
   test('refresh behind an open detail view keeps the view and brings the new card in behind it', async () => {
     const page = await newPage(browser, server.url);
     await waitForMainScreen(page);

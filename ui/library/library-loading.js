@@ -37,6 +37,10 @@ export function finishLibraryLoading() {
   showScanBusy(scanActivity.shown);
 }
 
+// The root whose library state.data holds, once one was read from it: a later scan that fails
+// keeps that library rather than put the demo in its place.
+let loadedRoot = null;
+
 export function useDummyData() {
   state.data = createDemoLibrary();
   state.rootFolder = DEMO_ROOT;
@@ -73,6 +77,7 @@ async function loadLastKnownLibrary() {
     const question = firstQuestion();
     const answer = await invoke('library_snapshot', question ?? {});
     if (answer?.library && Number.isInteger(answer.since)) {
+      loadedRoot = state.rootFolder;
       if (!question) {
         state.data = libraryKeyedByFolder(answer.library);
         return { since: answer.since, arriving: [] };
@@ -141,9 +146,20 @@ export async function loadData({ lastKnown = false } = {}) {
   try {
     // Marks for the benchmarks' trace of start-up (bench/window-vs-browser.mjs).
     performance.mark('figurarium:scan-asked');
-    state.data = libraryKeyedByFolder(await scanActivity.track(invoke('scan_structure')));
+    const root = state.rootFolder;
+    const scanned = libraryKeyedByFolder(await scanActivity.track(invoke('scan_structure')));
+    if (state.rootFolder !== root) {
+      return null;
+    }
+    state.data = scanned;
+    loadedRoot = root;
     performance.mark('figurarium:scan-answered');
   } catch (error) {
+    if (state.rootFolder !== null && state.rootFolder === loadedRoot) {
+      console.error('loadData: scan failed, keeping the library shown', error);
+      showToast(t('libraryRescanFailed').replace('{reason}', () => errorText(error)));
+      return null;
+    }
     console.error('loadData: scan failed, showing the demo library', error);
     useDummyData();
   }
