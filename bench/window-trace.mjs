@@ -13,15 +13,16 @@
 //   build/figurarium-window`, e.g. on the scheme handlers), FIGURARIUM_TRACE_OUT (a folder
 //   for perf's data; /tmp by default), FIGURARIUM_TRACE_VARIANT (a change made to the page
 //   first, to see what a part costs: no-history, no-shadow, no-box-shadow, hard-shadow,
-//   small-blur, no-radius, no-transition, no-images, no-cards, fixed-grid-height, no-card-text,
+//   small-blur, no-detail-shadow, detail-box-shadow, no-strip, no-detail-gallery, no-radius, no-transition, no-images, no-cards, fixed-grid-height, no-card-text,
 //   cards-display-none, contain-field, contain-toolbar, unfocused (the field typed into without the focus),
 //   field-text (the search field as a plain text field), field-fixed, no-scroller, bare-field (a plain input of
 //   the page's own typed into instead);
 //   several joined by +), FIGURARIUM_TRACE_ENV (JSON:
 //   more environment for the window), FIGURARIUM_TRACE_SHOT (a screenshot's name),
-//   FIGURARIUM_TRACE_ALL=1 (every step's figure), FIGURARIUM_TRACE_UI (another page folder).
+//   FIGURARIUM_TRACE_ALL=1 (every step's figure), FIGURARIUM_TRACE_UI (another page folder),
+//   FIGURARIUM_TRACE_FRESH=1 (renditions and the smaller thumbnail classes removed first).
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -120,21 +121,30 @@ function pageDetail(rounds, done) {
     const handler = [];
     const frame = [];
     const hero = [];
+    const settled = [];
     const back = [];
     for (let round = 0; round < rounds; round += 1) {
       const card = document.querySelectorAll('#cards-container .card[data-name]')[round % 8];
-      const image = document.getElementById('detail-hero');
       await afterNextFrame();
       const started = performance.now();
       card.click();
       handler.push(performance.now() - started);
       await afterNextFrame();
       frame.push(performance.now() - started);
+      // Looked up after the click: the hero is a new element for each address.
+      const image = document.getElementById('detail-hero');
       while (!(image.complete && image.naturalWidth > 0)) {
         await afterNextFrame();
       }
       await afterNextFrame();
       hero.push(performance.now() - started);
+      // Every picture of the view loaded before leaving it, so that its whole cost is counted.
+      const pictures = () => [...document.querySelectorAll('#detail-view img')]
+        .filter((picture) => picture.getAttribute('src') && picture.getClientRects().length > 0);
+      const waitedFrom = performance.now();
+      while (!(document.querySelector('#thumbnail-list img') && pictures().every((picture) => picture.complete))
+        && performance.now() - waitedFrom < 10000) await afterNextFrame();
+      settled.push(performance.now() - started);
       const leaving = performance.now();
       document.getElementById('back-btn')?.click();
       await afterNextFrame();
@@ -147,7 +157,7 @@ function pageDetail(rounds, done) {
       if (marks[i].name.startsWith('t:0 ')) continue;
       (between[marks[i].name] ??= []).push(marks[i].startTime - marks[i - 1].startTime);
     }
-    done({ handler, frame, hero, back, ...between });
+    done({ handler, frame, hero, settled, back, ...between });
   })().catch((error) => done(String(error)));
 }
 
@@ -179,6 +189,13 @@ test(`window trace: ${what}`, { timeout: 1800000 }, async () => {
   if (!existsSync(join(library, '.generated'))) throw new Error(`run bench/big-library.mjs first: ${library} is missing`);
   say(`load average ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
   const cache = join(benchRoot, 'trace-cache');
+  // FIGURARIUM_TRACE_FRESH=1: only the thumbnails the cards had prepared are kept, so each
+  // detail view of the first rounds is its item's first (renditions and the smaller classes go).
+  if (process.env.FIGURARIUM_TRACE_FRESH === '1') {
+    for (const made of [['morvaleth-figurarium', 'renditions'], ['thumbnails', 'normal'], ['thumbnails', 'large']]) {
+      rmSync(join(cache, ...made), { recursive: true, force: true });
+    }
+  }
   // FIGURARIUM_TRACE_UI: another page folder (the page as it was, to compare in one sitting).
   const desktop = await startDesktop({ root: library, uiDir: process.env.FIGURARIUM_TRACE_UI || join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache, ...(process.env.FIGURARIUM_TRACE_ENV ? JSON.parse(process.env.FIGURARIUM_TRACE_ENV) : {}) } });
   let perf = null;
@@ -219,6 +236,10 @@ test(`window trace: ${what}`, { timeout: 1800000 }, async () => {
       say(`variant: ${variant}`);
       await desktop.browser.execute((names) => names.split('+').forEach((name) => {
         const style = (text) => { const element = document.createElement('style'); element.textContent = text; document.head.append(element); };
+        if (name === 'no-detail-shadow') style('.pane-layout,.pane-thumbnail-bar,.foundation-gallery-section,.tags-section{box-shadow:none!important}');
+        if (name === 'detail-box-shadow') style('.pane-layout,.pane-thumbnail-bar,.foundation-gallery-section,.tags-section{box-shadow:var(--shadow)!important;border-image:none!important}');
+        if (name === 'no-strip') style('#thumbnail-list{visibility:hidden!important}');
+        if (name === 'no-detail-gallery') style('#foundation-gallery{visibility:hidden!important}');
         if (name === 'no-history') { history.replaceState = () => {}; history.pushState = () => {}; }
         if (name === 'no-shadow') style('.card{box-shadow:none!important;transition:none!important;border-radius:0!important}');
         if (name === 'no-box-shadow') style('.card{box-shadow:none!important}');

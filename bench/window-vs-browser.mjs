@@ -102,10 +102,11 @@ function pageKeystrokes(text, done) {
 // A click on the first card until the detail view's hero has loaded and a frame showed it.
 function pageOpenDetail(done) {
   const card = document.querySelector('#cards-container .card[data-name]');
-  const hero = document.getElementById('detail-hero');
   const started = performance.now();
   card.click();
   const check = () => {
+    // Looked up anew: the hero is a new element for each address.
+    const hero = document.getElementById('detail-hero');
     const view = document.getElementById('detail-view');
     if (view && !view.classList.contains('hidden') && hero.complete && hero.naturalWidth > 0 && hero.src) {
       requestAnimationFrame(() => done(performance.now() - started));
@@ -114,6 +115,44 @@ function pageOpenDetail(done) {
     }
   };
   requestAnimationFrame(check);
+}
+
+// The detail views of the first `count` cards one after the other, each from the click on
+// its card to a frame after its hero loaded, with the cards shown again between them once
+// the view's pictures have all loaded: per
+// view the total, the click's handler, the first frame after it and, where the host reports
+// it, the hero's response (request start to its last byte).
+function pageOpenDetails(count, done) {
+  const afterNextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  (async () => {
+    const views = [];
+    for (let index = 0; index < count; index += 1) {
+      const card = document.querySelectorAll('#cards-container .card[data-name]')[index];
+      await afterNextFrame();
+      const started = performance.now();
+      card.click();
+      const handler = performance.now() - started;
+      await afterNextFrame();
+      const frame = performance.now() - started;
+      const hero = document.getElementById('detail-hero');
+      while (!(hero.complete && hero.naturalWidth > 0 && hero.src)) await afterNextFrame();
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const total = performance.now() - started;
+      const entry = performance.getEntriesByName(hero.currentSrc || hero.src).at(-1);
+      views.push({ total, handler, frame, response: entry ? entry.responseEnd - entry.startTime : null, src: hero.currentSrc || hero.src });
+      // As a user looks at the view before leaving it: every picture in it loaded, so no
+      // view waits for the host still making the one before's.
+      const pictures = () => [...document.querySelectorAll('#detail-view img')]
+        .filter((image) => image.getAttribute('src') && image.getClientRects().length > 0);
+      const waitedFrom = performance.now();
+      while (!(document.querySelector('#thumbnail-list img') && pictures().every((image) => image.complete))
+        && performance.now() - waitedFrom < 10000) await afterNextFrame();
+      document.getElementById('back-btn')?.click();
+      await afterNextFrame();
+      await afterNextFrame();
+    }
+    done(views);
+  })().catch((error) => done(String(error)));
 }
 
 // Back from the detail view to the cards, at the top.
@@ -215,6 +254,19 @@ async function bigScroll(name, run, progress) {
   return scrollToBottom(run);
 }
 
+// FIGURARIUM_BENCH_ONLY=detail: only the detail views, in a start on a cache of its own kept
+// between runs (made on the first), with only the thumbnails the cards had prepared (the
+// 512-pixel class) kept: renditions and the smaller classes the detail view asks for are
+// removed first, so every view is the first of its item, as on a user's first visit.
+const detailOnly = process.env.FIGURARIUM_BENCH_ONLY === 'detail';
+const detailViews = Number(process.env.FIGURARIUM_BENCH_DETAILS || 8);
+
+async function detailSteps(name, run, progress) {
+  await untilThumbnailsPrepared(name, progress);
+  await pause(2000);
+  return { details: await run(pageOpenDetails, detailViews) };
+}
+
 async function inWindow(cache, { cold, root = library }) {
   const desktop = await startDesktop({ root, uiDir: join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache } });
   try {
@@ -225,6 +277,7 @@ async function inWindow(cache, { cold, root = library }) {
       return await bigScroll('window', run, progress);
     }
     const screen = await run(pageFirstScreen);
+    if (detailOnly) return { ...screen, ...(await detailSteps('window', run, progress)) };
     if (cold) {
       await untilThumbnailsPrepared('window', progress);
       return screen;
@@ -251,6 +304,7 @@ async function inBrowser(browser, cache, { cold, root = library }) {
     }
     const screen = await run(pageFirstScreen);
     await page.waitForFunction(() => document.body.dataset.started === 'true');
+    if (detailOnly) return { ...screen, ...(await detailSteps('browser', run, progress)) };
     if (cold) {
       await untilThumbnailsPrepared('browser', progress);
       return screen;
@@ -287,6 +341,21 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
   try {
     // FIGURARIUM_BENCH_HOSTS=window measures one host only, for trying a change; no figures are written then.
     const only = process.env.FIGURARIUM_BENCH_HOSTS;
+    if (detailOnly) {
+      for (const [name, measure] of [['window', inWindow], ['browser', (cache, options) => inBrowser(browser, cache, options)]]) {
+        if (only && only !== name) continue;
+        const cache = join(benchRoot, `detail-cache-${name}`);
+        for (const made of [['morvaleth-figurarium', 'renditions'], ['thumbnails', 'normal'], ['thumbnails', 'large']]) {
+          await rm(join(cache, ...made), { recursive: true, force: true });
+        }
+        const { details } = await measure(cache, { cold: false });
+        if (typeof details === 'string') throw new Error(details);
+        const totals = details.map((view) => view.total);
+        say(`${name}: detail views, load ${loadavg().map((value) => value.toFixed(1)).join(' ')}: median ${median(totals).toFixed(0)} ms; ${details.map((view) => `${view.total.toFixed(0)} (handler ${view.handler.toFixed(0)}, frame ${view.frame.toFixed(0)}, response ${view.response?.toFixed(0) ?? '?'})`).join(', ')}`);
+        say(`${name}: hero ${details[0].src}`);
+      }
+      return;
+    }
     for (const [name, measure] of [['window', inWindow], ['browser', (cache, options) => inBrowser(browser, cache, options)]]) {
       if (only && only !== name) continue;
       for (let run = 0; run < runs; run += 1) {

@@ -18,7 +18,6 @@ export const elements = {
   projectDetailView: byId('project-detail-view'),
   backBtn: byId('back-btn'),
   projectBackBtn: byId('project-back-btn'),
-  detailHero: byId('detail-hero'),
   detailTitle: byId('detail-title'),
   foundationGallery: byId('foundation-gallery'),
   anglesGallery: byId('angles-gallery'),

@@ -36,41 +36,103 @@ export function toggleEmptyState(section, isEmpty) {
 }
 
 // The hero's box in CSS pixels (nothing while the view is not laid out).
-function heroBox() {
-  const box = elements.detailHero?.parentElement?.getBoundingClientRect();
+function heroBox(hero) {
+  const box = hero?.parentElement?.getBoundingClientRect();
   return box && box.width > 0 && box.height > 0 ? { width: box.width, height: box.height } : null;
 }
 
 // The hero asks for a rendition filling its box, as cards do (the host crops it about the
-// centre, as the hero's cover does): the library's originals are often several times the
-// box's pixels, and decoding one took most of the time a detail view needed to show. Without
-// a laid-out box the original is shown.
+// centre, as the hero's cover does, from the thumbnail it keeps for the cards): the library's
+// originals are often several times the box's pixels, and decoding one took most of the time
+// a detail view needed to show. Without a laid-out box the original is shown.
 function heroSrc(url, box) {
   return box ? renditionSrc(url, box.width, box.height) : assetSrc(url);
+}
+
+// A new address on the same <img> keeps its old picture on screen until the new one has
+// loaded, so the item switched to would show the previous item's hero meanwhile: a new
+// address gets a new element, which shows the box's own background until its picture is in.
+function heroForAddress(hero, src) {
+  if (hero.getAttribute('src') === src) {
+    return hero;
+  }
+  const fresh = hero.cloneNode(false);
+  fresh.removeAttribute('src');
+  fresh.src = src;
+  hero.replaceWith(fresh);
+  return fresh;
 }
 
 // The item's hero, or should it be unreadable the next Foundation image that is not.
 export function showItemHero(item) {
   const heroImage = item.heroImage;
-  const { detailHero, heroPlaceholder } = elements;
+  const heroPlaceholder = elements.heroPlaceholder;
+  const current = document.getElementById('detail-hero');
   if (heroImage) {
-    if (detailHero) {
-      const box = heroBox();
-      setFallbacks(detailHero, foundationImages(item).filter((url) => url !== heroImage).map((url) => heroSrc(url, box)));
-      detailHero.src = heroSrc(heroImage, box);
-      detailHero.alt = shownName(item);
-      detailHero.style.display = 'block';
+    if (current) {
+      const box = heroBox(current);
+      const src = heroSrc(heroImage, box);
+      // Set before the new element takes the address, so that its error goes to them.
+      setFallbacks(current, foundationImages(item).filter((url) => url !== heroImage).map((url) => heroSrc(url, box)));
+      const hero = heroForAddress(current, src);
+      hero.alt = shownName(item);
+      hero.style.display = 'block';
+      holdStripUntilLoaded(hero);
     }
     heroPlaceholder?.classList.add('hidden');
   } else {
-    if (detailHero) {
-      setFallbacks(detailHero, []);
-      detailHero.removeAttribute('src');
-      detailHero.alt = '';
-      detailHero.style.display = 'none';
+    if (current) {
+      setFallbacks(current, []);
+      current.removeAttribute('src');
+      current.alt = '';
+      current.style.display = 'none';
     }
+    holdStripUntilLoaded(null);
     heroPlaceholder?.classList.remove('hidden');
   }
+}
+
+// The strip's pictures are asked for once the hero is in (or has failed, or there is none):
+// on an item's first visit the host makes each from its original (about 40 ms of CPU for a
+// 1 MB PNG, some twenty of them for the first detail view of a session), and the hero asked
+// for beside them waited for the cores behind them. The strip itself is drawn at once; only
+// its pictures' addresses are held back.
+let stripPicturesHeld = false;
+let heroWait = 0;
+
+function holdStripPictures(element) {
+  if (stripPicturesHeld) {
+    for (const image of element.querySelectorAll('img[src]')) {
+      image.dataset.heldSrc = image.getAttribute('src');
+      image.removeAttribute('src');
+    }
+  }
+  return element;
+}
+
+function releaseStripPictures() {
+  stripPicturesHeld = false;
+  for (const image of elements.thumbnailList?.querySelectorAll('img[data-held-src]') ?? []) {
+    image.src = image.dataset.heldSrc;
+    delete image.dataset.heldSrc;
+  }
+}
+
+function holdStripUntilLoaded(hero) {
+  heroWait += 1;
+  const wait = heroWait;
+  const release = () => {
+    if (wait === heroWait) {
+      releaseStripPictures();
+    }
+  };
+  if (!hero || !hero.getAttribute('src') || hero.complete) {
+    release();
+    return;
+  }
+  stripPicturesHeld = true;
+  hero.addEventListener('load', release, { once: true });
+  hero.addEventListener('error', release, { once: true });
 }
 
 export function showDetailView(item, type) {
@@ -148,7 +210,7 @@ function createThumbnail(index) {
   const { items, type, activeName } = stripShown;
   const template = document.createElement('template');
   template.innerHTML = thumbnailsMarkup([items[index]], type, activeName, (url) => thumbSrc(url, THUMBNAIL_BOX));
-  return template.content.firstElementChild;
+  return holdStripPictures(template.content.firstElementChild);
 }
 
 function ensureStrip(container) {
