@@ -23,6 +23,7 @@
 #include "library/tags_and_rating.h"
 #include "library/meta_record.h"
 #include "library/name_order.h"
+#include "library/snapshot_urls.h"
 #include "settings/settings.h"
 
 namespace fig {
@@ -588,8 +589,16 @@ std::string library_snapshot_part_json(const std::string& root, const std::strin
     // An index begun afresh meanwhile holds no picture the earlier parts belong to.
     if (!read.value().scanned)
         return no_library;
-    const IndexedLibrary& part = read.value();
-    std::string out = "{\"library\":" + structure_of(part.items) + "," + places_json(part) + ",\"next\":";
+    IndexedLibrary& part = read.value();
+    const auto category = category_for_item_type(item_type);
+    const std::string base = category.ok() ? category_url_base(root, category.value()) : std::string();
+    // Records of another kind than asked are not expected; structure_of would leave them out.
+    for (IndexedItem& item : part.items)
+        if (item.record && item.kind == item_type)
+            item.record = with_media_urls_below(*item.record, base);
+    std::string out = "{\"library\":" + structure_of(part.items) + "," + places_json(part) + ",\"base\":";
+    append_json_string(out, base);
+    out += ",\"next\":";
     out += part.items.size() < limit ? std::string("null") : std::to_string(part.places.back());
     out += '}';
     return out;

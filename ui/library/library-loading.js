@@ -90,32 +90,43 @@ async function loadLastKnownLibrary() {
   return null;
 }
 
+async function askForPart(kind, next) {
+  try {
+    return await invoke('library_snapshot', { kind, next, limit: LIBRARY_PART_SIZE });
+  } catch (error) {
+    console.error('loadRestOfLibrary: a part of the library could not be read', error);
+    return null;
+  }
+}
+
 // Brings in the rest of the last known library after its first screen, kind by kind and part
 // by part, handing each merged part to onPart (as applyLibraryChanges answers it) to be drawn.
-// Answers 'whole'; 'failed' when a part could not be read (the index went away meanwhile),
-// and then only a scan can be trusted; or 'left' when another library was chosen meanwhile.
+// The next part is asked for as soon as one arrives, so the host reads it while the page
+// merges and draws the last. Answers 'whole'; 'failed' when a part could not be read (the
+// index went away meanwhile), and then only a scan can be trusted; or 'left' when another
+// library was chosen meanwhile.
 export async function loadRestOfLibrary(kinds, onPart) {
   const root = state.rootFolder;
   const { places } = state.libraryArriving;
   const outcome = await trackScan((async () => {
-    for (const kind of kinds) {
-      let next = 0;
-      while (next !== null) {
-        let answer;
-        try {
-          answer = await invoke('library_snapshot', { kind, next, limit: LIBRARY_PART_SIZE });
-        } catch (error) {
-          console.error('loadRestOfLibrary: a part of the library could not be read', error);
-        }
-        if (state.rootFolder !== root) {
-          return 'left';
-        }
-        if (!answer?.library || (answer.next !== null && !Number.isInteger(answer.next))) {
-          return 'failed';
-        }
-        onPart(mergeLibraryPart(state.data, answer.library, answer.places, places));
-        next = answer.next;
+    let kindAt = 0;
+    let asking = kinds.length > 0 ? askForPart(kinds[0], 0) : null;
+    while (asking !== null) {
+      const kind = kinds[kindAt];
+      const answer = await asking;
+      if (state.rootFolder !== root) {
+        return 'left';
       }
+      if (!answer?.library || (answer.next !== null && !Number.isInteger(answer.next))) {
+        return 'failed';
+      }
+      if (answer.next !== null) {
+        asking = askForPart(kind, answer.next);
+      } else {
+        kindAt += 1;
+        asking = kindAt < kinds.length ? askForPart(kinds[kindAt], 0) : null;
+      }
+      onPart(mergeLibraryPart(state.data, answer.library, answer.places, places, answer.base));
     }
     return 'whole';
   })());
