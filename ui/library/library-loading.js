@@ -12,7 +12,7 @@ import { errorText } from '../shared/error-text.js';
 import { firstScreenRequest } from './first-screen.js';
 import { t } from '../i18n.js';
 import { libraryKeyedByFolder } from './item-identity.js';
-import { createLibraryPlaces, mergeLibraryPart } from './library-parts.js';
+import { createLibraryPlaces, createReportedNames, mergeLibraryPart } from './library-parts.js';
 import { closeAllModals } from '../dialogs/modals.js';
 import { parseRoute } from '../navigation/route.js';
 import { showMainApp } from '../navigation/screens.js';
@@ -80,7 +80,7 @@ async function loadLastKnownLibrary() {
       state.data = createEmptyLibrary();
       const places = createLibraryPlaces();
       mergeLibraryPart(state.data, answer.library, answer.places, places);
-      state.libraryArriving = { counts: answer.counts ?? {}, places };
+      state.libraryArriving = { counts: answer.counts ?? {}, places, reported: createReportedNames() };
       // The tab shown first, so that its cards are whole soonest.
       return { since: answer.since, arriving: [question.kind, ...ITEM_KINDS.filter((kind) => kind !== question.kind)] };
     }
@@ -107,7 +107,7 @@ async function askForPart(kind, next) {
 // library was chosen meanwhile.
 export async function loadRestOfLibrary(kinds, onPart) {
   const root = state.rootFolder;
-  const { places } = state.libraryArriving;
+  const { places, reported } = state.libraryArriving;
   const outcome = await trackScan((async () => {
     let kindAt = 0;
     let asking = kinds.length > 0 ? askForPart(kinds[0], 0) : null;
@@ -126,7 +126,7 @@ export async function loadRestOfLibrary(kinds, onPart) {
         kindAt += 1;
         asking = kindAt < kinds.length ? askForPart(kinds[kindAt], 0) : null;
       }
-      onPart(mergeLibraryPart(state.data, answer.library, answer.places, places, answer.base));
+      onPart(mergeLibraryPart(state.data, answer.library, answer.places, places, { base: answer.base, reported }));
     }
     return 'whole';
   })());

@@ -6,6 +6,9 @@
 // replaced where it stands, the others join at their place; items the disk reported
 // meanwhile, which have no place yet, stay at its end. Pure: loads under node.
 //
+// The disk has the last word: an item it reported while the parts came (changed, new or
+// gone) keeps what it reported, and a part's older record of it only tells its place.
+//
 // A part costs one pass over its kind's list, however large the library: the items held
 // keep their order among themselves and the newcomers are merged in between, so the sorted
 // lists can take in the newcomers instead of sorting the whole list again
@@ -18,6 +21,21 @@ import { ITEM_KINDS } from '../state.js';
 // Where each item of each kind stands in the index's order, as parts say it.
 export function createLibraryPlaces() {
   return Object.fromEntries(ITEM_KINDS.map((kind) => [kind, new Map()]));
+}
+
+// The items of each kind the disk reported while the parts came, by folder name.
+export function createReportedNames() {
+  return Object.fromEntries(ITEM_KINDS.map((kind) => [kind, new Set()]));
+}
+
+// Notes the items of a change event from the disk ({kind, name, item}, item null when
+// gone), those the page did not hold yet too.
+export function noteReported(reported, changes) {
+  for (const change of Array.isArray(changes) ? changes : []) {
+    if (typeof change?.name === 'string') {
+      reported[change.kind]?.add(change.name);
+    }
+  }
 }
 
 // Whether the list holds its placed items first, in place order, then only unplaced ones.
@@ -58,7 +76,7 @@ function sameRecord(a, b) {
 }
 
 // Merges one kind's records of a part into items (in place).
-function mergeKind(kind, items, incoming, places, placeOf, base, result) {
+function mergeKind(kind, items, incoming, places, placeOf, { base, reported }, result) {
   const positions = new Map(items.map((item, position) => [item?.name, position]));
   const newcomers = [];
   // An item held without a place (the disk reported it before its part came), or at another
@@ -75,7 +93,7 @@ function mergeKind(kind, items, incoming, places, placeOf, base, result) {
       placeOf.set(item.name, places[index]);
     }
     const previous = position === undefined ? null : items[position];
-    if (previous && sameRecord(previous, item)) {
+    if (reported?.has(item.name) || (previous && sameRecord(previous, item))) {
       return;
     }
     if (position === undefined) {
@@ -115,15 +133,16 @@ function mergeKind(kind, items, incoming, places, placeOf, base, result) {
 // structure holds them (its kinds in the page's order). Answers what changed, as
 // applyLibraryChanges (library-changes.js) does: the kinds whose lists changed, and each
 // item added or replaced by a different record ({kind, name, item, previous}). base: the
-// URL the part's media URLs are below (part-urls.js), when it names one.
-export function mergeLibraryPart(data, part, places = [], known = createLibraryPlaces(), base = '') {
+// URL the part's media URLs are below (part-urls.js), when it names one; reported: the
+// names the disk reported meanwhile (createReportedNames).
+export function mergeLibraryPart(data, part, places = [], known = createLibraryPlaces(), { base = '', reported = null } = {}) {
   const result = { kinds: new Set(), applied: [] };
   let offset = 0;
   for (const kind of ITEM_KINDS) {
     const incoming = Array.isArray(part?.[kind]) ? part[kind] : [];
     if (incoming.length > 0) {
       const items = data[kind] ?? (data[kind] = []);
-      mergeKind(kind, items, incoming, places.slice(offset, offset + incoming.length), known[kind], base, result);
+      mergeKind(kind, items, incoming, places.slice(offset, offset + incoming.length), known[kind], { base, reported: reported?.[kind] }, result);
     }
     offset += incoming.length;
   }
