@@ -592,11 +592,31 @@ std::string library_snapshot_part_json(const std::string& root, const std::strin
     IndexedLibrary& part = read.value();
     const auto category = category_for_item_type(item_type);
     const std::string base = category.ok() ? category_url_base(root, category.value()) : std::string();
-    // Records of another kind than asked are not expected; structure_of would leave them out.
-    for (IndexedItem& item : part.items)
-        if (item.record && item.kind == item_type)
-            item.record = with_media_urls_below(*item.record, base);
-    std::string out = "{\"library\":" + structure_of(part.items) + "," + places_json(part) + ",\"base\":";
+    // Written straight into the answer: a part is megabytes, and each copy of it counts.
+    size_t size = 256;
+    for (const IndexedItem& item : part.items)
+        size += (item.record ? item.record->size() : 0) + 24;
+    std::string out;
+    out.reserve(size);
+    out += "{\"library\":{";
+    const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
+    for (const std::string_view kind : kinds) {
+        if (kind != kinds[0])
+            out += ',';
+        append_json_string(out, kind);
+        out += ":[";
+        bool first = true;
+        for (const IndexedItem& item : part.items) {
+            if (item.kind != kind || !item.record)
+                continue;
+            if (!first)
+                out += ',';
+            first = false;
+            out += with_media_urls_below(*item.record, base);
+        }
+        out += ']';
+    }
+    out += "}," + places_json(part) + ",\"base\":";
     append_json_string(out, base);
     out += ",\"next\":";
     out += part.items.size() < limit ? std::string("null") : std::to_string(part.places.back());

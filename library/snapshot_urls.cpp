@@ -49,10 +49,10 @@ public:
         if (at_ >= text_.size() || text_[at_] != '"')
             return std::nullopt;
         const size_t start = at_ + 1;
-        size_t end = start;
-        while (end < text_.size() && text_[end] != '"')
-            end += text_[end] == '\\' ? 2 : 1;
-        if (end >= text_.size())
+        size_t end = text_.find_first_of("\"\\", start);
+        while (end != std::string_view::npos && text_[end] == '\\')
+            end = text_.find_first_of("\"\\", end + 2);
+        if (end == std::string_view::npos || end >= text_.size())
             return std::nullopt;
         out_.append(text_.substr(at_, end + 1 - at_));
         at_ = end + 1;
