@@ -69,7 +69,14 @@ async function waitForSearch(page, kind, query, expected) {
     const names = await page.locator('#cards-container .card:not(.add-new)').evaluateAll(
       (cards) => cards.map((card) => card.dataset.name),
     );
-    assert.deepEqual(names.sort(), [...expected].sort(), `"${query}" on ${kind}`);
+    // Where the background work stands, should the search never find them.
+    const progress = await page.evaluate(() =>
+      ['thumbnail-progress', 'image-prompt-progress'].map((id) => {
+        const line = document.getElementById(id);
+        return line?.classList.contains('hidden') ? `${id} hidden` : `${id}: ${line?.textContent}`;
+      }),
+    );
+    assert.deepEqual(names.sort(), [...expected].sort(), `"${query}" on ${kind} (${progress.join('; ')})`);
   });
 }
 
