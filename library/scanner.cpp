@@ -23,6 +23,7 @@
 #include "library/tags_and_rating.h"
 #include "library/meta_record.h"
 #include "library/name_order.h"
+#include "library/snapshot_urls.h"
 #include "settings/settings.h"
 
 namespace fig {
@@ -588,8 +589,36 @@ std::string library_snapshot_part_json(const std::string& root, const std::strin
     // An index begun afresh meanwhile holds no picture the earlier parts belong to.
     if (!read.value().scanned)
         return no_library;
-    const IndexedLibrary& part = read.value();
-    std::string out = "{\"library\":" + structure_of(part.items) + "," + places_json(part) + ",\"next\":";
+    IndexedLibrary& part = read.value();
+    const auto category = category_for_item_type(item_type);
+    const std::string base = category.ok() ? category_url_base(root, category.value()) : std::string();
+    // Written straight into the answer: a part is megabytes, and each copy of it counts.
+    size_t size = 256;
+    for (const IndexedItem& item : part.items)
+        size += (item.record ? item.record->size() : 0) + 24;
+    std::string out;
+    out.reserve(size);
+    out += "{\"library\":{";
+    const std::string_view kinds[] = {kind_characters, kind_locations, kind_projects};
+    for (const std::string_view kind : kinds) {
+        if (kind != kinds[0])
+            out += ',';
+        append_json_string(out, kind);
+        out += ":[";
+        bool first = true;
+        for (const IndexedItem& item : part.items) {
+            if (item.kind != kind || !item.record)
+                continue;
+            if (!first)
+                out += ',';
+            first = false;
+            out += with_media_urls_below(*item.record, base);
+        }
+        out += ']';
+    }
+    out += "}," + places_json(part) + ",\"base\":";
+    append_json_string(out, base);
+    out += ",\"next\":";
     out += part.items.size() < limit ? std::string("null") : std::to_string(part.places.back());
     out += '}';
     return out;

@@ -12,6 +12,7 @@
 #include "index/process_index.h"
 #include "library/name_order.h"
 #include "library/scanner.h"
+#include "library/snapshot_urls.h"
 #include "support/temp_library.h"
 
 namespace fig {
@@ -162,6 +163,85 @@ TEST_F(LibrarySnapshotParts, TheFurtherPartsAddUpToTheWholeSnapshotWithEveryItem
             EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
             EXPECT_EQ(answers.size(), size / limit + 1) << kind << ", parts of " << limit;
         }
+    }
+}
+
+TEST(SnapshotUrls, MediaUrlsBelowTheBaseLoseItAndNothingElseChanges) {
+    const std::string base = "asset://localhost/%2Flib%2FCharacters%2F";
+    const std::string url = base + "Ann%2FShots%2Fa.png";
+    struct Case {
+        std::string record;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {R"({"name":"Ann","heroImage":")" + url + R"(","angles":[],"shots":[")" + url + R"(",")" + url + R"("],"foundation":[]})",
+         R"({"name":"Ann","heroImage":"Ann%2FShots%2Fa.png","angles":[],"shots":["Ann%2FShots%2Fa.png","Ann%2FShots%2Fa.png"],"foundation":[]})"},
+        // A prompt, a tag or a name that begins with the base is no media URL.
+        {R"({"name":")" + url + R"(","shortPrompt":")" + url + R"(","tags":[")" + url + R"("],"heroImage":null})",
+         R"({"name":")" + url + R"(","shortPrompt":")" + url + R"(","tags":[")" + url + R"("],"heroImage":null})"},
+        // Another root's URL stays whole; escapes and nesting elsewhere are copied as they are.
+        {R"({"name":"A "q" \ b","x":{"shots":[")" + url + R"("]},"voiceFiles":["asset://localhost/%2Fother%2Fv.mp3"],"modified":17})",
+         R"({"name":"A "q" \ b","x":{"shots":[")" + url + R"("]},"voiceFiles":["asset://localhost/%2Fother%2Fv.mp3"],"modified":17})"},
+        {R"( { "shots" : [ ")" + url + R"(" ] } )", R"( { "shots" : [ "Ann%2FShots%2Fa.png" ] } )"},
+        // Not the form expected: answered as it stands.
+        {R"({"shots":[")" + url + R"(",7]})", R"({"shots":[")" + url + R"(",7]})"},
+        {R"({"shots":[")" + url, R"({"shots":[")" + url},
+        {R"(["shots"])", R"(["shots"])"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(with_media_urls_below(c.record, base), c.expected) << c.record;
+    }
+    EXPECT_EQ(with_media_urls_below(cases[0].record, ""), cases[0].record);
+    EXPECT_EQ(category_url_base("/lib", "Characters"), base);
+}
+
+TEST_F(LibrarySnapshotParts, PartsWithMediaGiveBackTheWholeSnapshotsRecordsOnceTheirUrlsAreWhole) {
+    // Names that need encoding, media of every kind, and a record whose prompt begins with
+    // the base the parts name.
+    const std::string base = category_url_base(root(), "Characters");
+    add("Characters", "Zoë 1");
+    add("Characters", "B&B %20");
+    write_text(root() + "/Characters/Tricky/_meta.json",
+               to_compact_json(Json{{"name", "Tricky"}, {"shortPrompt", base + "Tricky%2Fnot-a-url"}}));
+    for (const char* item : {"Zoë 1", "B&B %20", "Tricky"}) {
+        for (const char* file : {"Foundation/hero.png", "Foundation/more é.png", "Angles/a.png", "Shots/s 1.png",
+                                 "Voice/take.mp3"})
+            write_text(root() + "/Characters/" + item + "/" + file, "x");
+    }
+    add("Projects", "Film");
+    write_text(root() + "/Projects/Film/Shots/one.png", "x");
+    scan_structure_json(root());
+    const Json whole = Json::parse(library_snapshot_json(root())).at("library");
+
+    const auto made_whole = [](Json record, const std::string& part_base) {
+        for (const std::string_view key : media_url_keys) {
+            const std::string name(key);
+            if (!record.contains(name))
+                continue;
+            Json& value = record[name];
+            const auto expand = [&](Json& url) {
+                if (url.is_string() && url.get<std::string>().rfind("asset://", 0) != 0)
+                    url = part_base + url.get<std::string>();
+            };
+            if (value.is_array())
+                for (Json& url : value)
+                    expand(url);
+            else
+                expand(value);
+        }
+        return record;
+    };
+    for (const char* kind : {"personen", "projekte"}) {
+        std::vector<Json> records;
+        size_t sent = 0;
+        for (const Json& answer : parts(kind, 2)) {
+            sent += answer.at("library").dump().size();
+            for (const Json& record : answer.at("library").at(kind))
+                records.push_back(made_whole(record, answer.at("base").get<std::string>()));
+        }
+        EXPECT_EQ(Json(records), whole.at(kind)) << kind;
+        EXPECT_LT(sent, whole.at(kind).dump().size()) << kind;
     }
 }
 

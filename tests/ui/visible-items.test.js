@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { state } from '../../ui/state.js';
-import { findState, forgetSearchIndex, visibleItems } from '../../ui/find/visible-items.js';
+import { findState, followLibraryChanges, forgetSearchIndex, visibleItems } from '../../ui/find/visible-items.js';
 
 const names = (items) => items.map((item) => item.name);
 
@@ -47,5 +47,26 @@ describe('the items a tab shows', () => {
     forgetSearchIndex();
     assert.deepEqual(names(visibleItems('personen')), ['Item 10', 'Item 2', 'Blue Jay']);
     findState.setQuery('personen', '');
+  });
+
+  test('items arriving as new objects are sorted in and searched, also by a project that came later', () => {
+    state.data = library();
+    findState.setSort('personen', 'name');
+    findState.setQuery('personen', '');
+    assert.deepEqual(names(visibleItems('personen')), ['Item 2', 'Item 10', 'Zoë']);
+    findState.setQuery('personen', 'red');
+    assert.deepEqual(names(visibleItems('personen')), ['Item 2', 'Item 10']);
+    // A part: new characters in the same list, one record replaced by a new object.
+    state.data.personen.push({ name: 'Item 3', shortPrompt: 'red scarf' }, { name: 'Ann', shortPrompt: 'grey' });
+    state.data.personen[0] = { name: 'Item 10', shortPrompt: 'blue coat' };
+    followLibraryChanges(new Set(['personen']));
+    assert.deepEqual(names(visibleItems('personen')), ['Item 2', 'Item 3']);
+    // Then the projects: Ann is found by the project she belongs to.
+    state.data.projekte.push({ name: 'Red Harbour', personen: ['Ann'], orte: [] });
+    followLibraryChanges(new Set(['projekte']));
+    assert.deepEqual(names(visibleItems('personen')), ['Ann', 'Item 2', 'Item 3']);
+    findState.setQuery('personen', '');
+    assert.deepEqual(names(visibleItems('personen')), ['Ann', 'Item 2', 'Item 3', 'Item 10', 'Zoë']);
+    findState.setSort('personen', 'library');
   });
 });

@@ -44,17 +44,36 @@ function foldedAll(list) {
   return list.map((text) => foldText(text));
 }
 
-function kindIndex(kind, items, related, imageTexts, facts) {
-  const tags = items.map((item) => foldedAll(namesOf(item?.tags)).map((tag) => tag.trim()));
-  const relatedNames = items.map((item) => foldedAll(related(item)));
+// An item's folded texts; kept in folded (a WeakMap by item) for as long as the item object
+// is not changed in place, and used again while its related names stay the same.
+function foldedItem(item, relatedNames, folded) {
+  const relatedKey = relatedNames.join('\n');
+  const kept = folded?.get(item);
+  if (kept && kept.relatedKey === relatedKey) {
+    return kept;
+  }
+  const tags = foldedAll(namesOf(item?.tags)).map((tag) => tag.trim());
+  const related = foldedAll(relatedNames);
+  const entry = {
+    relatedKey,
+    tags,
+    related,
+    haystack: haystack([item?.name, item?.recordName, item?.shortPrompt, related.join('\n'), tags.join('\n')]),
+  };
+  if (folded && item !== null && typeof item === 'object') {
+    folded.set(item, entry);
+  }
+  return entry;
+}
+
+function kindIndex(kind, items, related, imageTexts, facts, folded) {
+  const entries = items.map((item) => foldedItem(item, related(item), folded));
   return Object.freeze({
     kind,
     items,
-    haystacks: items.map((item, position) =>
-      haystack([item?.name, item?.recordName, item?.shortPrompt, relatedNames[position].join('\n'), tags[position].join('\n')]),
-    ),
-    tags,
-    related: relatedNames,
+    haystacks: entries.map((entry) => entry.haystack),
+    tags: entries.map((entry) => entry.tags),
+    related: entries.map((entry) => entry.related),
     imageTexts,
     facts,
   });
@@ -63,8 +82,9 @@ function kindIndex(kind, items, related, imageTexts, facts) {
 // Per kind, the items in their given order and beside each its folded text:
 // name, short prompt and tags, plus the names of the projects a character or
 // location belongs to, or a project's members; and the prompts found in the
-// items' images, from imageTexts as they arrive.
-export function buildSearchIndex(data, { imageTexts = imagePromptTexts, facts = generationFacts } = {}) {
+// items' images, from imageTexts as they arrive. With folded (a WeakMap), the
+// texts of items seen before are taken from it rather than folded again.
+export function buildSearchIndex(data, { imageTexts = imagePromptTexts, facts = generationFacts, folded = null } = {}) {
   const projects = itemsOfKind(data, 'projekte');
   const projectsOf = {
     personen: projectsByMember(projects, 'personen'),
@@ -76,7 +96,7 @@ export function buildSearchIndex(data, { imageTexts = imagePromptTexts, facts = 
       kind === 'projekte'
         ? (project) => [...namesOf(project?.personen), ...namesOf(project?.orte)]
         : (item) => projectsOf[kind].get(item?.name) ?? [];
-    index[kind] = kindIndex(kind, itemsOfKind(data, kind), related, imageTexts, facts);
+    index[kind] = kindIndex(kind, itemsOfKind(data, kind), related, imageTexts, facts, folded);
   }
   return Object.freeze(index);
 }

@@ -73,3 +73,41 @@ export function sortItems(items, order, locale) {
   const compare = comparatorFor(order, locale);
   return compare ? list.sort(compare) : list;
 }
+
+// The items of list in the given order, from sorted (the same order over an earlier state of
+// list), when list changed only by items added, removed or replaced by new objects: no item
+// kept was changed in place, and the kept items keep their order among themselves. The
+// newcomers are sorted and merged in, so a large list taking in a few thousand items costs a
+// pass over it rather than a whole sort. The answer is the one sortItems gives (ties in list
+// order); were the kept items found out of their list order, the list is sorted whole.
+export function sortItemsAfterChanges(sorted, items, order, locale) {
+  const list = Array.isArray(items) ? items : [];
+  const compare = comparatorFor(order, locale);
+  if (!compare) {
+    return [...list];
+  }
+  const position = new Map(list.map((item, index) => [item, index]));
+  const kept = sorted.filter((item) => position.has(item));
+  const keptItems = new Set(kept);
+  const newcomers = list.filter((item) => !keptItems.has(item)).sort(compare);
+  const before = (a, b) => compare(a, b) || position.get(a) - position.get(b);
+  for (let index = 1; index < kept.length; index += 1) {
+    if (before(kept[index - 1], kept[index]) > 0) {
+      return sortItems(list, order, locale);
+    }
+  }
+  const merged = [];
+  let next = 0;
+  for (const item of kept) {
+    while (next < newcomers.length && before(newcomers[next], item) < 0) {
+      merged.push(newcomers[next]);
+      next += 1;
+    }
+    merged.push(item);
+  }
+  while (next < newcomers.length) {
+    merged.push(newcomers[next]);
+    next += 1;
+  }
+  return merged;
+}

@@ -12,7 +12,7 @@ import { errorText } from '../shared/error-text.js';
 import { firstScreenRequest } from './first-screen.js';
 import { t } from '../i18n.js';
 import { libraryKeyedByFolder } from './item-identity.js';
-import { createLibraryPlaces, mergeLibraryPart } from './library-parts.js';
+import { createLibraryPlaces, createReportedNames, mergeLibraryPart } from './library-parts.js';
 import { closeAllModals } from '../dialogs/modals.js';
 import { parseRoute } from '../navigation/route.js';
 import { showMainApp } from '../navigation/screens.js';
@@ -85,7 +85,7 @@ async function loadLastKnownLibrary() {
       state.data = createEmptyLibrary();
       const places = createLibraryPlaces();
       mergeLibraryPart(state.data, answer.library, answer.places, places);
-      state.libraryArriving = { counts: answer.counts ?? {}, places };
+      state.libraryArriving = { counts: answer.counts ?? {}, places, reported: createReportedNames() };
       // The tab shown first, so that its cards are whole soonest.
       return { since: answer.since, arriving: [question.kind, ...ITEM_KINDS.filter((kind) => kind !== question.kind)] };
     }
@@ -95,32 +95,43 @@ async function loadLastKnownLibrary() {
   return null;
 }
 
+async function askForPart(kind, next) {
+  try {
+    return await invoke('library_snapshot', { kind, next, limit: LIBRARY_PART_SIZE });
+  } catch (error) {
+    console.error('loadRestOfLibrary: a part of the library could not be read', error);
+    return null;
+  }
+}
+
 // Brings in the rest of the last known library after its first screen, kind by kind and part
 // by part, handing each merged part to onPart (as applyLibraryChanges answers it) to be drawn.
-// Answers 'whole'; 'failed' when a part could not be read (the index went away meanwhile),
-// and then only a scan can be trusted; or 'left' when another library was chosen meanwhile.
+// The next part is asked for as soon as one arrives, so the host reads it while the page
+// merges and draws the last. Answers 'whole'; 'failed' when a part could not be read (the
+// index went away meanwhile), and then only a scan can be trusted; or 'left' when another
+// library was chosen meanwhile.
 export async function loadRestOfLibrary(kinds, onPart) {
   const root = state.rootFolder;
-  const { places } = state.libraryArriving;
+  const { places, reported } = state.libraryArriving;
   const outcome = await trackScan((async () => {
-    for (const kind of kinds) {
-      let next = 0;
-      while (next !== null) {
-        let answer;
-        try {
-          answer = await invoke('library_snapshot', { kind, next, limit: LIBRARY_PART_SIZE });
-        } catch (error) {
-          console.error('loadRestOfLibrary: a part of the library could not be read', error);
-        }
-        if (state.rootFolder !== root) {
-          return 'left';
-        }
-        if (!answer?.library || (answer.next !== null && !Number.isInteger(answer.next))) {
-          return 'failed';
-        }
-        onPart(mergeLibraryPart(state.data, answer.library, answer.places, places));
-        next = answer.next;
+    let kindAt = 0;
+    let asking = kinds.length > 0 ? askForPart(kinds[0], 0) : null;
+    while (asking !== null) {
+      const kind = kinds[kindAt];
+      const answer = await asking;
+      if (state.rootFolder !== root) {
+        return 'left';
       }
+      if (!answer?.library || (answer.next !== null && !Number.isInteger(answer.next))) {
+        return 'failed';
+      }
+      if (answer.next !== null) {
+        asking = askForPart(kind, answer.next);
+      } else {
+        kindAt += 1;
+        asking = kindAt < kinds.length ? askForPart(kinds[kindAt], 0) : null;
+      }
+      onPart(mergeLibraryPart(state.data, answer.library, answer.places, places, { base: answer.base, reported }));
     }
     return 'whole';
   })());

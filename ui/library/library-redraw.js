@@ -11,7 +11,7 @@ import { cardsChanged } from './library-changes.js';
 import { findItemByName, itemsOfKind } from './library-model.js';
 import { refreshProjectView } from '../detail/project-view.js';
 import { state } from '../state.js';
-import { forgetSearchIndex } from '../find/visible-items.js';
+import { followLibraryChanges, forgetSearchIndex } from '../find/visible-items.js';
 import { readChangedImagePrompts } from '../find/image-prompts.js';
 
 function scrollPositions() {
@@ -29,11 +29,15 @@ function drawCards() {
   }
 }
 
-// kinds: the kinds whose lists changed; applied: the changes as applyLibraryChanges answers
-// them, or null when anything may have changed (a full scan, a rename).
+// kinds: the kinds whose lists changed; applied: the changes as applyLibraryChanges (or
+// mergeLibraryPart) answers them, each record replaced by a new object, or null when
+// anything may have changed (a full scan, a rename, an item changed in place).
 export function redrawChangedLibrary({ kinds, applied = null }) {
-  // Records were replaced in their lists in place: the search and the sorts read them afresh.
-  if (kinds.size > 0) {
+  if (kinds.size > 0 && applied !== null) {
+    // The search and the sorts take in the new records only.
+    followLibraryChanges(kinds);
+  } else if (kinds.size > 0) {
+    // Records changed in place: the search and the sorts read them afresh.
     forgetSearchIndex();
   }
   if (kinds.has(state.currentTab) && (applied === null || cardsChanged(applied, state.currentTab))) {

@@ -13,6 +13,7 @@ import { trackScan } from './library-loading.js';
 import { renderCards } from '../grid/cards.js';
 import { runWaitingForWholeLibrary } from './library-arrival.js';
 import { applyLibraryChanges } from './library-changes.js';
+import { noteReported } from './library-parts.js';
 import { state } from '../state.js';
 
 export async function rescanLibrary() {
@@ -89,6 +90,10 @@ export function handleLibraryEvent(event) {
   if (needsFullScan) {
     rescanLibrary();
     return;
+  }
+  // The parts still to come hold the index's older picture of these items.
+  if (state.libraryArriving?.reported) {
+    noteReported(state.libraryArriving.reported, event.items);
   }
   redrawBeforeNextFrame({ kinds, applied });
 }
