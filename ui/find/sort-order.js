@@ -4,6 +4,7 @@
 import { shownName } from '../library/item-identity.js';
 import { foundationImages, listOrEmpty } from '../library/library-model.js';
 import { nameComparison } from '../shared/name-compare.js';
+import { mergeSorted } from '../shared/merge-sorted.js';
 
 export const SORT_ORDERS = Object.freeze(['library', 'name', 'newest', 'images']);
 export const DEFAULT_SORT_ORDER = 'name';
@@ -96,18 +97,5 @@ export function sortItemsAfterChanges(sorted, items, order, locale) {
       return sortItems(list, order, locale);
     }
   }
-  const merged = [];
-  let next = 0;
-  for (const item of kept) {
-    while (next < newcomers.length && before(newcomers[next], item) < 0) {
-      merged.push(newcomers[next]);
-      next += 1;
-    }
-    merged.push(item);
-  }
-  while (next < newcomers.length) {
-    merged.push(newcomers[next]);
-    next += 1;
-  }
-  return merged;
+  return mergeSorted(kept, newcomers, (newcomer, item) => before(newcomer, item) < 0);
 }

@@ -16,6 +16,7 @@
 
 import { keyedByFolder } from './item-identity.js';
 import { withWholeMediaUrls } from './part-urls.js';
+import { mergeSorted } from '../shared/merge-sorted.js';
 import { ITEM_KINDS } from '../state.js';
 
 // Where each item of each kind stands in the index's order, as parts say it.
@@ -54,21 +55,7 @@ function placedThenUnplaced(items, placeOf) {
 // The list with newcomers (in place order) merged in among its placed items; its unplaced
 // items stay at the end. The list must hold placed items in order, then unplaced ones.
 function mergedByPlace(items, newcomers, placeOf) {
-  const merged = [];
-  let next = 0;
-  for (const item of items) {
-    const place = placeOf.get(item?.name) ?? Infinity;
-    while (next < newcomers.length && placeOf.get(newcomers[next].name) < place) {
-      merged.push(newcomers[next]);
-      next += 1;
-    }
-    merged.push(item);
-  }
-  while (next < newcomers.length) {
-    merged.push(newcomers[next]);
-    next += 1;
-  }
-  return merged;
+  return mergeSorted(items, newcomers, (newcomer, item) => placeOf.get(newcomer.name) < (placeOf.get(item?.name) ?? Infinity));
 }
 
 function sameRecord(a, b) {
