@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "common/system_error.h"
 #include "index/sqlite_calls.h"
+#include "library/name_order.h"
 
 namespace fig {
 
@@ -35,7 +36,8 @@ constexpr int busy_milliseconds = 5000;
 // folder went keeps its row with no record for a while, so that a page holding an older
 // picture of the library learns it is gone (`seq` orders every change; `gone_at` is set
 // exactly while `record` is null). Their stamps have an index of their own, so a
-// reconciliation reads them without the records.
+// reconciliation reads them without the records, and so has their order key (the folder name
+// as name_order_key gives it), so the first cards of a tab are the index's first rows.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE images(
@@ -91,11 +93,29 @@ CREATE TABLE items(
   record TEXT,
   seq INTEGER NOT NULL,
   gone_at INTEGER,
+  order_key BLOB NOT NULL DEFAULT x'',
   PRIMARY KEY (kind, folder)
 );
 CREATE INDEX items_seq ON items(seq);
 CREATE INDEX items_stamps ON items(kind, folder, stamps, gone_at);
+CREATE INDEX items_order ON items(kind, order_key);
 )";
+
+// The layout before items kept their order key: the same tables, the key added in place so
+// that a library's image data is not read again for it.
+constexpr int layout_before_order_keys = 3;
+constexpr const char* add_order_keys = R"(
+ALTER TABLE items ADD COLUMN order_key BLOB NOT NULL DEFAULT x'';
+UPDATE items SET order_key = name_order_key(folder);
+CREATE INDEX items_order ON items(kind, order_key);
+)";
+
+// name_order_key(text) in SQL, for the layout step above.
+void name_order_key_in_sql(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const std::string key = name_order_key(std::string_view(text ? text : "", sqlite3_value_bytes(arguments[0])));
+    sqlite3_result_blob64(context, key.data(), key.size(), SQLITE_TRANSIENT);
+}
 
 bool is_damage(int code) {
     const int primary = code & 0xff;
@@ -167,7 +187,7 @@ Attempt try_open(const std::string& file, const std::string& root, const std::st
             return give_up(database, "reading the tables");
         if (*tables != 0)
             return give_up(database, "a database of another layout", true);
-    } else if (*version != image_index_schema_version) {
+    } else if (*version != image_index_schema_version && *version != layout_before_order_keys) {
         return give_up(database, "layout version " + std::to_string(*version), true);
     }
 
@@ -192,6 +212,19 @@ Attempt try_open(const std::string& file, const std::string& root, const std::st
             Attempt attempt = give_up(database, "creating the tables");
             return attempt;
         }
+    }
+    if (*version == layout_before_order_keys) {
+        if (sqlite3_create_function(database, "name_order_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                    name_order_key_in_sql, nullptr, nullptr) != SQLITE_OK)
+            return give_up(database, "adding the order keys");
+        const std::string upgrade = std::string("BEGIN IMMEDIATE;") + add_order_keys + "PRAGMA user_version = " +
+                                    std::to_string(image_index_schema_version) + "; COMMIT;";
+        if (!execute(database, upgrade.c_str())) {
+            execute(database, "ROLLBACK");
+            return give_up(database, "adding the order keys", true);
+        }
+        // It rewrote every item: a log left that large is read back by every later start.
+        sqlite3_wal_checkpoint_v2(database, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     if (meta_value(database, "root") != root || meta_value(database, "contents") != contents_version) {
         const bool done = execute(database, "BEGIN IMMEDIATE") && execute(database, "DELETE FROM images") &&

@@ -23,7 +23,7 @@
 namespace fig {
 
 // The layout of the file; a file of any other is rebuilt.
-inline constexpr int image_index_schema_version = 3;
+inline constexpr int image_index_schema_version = 4;
 
 struct IndexedImage {
     std::string path;  // below the library root, '/'-separated
@@ -115,12 +115,11 @@ public:
 
     // The present items (with their records, or only their stamps), in one read.
     Result<IndexedLibrary> items(bool with_records);
-    // The first at most count present items of kind in the order before gives their folder
-    // names (a strict weak order), answered in the index's order with their places, the
-    // library's seq and scanned flag: one read, which sorts only the names and loads only the
-    // records it answers.
-    Result<IndexedLibrary> first_items(const std::string& kind, size_t count,
-                                       const std::function<bool(const std::string&, const std::string&)>& before);
+    // The first at most count present items of kind in the order the page shows their folder
+    // names in (name_order_before), answered in the index's order with their places, the
+    // library's seq and scanned flag: one read of the stored order, however many items the
+    // kind holds.
+    Result<IndexedLibrary> first_items(const std::string& kind, size_t count);
     // Up to limit present items of kind placed after place in the index's order (0 starts at
     // the first), in that order with their places, the library's seq and scanned flag.
     Result<IndexedLibrary> items_after(const std::string& kind, int64_t place, size_t limit);

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "index/sqlite_calls.h"
+#include "library/name_order.h"
 
 namespace fig {
 
@@ -63,44 +64,26 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
     return library;
 }
 
-Result<IndexedLibrary> ImageIndex::first_items(
-    const std::string& kind, size_t count, const std::function<bool(const std::string&, const std::string&)>& before) {
+Result<IndexedLibrary> ImageIndex::first_items(const std::string& kind, size_t count) {
     const std::lock_guard lock(mutex_);
     const ReadTransaction transaction(database_);
     if (!transaction.open())
         return failed("reading items").take_error();
     IndexedLibrary library = library_as_stored(database_);
-    std::vector<std::string> folders;
-    {
-        // Answered from the stamps' index alone: the wide records stay unread.
-        Statement select(database_, "SELECT folder FROM items WHERE kind = ?1 AND gone_at IS NULL");
-        if (!select.ok())
-            return failed("reading items").take_error();
-        select.bind(1, kind);
-        int step;
-        while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
-            folders.push_back(optional_text(select.get(), 0).value_or(""));
-        if (step != SQLITE_DONE)
-            return failed("reading items").take_error();
-    }
-    const size_t taken = std::min(count, folders.size());
-    std::partial_sort(folders.begin(), folders.begin() + static_cast<std::ptrdiff_t>(taken), folders.end(), before);
-    folders.resize(taken);
-    Statement select(database_, "SELECT kind, folder, stamps, record, rowid FROM items "
-                                "WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
+    // A walk of the order key's index from its start: the items gone are few.
+    Statement select(database_, "SELECT kind, folder, stamps, record, rowid FROM items INDEXED BY items_order "
+                                "WHERE kind = ?1 AND gone_at IS NULL AND record IS NOT NULL "
+                                "ORDER BY order_key LIMIT ?2");
     if (!select.ok())
         return failed("reading items").take_error();
+    select.bind(1, kind);
+    select.bind(2, static_cast<int64_t>(std::min<size_t>(count, INT64_MAX)));
     std::vector<std::pair<int64_t, IndexedItem>> found;
-    for (const std::string& folder : folders) {
-        sqlite3_reset(select.get());
-        select.bind(1, kind);
-        select.bind(2, folder);
-        const int step = sqlite3_step(select.get());
-        if (step == SQLITE_ROW)
-            found.emplace_back(sqlite3_column_int64(select.get(), 4), item_of(select.get(), true));
-        else if (step != SQLITE_DONE)
-            return failed("reading items").take_error();
-    }
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW)
+        found.emplace_back(sqlite3_column_int64(select.get(), 4), item_of(select.get(), true));
+    if (step != SQLITE_DONE)
+        return failed("reading items").take_error();
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [place, item] : found) {
         library.places.push_back(place);
@@ -166,7 +149,8 @@ Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool
     {
         // The seq moves only when what the page shows of the item does.
         Statement upsert(database_,
-                         "INSERT INTO items (kind, folder, stamps, record, seq) VALUES (?1, ?2, ?3, ?4, ?5) "
+                         "INSERT INTO items (kind, folder, stamps, record, seq, order_key) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
                          "ON CONFLICT(kind, folder) DO UPDATE SET stamps = excluded.stamps, record = excluded.record, "
                          "seq = CASE WHEN items.record IS excluded.record THEN items.seq ELSE excluded.seq END, "
                          "gone_at = NULL");
@@ -185,6 +169,8 @@ Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool
                 statement.bind(3, item.stamps);
                 statement.bind(4, *item.record);
                 statement.bind(5, seq);
+                const std::string key = name_order_key(item.folder);
+                sqlite3_bind_blob64(statement.get(), 6, key.data(), key.size(), SQLITE_TRANSIENT);
             } else {
                 statement.bind(3, seq);
                 statement.bind(4, now);

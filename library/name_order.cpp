@@ -105,4 +105,30 @@ bool name_order_before(std::string_view a, std::string_view b) {
     return a < b;
 }
 
+std::string name_order_key(std::string_view name) {
+    // Each place: its group (1 to 4), then a number's digit count (four bytes) and digits, or
+    // another place's weight (three bytes: every weight is below 2^24). A 0 ends the places, so
+    // a name whose places run out first comes first; the name's own bytes break the last ties.
+    std::string key;
+    key.reserve(name.size() * 4 + 1);
+    const auto append_big_endian = [&key](uint32_t value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            key += static_cast<char>((value >> shift) & 0xFF);
+    };
+    size_t at = 0;
+    while (at < name.size()) {
+        const Place place = next_place(name, at);
+        key += static_cast<char>(static_cast<uint8_t>(place.group) + 1);
+        if (place.group == Group::Number) {
+            append_big_endian(static_cast<uint32_t>(place.digits.size()), 4);
+            key += place.digits;
+        } else {
+            append_big_endian(place.weight, 3);
+        }
+    }
+    key += '\0';
+    key += name;
+    return key;
+}
+
 }  // namespace fig

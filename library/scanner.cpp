@@ -544,9 +544,7 @@ std::string library_snapshot_first_json(const std::string& root, const std::stri
     const auto index = library_index_for_root(root);
     if (!index)
         return no_library;
-    auto read = index->first_items(item_type, count, [](const std::string& a, const std::string& b) {
-        return name_order_before(a, b);
-    });
+    auto read = index->first_items(item_type, count);
     if (!read.ok()) {
         library_index_call_failed(index, read.error());
         return no_library;

@@ -182,6 +182,51 @@ TEST(ImageIndexFile, StartsAfreshFromAFileItCannotTrust) {
     EXPECT_EQ(count_of(*open_index(file)), 1u);
 }
 
+// The first cards of a tab come from the stored order, and an index of the layout before that
+// order was stored gains it in place: its image data is kept, not read again.
+TEST(ImageIndexFile, AnswersTheFirstItemsInNameOrderAndGainsTheOrderInPlace) {
+    TempFolder cache;
+    const std::string file = cache / "index/library.sqlite3";
+    const std::vector<std::string> stored = {"Item 10", "item 2", "Zoë", "Élodie", "Item 1", "alpha", "Gone"};
+    {
+        auto index = open_index(file);
+        ASSERT_TRUE(index);
+        std::vector<IndexedItem> items;
+        for (const std::string& name : stored)
+            items.push_back({"personen", name, "1,2", "{}"});
+        items.push_back({"orte", "Aachen", "1,2", "{}"});
+        ASSERT_TRUE(index->store_items(items, true).ok());
+        ASSERT_TRUE(index->store_items({{"personen", "Gone", "", std::nullopt}}, false).ok());
+        ASSERT_TRUE(index->store({row("Characters/alpha/a.png")}).ok());
+    }
+    // Answered in the index's order (the order stored), the first by name among them.
+    const auto first_names = [&](ImageIndex& index, size_t count) {
+        auto read = index.first_items("personen", count);
+        EXPECT_TRUE(read.ok()) << read.error();
+        std::vector<std::string> names;
+        for (const IndexedItem& item : read.ok() ? read.value().items : std::vector<IndexedItem>())
+            names.push_back(item.folder);
+        return names;
+    };
+    EXPECT_EQ(first_names(*open_index(file), 3), (std::vector<std::string>{"Élodie", "Item 1", "alpha"}));
+    EXPECT_EQ(first_names(*open_index(file), 100),
+              (std::vector<std::string>{"Item 10", "item 2", "Zoë", "Élodie", "Item 1", "alpha"}));
+
+    // As the layout before: no key, no index of it.
+    ASSERT_EQ(query(file, "DROP INDEX items_order"), "");
+    ASSERT_EQ(query(file, "ALTER TABLE items DROP COLUMN order_key"), "");
+    ASSERT_EQ(query(file, "PRAGMA user_version = 3"), "");
+    auto index = open_index(file);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(query(file, "PRAGMA user_version"), std::to_string(image_index_schema_version));
+    // The step rewrote every item; its log is not left for the next start to read back.
+    struct stat log {};
+    ASSERT_EQ(::stat((file + "-wal").c_str(), &log), 0);
+    EXPECT_EQ(log.st_size, 0);
+    EXPECT_EQ(count_of(*index), 1u);
+    EXPECT_EQ(first_names(*index, 3), (std::vector<std::string>{"Élodie", "Item 1", "alpha"}));
+}
+
 TEST(ImageIndexFile, FailsWithAReasonWhereNoFileCanBeMade) {
     TempFolder cache;
     write_text(cache / "not-a-folder", "x");

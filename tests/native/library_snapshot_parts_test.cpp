@@ -52,6 +52,21 @@ TEST(NameOrder, IsAStrictWeakOrderEvenForNamesThatWeighTheSame) {
     }
 }
 
+TEST(NameOrder, KeysCompareAsBytesExactlyAsNamesCompare) {
+    // Every name of the tests above and a few that stress the key's own layout: long numbers,
+    // a number against a letter at the same place, names where one starts the other, bytes
+    // that start no character, and a NUL inside a name.
+    const std::vector<std::string> names = {
+        "Item 1", "Item 2", "Item 10", "item 11", "Item 100", "Item 02", "Item 2a", "Item 2 ", "Ann", "ann", "ANN",
+        "bob", "Ärger", "Bär", "Élodie", "É", "e", "Emil", "Zoë", "a b", "a-b", "ab", "abc", "007 Agent", "8 Ball",
+        "R2", "R10", "R10a", "Rb", "Zed", "Ωmega", "\xff\xfe", "\xc3", "", "x", "x1", "x01", "xa",
+        "99999999999999999999", "100000000000000000000", std::string("a\0b", 3), "a\x7f", "\xef\xbf\xbf",
+        "\xf4\x8f\xbf\xbf"};
+    for (const auto& a : names)
+        for (const auto& b : names)
+            EXPECT_EQ(name_order_key(a) < name_order_key(b), name_order_before(a, b)) << a << " / " << b;
+}
+
 class LibrarySnapshotParts : public LibraryTest {
 protected:
     void add(const std::string& category, const std::string& name) {
