@@ -334,7 +334,8 @@ function summary(samples) {
 
 test('window against browser: the same measures in one run', { timeout: 1800000 }, async () => {
   if (!existsSync(join(library, '.generated'))) throw new Error(`run bench/big-library.mjs first: ${library} is missing`);
-  const load = loadavg().map((value) => value.toFixed(1)).join(', ');
+  const loadBefore = loadavg();
+  const load = loadBefore.map((value) => value.toFixed(1)).join(', ');
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...CHROMIUM_ARGS] });
   const scratch = await mkdtemp(join(tmpdir(), 'figurarium-window-bench-'));
   const hosts = { window: { warm: [], cold: [], big: [] }, browser: { warm: [], cold: [], big: [] } };
@@ -383,13 +384,15 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
   }
   if (process.env.FIGURARIUM_BENCH_HOSTS) return;
   const loadAfter = loadavg().map((value) => value.toFixed(1)).join(', ');
+  // Quiet: nothing else on the cores as the run began (the run's own two hosts load it after).
+  const quietMachine = loadBefore[0] <= 1;
   const w = summary(hosts.window);
   const b = summary(hosts.browser);
   const row = (what, key, goal) => (Number.isNaN(w[key]) ? `| ${what} | not measured | | | ${goal} |` : `| ${what} | ${w[key].toFixed(0)} | ${b[key].toFixed(0)} | ${(w[key] / b[key]).toFixed(2)}x | ${goal} |`);
   writeSection('window-vs-browser', [
     '## The window against the browser',
     '',
-    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}", emptying the field and typing it again: ${2 * typed.length + 1} keystrokes); a detail view from the click on the first card to a frame after its hero loaded; a scroll from the top of the cards to the bottom, ${SCROLL_STEP} px per animation frame, frame times being the gaps between frames (1,000 characters in the warm start, after the detail view; 10,000 characters of small PNGs, bench/big-library.mjs, in a start of their own once their thumbnails are prepared). The window painted ${windowPainting()}. ${runs === 1 ? 'One start' : `Medians of ${runs} starts`} each (cold: an empty thumbnail cache; the window or tab then stays open until the host has prepared every card's thumbnail, and the warm start uses that cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after: a shared, loaded machine, so the ratios say more than the times.`,
+    `The same measures in \`figurarium\` (the window, under Xvfb through WebKitWebDriver) and in \`figurarium serve\` under headless Chromium, in one run, on the 1,000-character library of 1 MB PNG heroes (bench/big-library.mjs), 1200 x 800 at device pixel ratio 1. Each figure is taken inside the page by the same code in both hosts (bench/window-vs-browser.mjs): the first screen from navigation start to the first frame in which every card image in the viewport has loaded; a keystroke from its input event to the frame after the cards changed (typing "${typed}", emptying the field and typing it again: ${2 * typed.length + 1} keystrokes); a detail view from the click on the first card to a frame after its hero loaded; a scroll from the top of the cards to the bottom, ${SCROLL_STEP} px per animation frame, frame times being the gaps between frames (1,000 characters in the warm start, after the detail view; 10,000 characters of small PNGs, bench/big-library.mjs, in a start of their own once their thumbnails are prepared). The window painted ${windowPainting()}. ${runs === 1 ? 'One start' : `Medians of ${runs} starts`} each (cold: an empty thumbnail cache; the window or tab then stays open until the host has prepared every card's thumbnail, and the warm start uses that cache). Measured ${new Date().toISOString().slice(0, 10)} on this machine (${cpus().length} cores), load average ${load} before and ${loadAfter} after${quietMachine ? ' (nothing else ran on the machine; the run\'s own two hosts raise it)' : ': a shared, loaded machine, so the ratios say more than the times'}.`,
     '',
     '| measure (ms) | window | browser | window / browser | goal |',
     '|---|---|---|---|---|',
