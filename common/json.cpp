@@ -198,6 +198,80 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at text[at] and its length, or nothing when no valid
+// sequence starts there.
+std::optional<std::pair<uint32_t, size_t>> code_point_at(std::string_view text, size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    uint32_t code = 0;
+    uint32_t smallest = 0;
+    if ((byte & 0xE0) == 0xC0) {
+        length = 2, code = byte & 0x1F, smallest = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+        length = 3, code = byte & 0x0F, smallest = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+        length = 4, code = byte & 0x07, smallest = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (at + length > text.size())
+        return std::nullopt;
+    for (size_t index = 1; index < length; ++index) {
+        const auto next = static_cast<unsigned char>(text[at + index]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    return std::make_pair(code, length);
+}
+
+void append_unicode_escape(std::string& out, uint32_t unit) {
+    static constexpr char hex_digits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex_digits[(unit >> shift) & 0x0F];
+}
+
+}  // namespace
+
+std::string ascii_json(std::string json) {
+    const auto first = std::find_if(json.begin(), json.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (first == json.end())
+        return json;
+    const std::string_view text = json;
+    std::string out;
+    out.reserve(json.size() + json.size() / 16);
+    size_t at = static_cast<size_t>(first - json.begin());
+    out.append(text.substr(0, at));
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        const auto character = code_point_at(text, at);
+        if (!character) {
+            append_unicode_escape(out, 0xFFFD);
+            ++at;
+            continue;
+        }
+        const auto [code, length] = *character;
+        if (code > 0xFFFF) {
+            append_unicode_escape(out, 0xD800 + ((code - 0x10000) >> 10));
+            append_unicode_escape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            append_unicode_escape(out, code);
+        }
+        at += length;
+    }
+    return out;
+}
+
 std::string quote_json_string(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);

@@ -22,6 +22,12 @@ std::string to_pretty_json(const Json& value);
 // A JSON string literal for text, escaped the same way as the writers above.
 std::string quote_json_string(std::string_view text);
 void append_json_string(std::string& out, std::string_view text);
+// The same JSON text in ASCII alone: every character past it, which in JSON text can only
+// stand inside a string, written as a \u escape (two for one past U+FFFF), a byte that starts
+// no character as U+FFFD. A page's engine keeps an ASCII answer in one byte a character and
+// decodes and parses it on its fast path; one character past Latin-1 anywhere makes the
+// whole answer two bytes a character. Text already ASCII comes back as it was.
+std::string ascii_json(std::string json);
 
 // "integer `5`", "null", "string \"x\"", "sequence", "map": what the reader saw.
 std::string describe_json_value(const Json& value);

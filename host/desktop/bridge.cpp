@@ -14,10 +14,12 @@ constexpr const char* handler_name = "figurarium";
 // Every answer is a JSON text {"ok":true,"value":...} or {"ok":false,"error":"..."}; the
 // injected script turns it into a resolved or rejected promise, so the page always receives
 // the error as a plain string.
+// In ASCII alone: the page's engine then keeps and parses the answer on its fast path (a
+// library's parts are megabytes).
 std::string envelope_for(const CommandResult& result) {
     if (result.ok())
-        return "{\"ok\":true,\"value\":" + result.value() + "}";
-    return "{\"ok\":false,\"error\":" + quote_json_string(result.error()) + "}";
+        return ascii_json("{\"ok\":true,\"value\":" + result.value() + "}");
+    return ascii_json("{\"ok\":false,\"error\":" + quote_json_string(result.error()) + "}");
 }
 
 // One page promise waiting for its answer. The WebKit objects are only touched on the

@@ -481,7 +481,9 @@ void HttpServer::State::handle_call(const httplib::Request& request, httplib::Re
     const Result<std::string> result =
         to_plugin ? plugins.call(name, arguments) : registry.call(name, std::move(arguments));
     response.set_header("Cache-Control", "no-store");
-    answer_json(response, 200, result.ok() ? ok_answer(result.value()) : error_answer(result.error()));
+    // In ASCII alone: the page decodes and parses it on the engine's fast path (a library's
+    // parts are megabytes).
+    answer_json(response, 200, ascii_json(result.ok() ? ok_answer(result.value()) : error_answer(result.error())));
 }
 
 void HttpServer::State::handle_upload(const httplib::Request& request, httplib::Response& response,

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "common/asset_url.h"
@@ -65,6 +67,32 @@ TEST(StrictJson, RefusesDuplicateKeysAndTrailingText) {
     EXPECT_FALSE(parse_json_strict(std::string(100000, '[')).ok());
     // The same key in sibling objects is fine.
     EXPECT_TRUE(parse_json_strict("[{\"x\": 1}, {\"x\": 2}]").ok());
+}
+
+TEST(AsciiJson, WritesEveryCharacterPastAsciiAsEscapesAndReadsBackTheSame) {
+    struct Case {
+        std::string json;
+        std::string ascii;
+    };
+    const std::vector<Case> cases = {
+        {R"({"name":"Ann","n":[1,2.5,null]})", R"({"name":"Ann","n":[1,2.5,null]})"},
+        {"{\"name\":\"Zo\xC3\xAB\"}", R"({"name":"Zo\u00eb"})"},
+        {"[\"\xE2\x80\x94\",\"a\\\"\xC3\x9F\"]", R"(["\u2014","a\"\u00df"])"},
+        {"\"\xF0\x9F\x98\x80!\"", R"("\ud83d\ude00!")"},                  // past U+FFFF: a surrogate pair
+        {"\"a\xFF" "b\xC3\"", R"("a\ufffdb\ufffd")"},                      // bytes that start no character
+        {"\"\xED\xA0\x80\xC0\xAF\"", R"("\ufffd\ufffd\ufffd\ufffd\ufffd")"},  // a surrogate, an overlong
+    };
+    for (const Case& test : cases) {
+        const std::string ascii = ascii_json(test.json);
+        EXPECT_EQ(ascii, test.ascii) << test.json;
+        EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+        if (is_valid_utf8(test.json)) {
+            const auto original = parse_json_strict(test.json);
+            const auto escaped = parse_json_strict(ascii);
+            ASSERT_TRUE(original.ok() && escaped.ok()) << test.json;
+            EXPECT_EQ(original.value(), escaped.value());
+        }
+    }
 }
 
 TEST(StrictJson, DescribesTypeMismatches) {
