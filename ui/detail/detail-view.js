@@ -2,7 +2,7 @@
 // their badges and the thumbnail strip of all items of the kind.
 
 import { runAction } from '../actions.js';
-import { assetSrc, hasBridge, invoke, renditionSrc, thumbSrc } from '../bridge.js';
+import { assetSrc, renditionSrc, thumbSrc } from '../bridge.js';
 import { elements } from '../elements.js';
 import { setFallbacks } from '../thumbnails/image-fallback.js';
 import { showItemLabels } from './item-labels.js';
@@ -100,8 +100,8 @@ export function showDetailView(item, type) {
   showView('detail');
   renderDetailContent(item, type);
   document.getElementById('nav-voice')?.classList.toggle('hidden', type !== 'personen');
+  // The voice panel loads the character's sheet and gives the badge its part of it.
   runAction('updateVoiceSectionVisibility');
-  refreshVoiceBadge(state.currentItem);
   switchPaneSection('foundation');
   runAction('noteView');
 }
@@ -269,26 +269,4 @@ export function showVoiceRecordingCount(characterName, count) {
   const sheet = shownVoice.name === characterName ? shownVoice.sheet : null;
   shownVoice = { name: characterName, sheet, recordings: count };
   setBadge('badge-voice', voiceBadgeText(sheet, count));
-}
-
-// Answers may arrive after the user has moved on to another character; only
-// the latest request may write the badge.
-let voiceBadgeRequest = 0;
-
-function refreshVoiceBadge(item) {
-  voiceBadgeRequest += 1;
-  const request = voiceBadgeRequest;
-  if (item.type !== 'personen' || !hasBridge()) {
-    return;
-  }
-  invoke('get_voice_data', { characterName: item.name }).then(
-    (sheet) => {
-      if (request === voiceBadgeRequest) {
-        showVoiceBadge(item.name, sheet);
-      }
-    },
-    (error) => {
-      console.debug('refreshVoiceBadge: no voice sheet for', item.name, error);
-    },
-  );
 }
