@@ -3,7 +3,9 @@
 // relative to the click), the click's handler, and the hero's load. The library is the
 // 1,000-character one of 1 MB PNGs; the cache keeps only the cards' 512-pixel class, so each
 // view is its item's first, as on a user's first visit.
-//   node bench/detail-trace.mjs     (FIGURARIUM_TRACE_DETAILS: views, 6; FIGURARIUM_BENCH_DIR)
+//   node bench/detail-trace.mjs     (FIGURARIUM_TRACE_DETAILS: views, 6; FIGURARIUM_BENCH_DIR;
+//   FIGURARIUM_TRACE_PROFILE=1: the click's handler sampled, time per function of the page)
+// Its cache (detail-trace-cache in the bench folder) is filled on the first run.
 import { existsSync } from 'node:fs';
 import { rm } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
@@ -18,7 +20,6 @@ const library = join(benchRoot, 'heroes-1000');
 const cache = join(benchRoot, 'detail-trace-cache');
 const views = Number(process.env.FIGURARIUM_TRACE_DETAILS || 6);
 const say = (text) => process.stdout.write(`${text}\n`);
-// FIGURARIUM_TRACE_PROFILE=1: the page's own script, self time per function over each view.
 const profile = process.env.FIGURARIUM_TRACE_PROFILE === '1';
 
 function printProfile(cpuProfile) {
