@@ -291,6 +291,11 @@ async function bigScroll(name, run, progress) {
 // 512-pixel class) kept: renditions and the smaller classes the detail view asks for are
 // removed first, so every view is the first of its item, as on a user's first visit.
 const detailOnly = process.env.FIGURARIUM_BENCH_ONLY === 'detail';
+// FIGURARIUM_BENCH_UI: another page folder for both hosts (with its bundle beside its modules,
+// tools/bundle-page.mjs FOLDER FOLDER), to compare a page before and after a change with one binary.
+const otherPage = process.env.FIGURARIUM_BENCH_UI;
+const pageFolder = otherPage || join(REPO, 'ui');
+const pageEnv = otherPage ? { FIGURARIUM_UI_DIR: otherPage } : {};
 const detailViews = Number(process.env.FIGURARIUM_BENCH_DETAILS || 8);
 
 async function detailSteps(name, run, progress) {
@@ -300,7 +305,7 @@ async function detailSteps(name, run, progress) {
 }
 
 async function inWindow(cache, { cold, root = library }) {
-  const desktop = await startDesktop({ root, uiDir: join(REPO, 'ui'), env: { XDG_CACHE_HOME: cache } });
+  const desktop = await startDesktop({ root, uiDir: pageFolder, env: { XDG_CACHE_HOME: cache } });
   try {
     await desktop.browser.setTimeout({ script: 600000 });
     const run = (fn, ...args) => desktop.browser.executeAsync(fn, ...args);
@@ -321,7 +326,7 @@ async function inWindow(cache, { cold, root = library }) {
 }
 
 async function inBrowser(browser, cache, { cold, root = library }) {
-  const server = await startServer({ root, env: { XDG_CACHE_HOME: cache } });
+  const server = await startServer({ root, env: { XDG_CACHE_HOME: cache, ...pageEnv } });
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
   try {
     const page = await context.newPage();

@@ -1,5 +1,7 @@
 #include "host/thumbnail_route.h"
 
+#include <unistd.h>
+
 #include "thumbs/rendition.h"
 #include "thumbs/thumbnail_cache.h"
 
@@ -128,11 +130,24 @@ ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, Thumbnai
     return request;
 }
 
+WaitingTurn waiting_turn(const ThumbnailRequest& request, const ThumbnailCache& cache) {
+    if (request.rendition)
+        return WaitingTurn::First;
+    if (!request.original || !is_thumbnail_size(request.size))
+        return WaitingTurn::InTurn;
+    const AssetFile& file = *request.original;
+    const OriginalKeys keys =
+        original_keys(file.path(), static_cast<int64_t>(file.modified_ns() / 1000000000u), file.size());
+    return ::access(cache.thumbnail_path(keys, request.size).c_str(), F_OK) == 0 ? WaitingTurn::First
+                                                                                 : WaitingTurn::InTurn;
+}
+
 std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
                                                      std::function<void(ThumbnailReply)> done) {
     Thumbnails& thumbnails = process_thumbnails();
     const ImageLimits& limits = process_image_limits();
     auto control = std::make_shared<JobControl>(limits.time);
+    const WaitingTurn turn = waiting_turn(request, thumbnails.cache);
     thumbnails.pool.submit_waiting([&thumbnails, &limits, control, request = std::move(request), done = std::move(done)] {
         control->start();
         const AssetFile& file = *request.original;
@@ -156,7 +171,7 @@ std::shared_ptr<JobControl> finish_thumbnail_request(ThumbnailRequest request,
             reply = text_reply(500, "The thumbnail could not be made");
         }
         done(std::move(reply));
-    });
+    }, turn);
     return control;
 }
 

@@ -55,6 +55,13 @@ Result<std::optional<ThumbnailAsk>> requested_thumbnail(std::string_view query);
 ThumbnailRequest start_thumbnail_request(std::string_view encoded_path, ThumbnailAsk ask,
                                          const std::optional<std::string>& root, std::string_view if_none_match);
 
+// Where a request joins the pool's queue of waited-for work. A rendition (what a card or a
+// detail view's hero shows, the picture looked at first) and a thumbnail the shared cache
+// already holds (a read) go ahead of thumbnails still to be made, which a detail view's strip
+// and galleries ask for by the dozen, each decoding a whole original. A cached thumbnail of
+// an older version of the original is made again, ahead too: rare, and no slower than before.
+WaitingTurn waiting_turn(const ThumbnailRequest& request, const ThumbnailCache& cache);
+
 // Makes (or finds) the thumbnail on the process's pool, before prepared work; done runs
 // once, on a pool thread. The requester abandons the job through the answer when nobody
 // waits for the thumbnail any more: it then stops between strips, or does not start.

@@ -41,10 +41,10 @@ ThumbnailPool::~ThumbnailPool() {
         thread.join();
 }
 
-void ThumbnailPool::submit_waiting(std::function<void()> task) {
+void ThumbnailPool::submit_waiting(std::function<void()> task, WaitingTurn turn) {
     {
         std::lock_guard guard(mutex_);
-        waiting_.push_back(std::move(task));
+        (turn == WaitingTurn::First ? waiting_first_ : waiting_).push_back(std::move(task));
     }
     wake_waited_for_.notify_one();
 }
@@ -71,11 +71,12 @@ PreparedProgress ThumbnailPool::progress() const {
 void ThumbnailPool::work_waited_for() {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_waited_for_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-        if (waiting_.empty())
+        wake_waited_for_.wait(lock, [this] { return stopping_ || !waiting_first_.empty() || !waiting_.empty(); });
+        auto& queue = waiting_first_.empty() ? waiting_ : waiting_first_;
+        if (queue.empty())
             return;  // stopping, nothing waited for
-        auto task = std::move(waiting_.front());
-        waiting_.pop_front();
+        auto task = std::move(queue.front());
+        queue.pop_front();
         lock.unlock();
         task();
         lock.lock();

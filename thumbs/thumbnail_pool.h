@@ -22,6 +22,10 @@ struct PreparedProgress {
 // How much lower than the process the threads doing prepared work run (a nice value).
 inline constexpr int prepared_work_niceness = 10;
 
+// Where work a page waits for joins the queue: in turn, or ahead of all that waits in turn
+// (work queued first among itself keeps its order).
+enum class WaitingTurn { InTurn, First };
+
 class ThumbnailPool {
 public:
     // thread_count threads for each kind of work.
@@ -31,7 +35,7 @@ public:
     ThumbnailPool(const ThumbnailPool&) = delete;
     ThumbnailPool& operator=(const ThumbnailPool&) = delete;
 
-    void submit_waiting(std::function<void()> task);
+    void submit_waiting(std::function<void()> task, WaitingTurn turn = WaitingTurn::InTurn);
     // Each task answers whether it succeeded. The counts start again from zero when work
     // is queued while none is pending, so total is what was queued since the queue was last
     // empty, and done + failed reaches total when all of it is through.
@@ -45,6 +49,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_waited_for_;
     std::condition_variable wake_prepared_;
+    std::deque<std::function<void()>> waiting_first_;
     std::deque<std::function<void()>> waiting_;
     std::deque<std::function<bool()>> prepared_;
     size_t prepared_running_ = 0;

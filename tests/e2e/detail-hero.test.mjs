@@ -1,7 +1,7 @@
 // The detail view's hero while its picture is on its way: switching from one item to
 // another never shows the item left's picture under the new one's name, a picture arriving
-// for an item already left is never shown, and the strip's pictures, which wait for the
-// hero, all load once it is in.
+// for an item already left is never shown, and the view's other pictures (the strip, the
+// foundation gallery), which wait for the hero, all load once it is in.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -16,7 +16,13 @@ import { startServer } from './support/server.mjs';
 // Each hero a colour of its own, so what the box shows can be told apart.
 const COLOURS = { Ada: [220, 20, 20], Bea: [20, 200, 20], Cid: [20, 20, 220] };
 const LIBRARY = {
-  characters: Object.keys(COLOURS).map((name) => ({ name, shortPrompt: `${name} prompt`, foundation: ['hero.png'] })),
+  characters: Object.keys(COLOURS).map((name) => ({
+    name,
+    shortPrompt: `${name} prompt`,
+    foundation: ['hero.png'],
+    // Enough tags to take several lines above Cid's hero.
+    ...(name === 'Cid' ? { tags: Array.from({ length: 14 }, (_, index) => `a rather long tag ${index + 1}`) } : {}),
+  })),
 };
 
 let server;
@@ -79,6 +85,14 @@ async function waitForHeroOf(page, name) {
   }, name);
 }
 
+// Resolves after `count` frames of the page have been drawn.
+function afterFrames(page, count) {
+  return page.evaluate((frames) => new Promise((resolve) => {
+    const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+    next(frames);
+  }), count);
+}
+
 // Holds every answer for an item's foundation images until `release` is called.
 async function holdPicturesOf(page, name) {
   let release;
@@ -104,8 +118,12 @@ describe('the hero while its picture loads', () => {
       await page.locator('#thumbnail-list .pane-thumbnail[data-name="Bea"]').click();
       await page.waitForFunction(() => document.getElementById('detail-title').textContent === 'Bea');
       await page.waitForFunction(() => document.querySelector('#thumbnail-list .pane-thumbnail.active')?.dataset.name === 'Bea');
-      // Bea's picture is held: the box shows nothing rather than Ada.
-      assert.ok(bea.asked() > 0);
+      // Bea's picture is held: the box shows nothing rather than Ada. Her foundation gallery
+      // is drawn, but nothing beside the hero has been asked for: a tile the host makes from
+      // the original would share the cores with the hero.
+      await page.waitForFunction(() => document.querySelector('#foundation-gallery .foundation-tile img'));
+      await afterFrames(page, 3);
+      assert.equal(bea.asked(), 1);
       assert.deepEqual(await heroPictures(page), [{ item: 'Bea', shown: false }]);
       const meanwhile = await boxColour(page);
       assert.equal(whoseColour(meanwhile), null, `the box shows ${meanwhile} while Bea's picture is on its way`);
@@ -127,6 +145,39 @@ describe('the hero while its picture loads', () => {
         images.map((image) => decodeURIComponent(image.getAttribute('src')).match(/Characters\/([^/]+)\//)[1]).sort(),
       );
       assert.deepEqual(strip, ['Ada', 'Bea', 'Cid']);
+      // Cid's foundation tile, held while his hero came, is in as well.
+      await page.waitForFunction(() => {
+        const tile = document.querySelector('#foundation-gallery .foundation-tile img');
+        return decodeURIComponent(tile?.getAttribute('src') ?? '').includes('/Characters/Cid/') && tile.complete && tile.naturalWidth > 0;
+      });
+    } finally {
+      await page.close();
+    }
+  });
+
+  // The hero asks for a picture of its own box's size: the box is what the title and the
+  // labels above it leave, on the session's first view (before the labels' editor was ever
+  // built) as on a switch to an item whose tags take more lines.
+  test('the hero asks for the size of its own box, labels laid out', async () => {
+    const page = await newPage(browser, server.url);
+    try {
+      await waitForMainScreen(page);
+      for (const name of ['Ada', 'Cid', 'Bea']) {
+        if (name === 'Ada') {
+          await openCard(page, name);
+        } else {
+          await page.locator(`#thumbnail-list .pane-thumbnail[data-name="${name}"]`).click();
+        }
+        await waitForHeroOf(page, name);
+        const { asked, box } = await page.evaluate(() => {
+          const hero = document.getElementById('detail-hero');
+          const fit = /[?&]fit=(\d+)x(\d+)/.exec(hero.getAttribute('src'));
+          const rect = hero.parentElement.getBoundingClientRect();
+          const side = (css) => Math.min(1024, Math.max(64, Math.ceil(Math.ceil(css * devicePixelRatio) / 16) * 16));
+          return { asked: fit ? [Number(fit[1]), Number(fit[2])] : null, box: [side(rect.width), side(rect.height)] };
+        });
+        assert.deepEqual(asked, box, `${name}'s hero asked for ${asked} in a box of ${box}`);
+      }
     } finally {
       await page.close();
     }

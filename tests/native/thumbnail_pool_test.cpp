@@ -1,5 +1,6 @@
 // The thumbnail pool: what a page waits for never waits behind prepared work, which runs at a
-// lower priority and is counted for the progress display.
+// lower priority and is counted for the progress display; waited-for work asked first goes
+// ahead of the rest.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -90,6 +91,26 @@ TEST(ThumbnailPool, WorkThePageWaitsForNeverWaitsBehindPreparedWork) {
     EXPECT_EQ(record.wait_for(1), (std::vector<std::string>{"waited-for"}));
     gate.open();
     EXPECT_EQ(record.wait_for(3), (std::vector<std::string>{"waited-for", "prepared-1", "prepared-2"}));
+}
+
+TEST(ThumbnailPool, WorkWaitedForFirstGoesAheadOfWorkWaitingInTurn) {
+    ThumbnailPool pool(1);
+    Gate gate;
+    Record record;
+    // The one thread for waited-for work is busy while the rest is queued.
+    pool.submit_waiting([&] {
+        record.add("busy");
+        gate.wait();
+    });
+    record.wait_for(1);
+    pool.submit_waiting([&] { record.add("strip-1"); });
+    pool.submit_waiting([&] { record.add("strip-2"); });
+    pool.submit_waiting([&] { record.add("hero"); }, WaitingTurn::First);
+    pool.submit_waiting([&] { record.add("kept"); }, WaitingTurn::First);
+    pool.submit_waiting([&] { record.add("strip-3"); });
+    gate.open();
+    EXPECT_EQ(record.wait_for(6),
+              (std::vector<std::string>{"busy", "hero", "kept", "strip-1", "strip-2", "strip-3"}));
 }
 
 TEST(ThumbnailPool, PreparedWorkRunsAtALowerPriorityThanWorkThePageWaitsFor) {

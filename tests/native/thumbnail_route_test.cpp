@@ -2,10 +2,12 @@
 // ask for, the asset route's refusals, and revalidation without making anything.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/asset_url.h"
 #include "host/thumbnail_route.h"
+#include "thumbs/thumbnail_cache.h"
 #include "support/temp_library.h"
 
 namespace fig {
@@ -100,6 +102,34 @@ TEST(ThumbnailRoute, ABrowserHoldingThisVersionGets304WithoutAnyWork) {
                      .reply);
     write_text(library / "a.png", "png, longer now");
     EXPECT_FALSE(start_thumbnail_request(encoded(library / "a.png"), ThumbnailAsk::cache_size(256), root, first.entity_tag).reply);
+}
+
+// A hero's rendition and a thumbnail already in the cache go ahead of thumbnails to be made.
+TEST(ThumbnailRoute, RenditionsAndKeptThumbnailsGoFirstInThePool) {
+    TempFolder library;
+    TempFolder cache_folder;
+    write_text(library / "a.png", "png");
+    struct stat status {};
+    ASSERT_EQ(::stat((library / "a.png").c_str(), &status), 0);
+    const ThumbnailCache cache(cache_folder.path());
+    const OriginalKeys keys = original_keys(library / "a.png", status.st_mtim.tv_sec, static_cast<uint64_t>(status.st_size));
+    ASSERT_TRUE(cache.store_thumbnail(keys, 256, "kept").ok());
+    const std::optional<std::string> root = library.path();
+    struct Case {
+        const char* what;
+        ThumbnailAsk ask;
+        WaitingTurn turn;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a rendition", ThumbnailAsk::rendition_box(256, 288), WaitingTurn::First},
+             {"a kept thumbnail", ThumbnailAsk::cache_size(256), WaitingTurn::First},
+             {"a thumbnail to make", ThumbnailAsk::cache_size(128), WaitingTurn::InTurn},
+             {"another to make", ThumbnailAsk::cache_size(512), WaitingTurn::InTurn},
+         }) {
+        const ThumbnailRequest request = start_thumbnail_request(encoded(library / "a.png"), c.ask, root, "");
+        ASSERT_TRUE(request.original) << c.what;
+        EXPECT_EQ(waiting_turn(request, cache), c.turn) << c.what;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // their badges and the thumbnail strip of all items of the kind.
 
 import { runAction } from '../actions.js';
-import { assetSrc, hasBridge, invoke, renditionSrc, thumbSrc } from '../bridge.js';
+import { assetSrc, renditionSrc, thumbSrc } from '../bridge.js';
 import { elements } from '../elements.js';
 import { setFallbacks } from '../thumbnails/image-fallback.js';
 import { showItemLabels } from './item-labels.js';
@@ -11,6 +11,7 @@ import { t } from '../i18n.js';
 import { shownName } from '../library/item-identity.js';
 import { itemsInViewOrder } from '../grid/item-order.js';
 import { showItemTitle } from './item-title.js';
+import { holdPictures, holdPicturesFromNow, holdPicturesUntilLoaded } from './held-pictures.js';
 import {
   findItemByName,
   findRelatedProjects,
@@ -68,16 +69,16 @@ export function showItemHero(item) {
   const heroImage = item.heroImage;
   const heroPlaceholder = elements.heroPlaceholder;
   const current = document.getElementById('detail-hero');
+  let loading = null;
   if (heroImage) {
     if (current) {
       const box = heroBox(current);
       const src = heroSrc(heroImage, box);
       // Set before the new element takes the address, so that its error goes to them.
       setFallbacks(current, foundationImages(item).filter((url) => url !== heroImage).map((url) => heroSrc(url, box)));
-      const hero = heroForAddress(current, src);
-      hero.alt = shownName(item);
-      hero.style.display = 'block';
-      holdStripUntilLoaded(hero);
+      loading = heroForAddress(current, src);
+      loading.alt = shownName(item);
+      loading.style.display = 'block';
     }
     heroPlaceholder?.classList.add('hidden');
   } else {
@@ -87,52 +88,9 @@ export function showItemHero(item) {
       current.alt = '';
       current.style.display = 'none';
     }
-    holdStripUntilLoaded(null);
     heroPlaceholder?.classList.remove('hidden');
   }
-}
-
-// The strip's pictures are asked for once the hero is in (or has failed, or there is none):
-// on an item's first visit the host makes each from its original (about 40 ms of CPU for a
-// 1 MB PNG, some twenty of them for the first detail view of a session), and the hero asked
-// for beside them waited for the cores behind them. The strip itself is drawn at once; only
-// its pictures' addresses are held back.
-let stripPicturesHeld = false;
-let heroWait = 0;
-
-function holdStripPictures(element) {
-  if (stripPicturesHeld) {
-    for (const image of element.querySelectorAll('img[src]')) {
-      image.dataset.heldSrc = image.getAttribute('src');
-      image.removeAttribute('src');
-    }
-  }
-  return element;
-}
-
-function releaseStripPictures() {
-  stripPicturesHeld = false;
-  for (const image of elements.thumbnailList?.querySelectorAll('img[data-held-src]') ?? []) {
-    image.src = image.dataset.heldSrc;
-    delete image.dataset.heldSrc;
-  }
-}
-
-function holdStripUntilLoaded(hero) {
-  heroWait += 1;
-  const wait = heroWait;
-  const release = () => {
-    if (wait === heroWait) {
-      releaseStripPictures();
-    }
-  };
-  if (!hero || !hero.getAttribute('src') || hero.complete) {
-    release();
-    return;
-  }
-  stripPicturesHeld = true;
-  hero.addEventListener('load', release, { once: true });
-  hero.addEventListener('error', release, { once: true });
+  holdPicturesUntilLoaded(loading, elements.detailView);
 }
 
 export function showDetailView(item, type) {
@@ -142,8 +100,8 @@ export function showDetailView(item, type) {
   showView('detail');
   renderDetailContent(item, type);
   document.getElementById('nav-voice')?.classList.toggle('hidden', type !== 'personen');
+  // The voice panel loads the character's sheet and gives the badge its part of it.
   runAction('updateVoiceSectionVisibility');
-  refreshVoiceBadge(state.currentItem);
   switchPaneSection('foundation');
   runAction('noteView');
 }
@@ -159,15 +117,19 @@ export function refreshDetailView(item, type, { strip = true } = {}) {
 
 function renderDetailContent(item, type, { strip = true } = {}) {
   showItemTitle(elements.detailTitle, document.getElementById('use-folder-name-btn'), item);
-  showItemHero(item);
   showItemLabels('detail-labels', item);
 
+  // The pictures drawn from here on wait for the hero's (held-pictures.js).
+  holdPicturesFromNow();
   runAction('renderFoundationMode', state.currentItem);
+  holdPictures(document.getElementById('foundation-gallery'));
 
   const angles = listOrEmpty(item.angles);
   renderGalleryWithDrag(elements.anglesGallery, angles, { empty: { text: 'noAngles', hint: 'dropImagesHint' } });
+  holdPictures(elements.anglesGallery);
   const shots = listOrEmpty(item.shots);
   renderGalleryWithDrag(elements.shotsGallery, shots, { empty: { text: 'noShots', hint: 'dropImagesHint' } });
+  holdPictures(elements.shotsGallery);
 
   const relatedProjects = findRelatedProjects(itemsOfKind(state.data, 'projekte'), item, type);
   renderTags(elements.projectsTags, relatedProjects, 'projekte');
@@ -177,6 +139,9 @@ function renderDetailContent(item, type, { strip = true } = {}) {
   if (strip) {
     renderThumbnailBar(type);
   }
+  // Last: the hero's box is what the title and the labels above it and the strip below leave,
+  // and the picture asked for fills exactly that box.
+  showItemHero(item);
 }
 
 export function switchPaneSection(section) {
@@ -210,7 +175,7 @@ function createThumbnail(index) {
   const { items, type, activeName } = stripShown;
   const template = document.createElement('template');
   template.innerHTML = thumbnailsMarkup([items[index]], type, activeName, (url) => thumbSrc(url, THUMBNAIL_BOX));
-  return holdStripPictures(template.content.firstElementChild);
+  return holdPictures(template.content.firstElementChild);
 }
 
 function ensureStrip(container) {
@@ -304,26 +269,4 @@ export function showVoiceRecordingCount(characterName, count) {
   const sheet = shownVoice.name === characterName ? shownVoice.sheet : null;
   shownVoice = { name: characterName, sheet, recordings: count };
   setBadge('badge-voice', voiceBadgeText(sheet, count));
-}
-
-// Answers may arrive after the user has moved on to another character; only
-// the latest request may write the badge.
-let voiceBadgeRequest = 0;
-
-function refreshVoiceBadge(item) {
-  voiceBadgeRequest += 1;
-  const request = voiceBadgeRequest;
-  if (item.type !== 'personen' || !hasBridge()) {
-    return;
-  }
-  invoke('get_voice_data', { characterName: item.name }).then(
-    (sheet) => {
-      if (request === voiceBadgeRequest) {
-        showVoiceBadge(item.name, sheet);
-      }
-    },
-    (error) => {
-      console.debug('refreshVoiceBadge: no voice sheet for', item.name, error);
-    },
-  );
 }

@@ -40,13 +40,20 @@ export function showView(view) {
   if (main && shownView === 'home' && view !== 'home') {
     homeScrollTop = main.scrollTop;
   }
+  // A view other than the cards starts at the top: scrolled there before the switch, while
+  // the layout is still the one shown. Set after it, the scroll would lay the whole new view
+  // out at once, and the detail view lays itself out again as it fills.
+  const toTop = main && view !== shownView && view !== 'home';
+  if (toTop) {
+    main.scrollTop = 0;
+  }
   setHidden(elements.homeView, view !== 'home');
   setHidden(elements.detailView, view !== 'detail');
   setHidden(elements.projectDetailView, view !== 'project-detail');
   // The skip link leads to the cards, so it is there only with them.
   setHidden(document.getElementById('skip-to-cards'), view !== 'home');
-  if (main && view !== shownView) {
-    main.scrollTop = view === 'home' ? homeScrollTop : 0;
+  if (main && view !== shownView && view === 'home') {
+    main.scrollTop = homeScrollTop;
   }
   shownView = view;
 }
