@@ -3,7 +3,9 @@
 import { runAction } from './actions.js';
 import { hasBridge } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
+import { currentLanguage } from './i18n.js';
 import { applyTranslations } from './language.js';
+import { prepareNameOrder } from './find/sort-order.js';
 import { askOpeningQuestions, finishLibraryLoading, loadData, loadRestOfLibrary, trackScan, useDummyData } from './library/library-loading.js';
 import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './library/live-library.js';
 import { cardPicturesInView } from './grid/cards.js';
@@ -102,6 +104,8 @@ export async function init() {
 // The later steps run while init() still waits for its first answer.
 function startPage() {
   init().catch((error) => console.error('init: start-up failed', error));
+  // In a task of its own, so the first answers are read as soon as they come.
+  setTimeout(() => prepareNameOrder(currentLanguage), 0);
   runAction('initAudioPlayer');
   runAction('setupVoiceEventListeners');
   runAction('setupFoundationEventListeners');
