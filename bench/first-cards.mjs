@@ -16,7 +16,7 @@ import { writeSection } from './report.mjs';
 
 const top = new URL('..', import.meta.url).pathname;
 const benchRoot = process.env.FIGURARIUM_BENCH_DIR || join(tmpdir(), 'figurarium-bench');
-const sizes = (process.env.FIGURARIUM_BENCH_SIZES || '1000,10000,100000').split(',').map(Number);
+const sizes = (process.env.FIGURARIUM_BENCH_SIZES || '100,1000,10000,100000').split(',').map(Number);
 const runs = Number(process.env.FIGURARIUM_BENCH_RUNS || 3);
 const VIEWPORT = { width: 1280, height: 900 };
 const say = (text) => process.stdout.write(`${text}\n`);

@@ -207,6 +207,36 @@ function pageScroll(step, frames, done) {
   requestAnimationFrame(frame);
 }
 
+// The scroll's floor: the same scroller, as tall, with the cards put aside for a plain block
+// of the same height, scrolled from the top to the bottom by the same step; the cards come
+// back after. What a frame of scrolling costs the engine here with no card to show.
+function pageScrollFloor(step, done) {
+  const scroller = document.querySelector('main.main');
+  const cards = document.getElementById('cards-container');
+  const plain = document.createElement('div');
+  plain.style.height = `${cards.scrollHeight}px`;
+  cards.style.display = 'none';
+  cards.after(plain);
+  scroller.scrollTop = 0;
+  const times = [];
+  let last = performance.now();
+  const frame = (now) => {
+    times.push(now - last);
+    last = now;
+    const before = scroller.scrollTop;
+    scroller.scrollTop += step;
+    if (scroller.scrollTop !== before) {
+      requestAnimationFrame(frame);
+      return;
+    }
+    plain.remove();
+    cards.style.display = '';
+    scroller.scrollTop = 0;
+    done({ frames: times.slice(1) });
+  };
+  requestAnimationFrame(frame);
+}
+
 // The line the page shows while the host prepares thumbnails, or null.
 function pageThumbnailProgress() {
   const line = document.getElementById('thumbnail-progress');
@@ -244,14 +274,16 @@ async function warmSteps(run) {
   const detail = await run(pageOpenDetail);
   await run(pageBackToCards);
   const scroll = await scrollToBottom(run);
-  return { keys, detail, scroll };
+  const scrollFloor = await run(pageScrollFloor, SCROLL_STEP);
+  return { keys, detail, scroll, scrollFloor };
 }
 
 // 10,000 characters: the first screen, the thumbnails prepared, then the scroll.
 async function bigScroll(name, run, progress) {
   await run(pageFirstScreen);
   await untilThumbnailsPrepared(name, progress);
-  return scrollToBottom(run);
+  const scroll = await scrollToBottom(run);
+  return { ...scroll, floor: (await run(pageScrollFloor, SCROLL_STEP)).frames };
 }
 
 // FIGURARIUM_BENCH_ONLY=detail: only the detail views, in a start on a cache of its own kept
@@ -326,6 +358,8 @@ function summary(samples) {
     detail: median(samples.warm.map((s) => s.detail)),
     scrollP95: median(samples.warm.map((s) => percentile(s.scroll.frames, 0.95))),
     bigScrollP95: samples.big.length ? median(samples.big.map((s) => percentile(s.frames, 0.95))) : NaN,
+    scrollFloorP95: median(samples.warm.map((s) => percentile(s.scrollFloor.frames, 0.95))),
+    bigScrollFloorP95: samples.big.length ? median(samples.big.map((s) => percentile(s.floor, 0.95))) : NaN,
     pixelsPerCard: median(samples.warm.map((s) => s.pixelsPerCard)),
     bytesPerCard: median(samples.warm.map((s) => s.bytesPerCard ?? 0)),
     marks: samples.warm.at(-1)?.marks ?? {},
@@ -368,13 +402,13 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
         say(`${name}: cold first screen ${cold.firstScreen.toFixed(0)} ms; warm start ${run + 1} of ${runs}`);
         const warm = await measure(cache, { cold: false });
         hosts[name].warm.push(warm);
-        say(`${name}: pixels/card ${warm.pixelsPerCard.toFixed(2)}x, bytes/card ${warm.bytesPerCard ?? '?'}, warm ${warm.firstScreen.toFixed(0)} ms, cold ${cold.firstScreen.toFixed(0)} ms, keys ${warm.keys.map((k) => k.toFixed(0)).join(' ')} ms, detail ${warm.detail.toFixed(0)} ms, scroll ${warm.scroll.frames.length} frames p95 ${percentile(warm.scroll.frames, 0.95).toFixed(1)} ms, marks ${JSON.stringify(warm.marks)}`);
+        say(`${name}: pixels/card ${warm.pixelsPerCard.toFixed(2)}x, bytes/card ${warm.bytesPerCard ?? '?'}, warm ${warm.firstScreen.toFixed(0)} ms, cold ${cold.firstScreen.toFixed(0)} ms, keys ${warm.keys.map((k) => k.toFixed(0)).join(' ')} ms, detail ${warm.detail.toFixed(0)} ms, scroll ${warm.scroll.frames.length} frames p95 ${percentile(warm.scroll.frames, 0.95).toFixed(1)} ms (floor ${percentile(warm.scrollFloor.frames, 0.95).toFixed(1)} ms), marks ${JSON.stringify(warm.marks)}`);
         // FIGURARIUM_BENCH_BIG=0 leaves out the 10,000 characters' scroll.
         if (process.env.FIGURARIUM_BENCH_BIG !== '0' && existsSync(join(bigLibrary, '.generated'))) {
           say(`${name}: 10,000 characters, ${run + 1} of ${runs}`);
           const big = await measure(join(scratch, `${name}-big-${run}`), { cold: false, root: bigLibrary });
           hosts[name].big.push(big);
-          say(`${name}: 10,000 characters: scroll ${big.frames.length} frames p95 ${percentile(big.frames, 0.95).toFixed(1)} ms, max ${Math.max(...big.frames).toFixed(1)} ms`);
+          say(`${name}: 10,000 characters: scroll ${big.frames.length} frames p95 ${percentile(big.frames, 0.95).toFixed(1)} ms, max ${Math.max(...big.frames).toFixed(1)} ms; floor p95 ${percentile(big.floor, 0.95).toFixed(1)} ms`);
         }
       }
     }
@@ -404,6 +438,10 @@ test('window against browser: the same measures in one run', { timeout: 1800000 
     row('open a detail view to its hero shown', 'detail', '≤ 150 ms, ≤ 1.2x'),
     row(`scroll to the bottom, 1,000 characters: 95th percentile frame`, 'scrollP95', '≤ 20 ms, ≤ 1.2x'),
     row(`scroll to the bottom, 10,000 characters: 95th percentile frame`, 'bigScrollP95', '≤ 20 ms, ≤ 1.2x'),
+    row(`the floor of the 1,000 characters' scroll: a plain page as tall, 95th percentile frame`, 'scrollFloorP95', ''),
+    row(`the floor of the 10,000 characters' scroll, likewise`, 'bigScrollFloorP95', ''),
+    '',
+    `The scrolls against their floors (the same scroller with a plain block as tall as the cards, the same step, in the same start): window ${(w.scrollP95 / w.scrollFloorP95).toFixed(2)}x and ${(w.bigScrollP95 / w.bigScrollFloorP95).toFixed(2)}x, browser ${(b.scrollP95 / b.scrollFloorP95).toFixed(2)}x and ${(b.bigScrollP95 / b.bigScrollFloorP95).toFixed(2)}x (1,000 and 10,000 characters). A floor above 20 ms is this machine's engine painting a scroll, not the page.`,
     '',
     `Per card on the first screen: decoded pixels ${w.pixelsPerCard.toFixed(2)}x (window) and ${b.pixelsPerCard.toFixed(2)}x (browser) the card image's own device pixels (goal ≤ 1.3x); ${b.bytesPerCard ? `${(b.bytesPerCard / 1024).toFixed(1)} KiB` : 'unknown'} per card in the browser (encoded body size; WebKit does not report it for its custom scheme).`,
     '',

@@ -12,7 +12,7 @@
 #include "common/files.h"
 #include "common/system_error.h"
 #include "index/sqlite_calls.h"
-#include "library/name_order.h"
+#include "index/item_orders.h"
 
 namespace fig {
 
@@ -36,8 +36,8 @@ constexpr int busy_milliseconds = 5000;
 // folder went keeps its row with no record for a while, so that a page holding an older
 // picture of the library learns it is gone (`seq` orders every change; `gone_at` is set
 // exactly while `record` is null). Their stamps have an index of their own, so a
-// reconciliation reads them without the records, and so has their order key (the folder name
-// as name_order_key gives it), so the first cards of a tab are the index's first rows.
+// reconciliation reads them without the records, and so has each order the page sorts by
+// (item_orders.h), so the first cards of a tab in any of them are an index's first rows.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE images(
@@ -94,28 +94,36 @@ CREATE TABLE items(
   seq INTEGER NOT NULL,
   gone_at INTEGER,
   order_key BLOB NOT NULL DEFAULT x'',
+  modified INTEGER,
+  image_count INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (kind, folder)
 );
 CREATE INDEX items_seq ON items(seq);
 CREATE INDEX items_stamps ON items(kind, folder, stamps, gone_at);
 CREATE INDEX items_order ON items(kind, order_key);
+CREATE INDEX items_newest ON items(kind, modified DESC);
+CREATE INDEX items_images ON items(kind, image_count DESC);
 )";
 
-// The layout before items kept their order key: the same tables, the key added in place so
-// that a library's image data is not read again for it.
-constexpr int layout_before_order_keys = 3;
-constexpr const char* add_order_keys = R"(
-ALTER TABLE items ADD COLUMN order_key BLOB NOT NULL DEFAULT x'';
-UPDATE items SET order_key = name_order_key(folder);
-CREATE INDEX items_order ON items(kind, order_key);
-)";
-
-// name_order_key(text) in SQL, for the layout step above.
-void name_order_key_in_sql(sqlite3_context* context, int, sqlite3_value** arguments) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    const std::string key = name_order_key(std::string_view(text ? text : "", sqlite3_value_bytes(arguments[0])));
-    sqlite3_result_blob64(context, key.data(), key.size(), SQLITE_TRANSIENT);
+std::string upgraded_places() {
+    const ItemOrderValues values = item_order_values("record", "folder");
+    return "order_key = " + values.order_key + ", modified = " + values.modified +
+           ", image_count = " + values.image_count;
 }
+
+// The layout before items kept their orders: the same tables, the orders added in place so
+// that a library's image data is not read again for them.
+constexpr int layout_before_orders = 3;
+const std::string add_orders = std::string(R"(
+ALTER TABLE items ADD COLUMN order_key BLOB NOT NULL DEFAULT x'';
+ALTER TABLE items ADD COLUMN modified INTEGER;
+ALTER TABLE items ADD COLUMN image_count INTEGER NOT NULL DEFAULT 0;
+UPDATE items SET )") + upgraded_places() + R"(;
+CREATE INDEX items_order ON items(kind, order_key);
+CREATE INDEX items_newest ON items(kind, modified DESC);
+CREATE INDEX items_images ON items(kind, image_count DESC);
+)";
+
 
 bool is_damage(int code) {
     const int primary = code & 0xff;
@@ -176,6 +184,9 @@ Attempt try_open(const std::string& file, const std::string& root, const std::st
         return give_up(database, "opening");
     sqlite3_busy_timeout(database, busy_milliseconds);
     sqlite3_extended_result_codes(database, 1);
+    // Every writer of items computes their places in the orders with it.
+    if (!add_name_order_function(database))
+        return give_up(database, "adding the name order");
 
     // Reading the header is where a file that is no database shows itself.
     const auto version = integer_of(database, "PRAGMA user_version");
@@ -187,7 +198,7 @@ Attempt try_open(const std::string& file, const std::string& root, const std::st
             return give_up(database, "reading the tables");
         if (*tables != 0)
             return give_up(database, "a database of another layout", true);
-    } else if (*version != image_index_schema_version && *version != layout_before_order_keys) {
+    } else if (*version != image_index_schema_version && *version != layout_before_orders) {
         return give_up(database, "layout version " + std::to_string(*version), true);
     }
 
@@ -213,15 +224,12 @@ Attempt try_open(const std::string& file, const std::string& root, const std::st
             return attempt;
         }
     }
-    if (*version == layout_before_order_keys) {
-        if (sqlite3_create_function(database, "name_order_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                    name_order_key_in_sql, nullptr, nullptr) != SQLITE_OK)
-            return give_up(database, "adding the order keys");
-        const std::string upgrade = std::string("BEGIN IMMEDIATE;") + add_order_keys + "PRAGMA user_version = " +
+    if (*version == layout_before_orders) {
+        const std::string upgrade = std::string("BEGIN IMMEDIATE;") + add_orders + "PRAGMA user_version = " +
                                     std::to_string(image_index_schema_version) + "; COMMIT;";
         if (!execute(database, upgrade.c_str())) {
             execute(database, "ROLLBACK");
-            return give_up(database, "adding the order keys", true);
+            return give_up(database, "adding the orders", true);
         }
         // It rewrote every item: a log left that large is read back by every later start.
         sqlite3_wal_checkpoint_v2(database, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

@@ -19,6 +19,7 @@
 
 #include "common/file_below_root.h"
 #include "common/result.h"
+#include "index/item_orders.h"
 
 namespace fig {
 
@@ -115,11 +116,11 @@ public:
 
     // The present items (with their records, or only their stamps), in one read.
     Result<IndexedLibrary> items(bool with_records);
-    // The first at most count present items of kind in the order the page shows their folder
-    // names in (name_order_before), answered in the index's order with their places, the
-    // library's seq and scanned flag: one read of the stored order, however many items the
-    // kind holds.
-    Result<IndexedLibrary> first_items(const std::string& kind, size_t count);
+    // The first at most count present items of kind in order (as the page sorts them, close
+    // enough: see item_orders.h), answered in the index's order with their places, the
+    // library's seq and scanned flag: one walk of the order's index from its start, however
+    // many items the kind holds.
+    Result<IndexedLibrary> first_items(const std::string& kind, size_t count, ItemOrder order);
     // Up to limit present items of kind placed after place in the index's order (0 starts at
     // the first), in that order with their places, the library's seq and scanned flag.
     Result<IndexedLibrary> items_after(const std::string& kind, int64_t place, size_t limit);

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "index/sqlite_calls.h"
-#include "library/name_order.h"
+#include "index/item_orders.h"
 
 namespace fig {
 
@@ -64,16 +64,21 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
     return library;
 }
 
-Result<IndexedLibrary> ImageIndex::first_items(const std::string& kind, size_t count) {
+Result<IndexedLibrary> ImageIndex::first_items(const std::string& kind, size_t count, ItemOrder order) {
     const std::lock_guard lock(mutex_);
     const ReadTransaction transaction(database_);
     if (!transaction.open())
         return failed("reading items").take_error();
     IndexedLibrary library = library_as_stored(database_);
-    // A walk of the order key's index from its start: the items gone are few.
-    Statement select(database_, "SELECT kind, folder, stamps, record, rowid FROM items INDEXED BY items_order "
-                                "WHERE kind = ?1 AND gone_at IS NULL AND record IS NOT NULL "
-                                "ORDER BY order_key LIMIT ?2");
+    // A walk of the order's index from its start (the items gone among them are few); the
+    // scan's order walks the table itself, as the further parts do.
+    const std::optional<std::string> index = item_order_index(order);
+    const std::string source = index ? "items INDEXED BY " + *index : "items";
+    const std::string kind_term = index ? "kind" : "+kind";
+    Statement select(database_, ("SELECT kind, folder, stamps, record, rowid FROM " + source + " WHERE " +
+                                 kind_term + " = ?1 AND gone_at IS NULL AND record IS NOT NULL ORDER BY " +
+                                 item_order_terms(order) + " LIMIT ?2")
+                                    .c_str());
     if (!select.ok())
         return failed("reading items").take_error();
     select.bind(1, kind);
@@ -148,12 +153,17 @@ Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool
     const int64_t seq = items_seq(database_) + 1;
     {
         // The seq moves only when what the page shows of the item does.
-        Statement upsert(database_,
-                         "INSERT INTO items (kind, folder, stamps, record, seq, order_key) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
-                         "ON CONFLICT(kind, folder) DO UPDATE SET stamps = excluded.stamps, record = excluded.record, "
-                         "seq = CASE WHEN items.record IS excluded.record THEN items.seq ELSE excluded.seq END, "
-                         "gone_at = NULL");
+        static const std::string upsert_sql = [] {
+            const ItemOrderValues places = item_order_values("?4", "?2");
+            return "INSERT INTO items (kind, folder, stamps, record, seq, order_key, modified, image_count) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, " + places.order_key + ", " + places.modified + ", " +
+                   places.image_count +
+                   ") ON CONFLICT(kind, folder) DO UPDATE SET stamps = excluded.stamps, record = excluded.record, "
+                   "seq = CASE WHEN items.record IS excluded.record THEN items.seq ELSE excluded.seq END, "
+                   "gone_at = NULL, order_key = excluded.order_key, modified = excluded.modified, "
+                   "image_count = excluded.image_count";
+        }();
+        Statement upsert(database_, upsert_sql.c_str());
         Statement gone(database_,
                        "UPDATE items SET record = NULL, stamps = '', seq = ?3, gone_at = ?4 "
                        "WHERE kind = ?1 AND folder = ?2 AND record IS NOT NULL");
@@ -169,8 +179,6 @@ Result<void> ImageIndex::store_items(const std::vector<IndexedItem>& items, bool
                 statement.bind(3, item.stamps);
                 statement.bind(4, *item.record);
                 statement.bind(5, seq);
-                const std::string key = name_order_key(item.folder);
-                sqlite3_bind_blob64(statement.get(), 6, key.data(), key.size(), SQLITE_TRANSIENT);
             } else {
                 statement.bind(3, seq);
                 statement.bind(4, now);

@@ -540,11 +540,12 @@ Result<std::string> library_snapshot() {
     return library_snapshot_json(root);
 }
 
-std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count) {
+std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count,
+                                        ItemOrder order) {
     const auto index = library_index_for_root(root);
     if (!index)
         return no_library;
-    auto read = index->first_items(item_type, count);
+    auto read = index->first_items(item_type, count, order);
     if (!read.ok()) {
         library_index_call_failed(index, read.error());
         return no_library;
@@ -622,10 +623,13 @@ std::string library_snapshot_part_json(const std::string& root, const std::strin
     return out;
 }
 
-Result<std::string> library_snapshot_first(const std::string& item_type, size_t count) {
+Result<std::string> library_snapshot_first(const std::string& item_type, size_t count, const std::string& order) {
     const std::string root = TRY(require_root_folder());
     TRY(category_for_item_type(item_type));
-    return library_snapshot_first_json(root, item_type, count);
+    const std::optional<ItemOrder> known = item_order_named(order);
+    if (!known)
+        return make_error("Unknown card order: " + order);
+    return library_snapshot_first_json(root, item_type, count, *known);
 }
 
 Result<std::string> library_snapshot_part(const std::string& item_type, int64_t next, size_t limit) {

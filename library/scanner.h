@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "index/item_orders.h"
 
 namespace fig {
 
@@ -35,7 +36,8 @@ Result<std::string> library_snapshot();
 
 // The last known library in parts, so that a page shows its first cards before the rest has
 // come. The first part: the first count items of kind (item_type) in about the order the
-// page shows names in (name_order.h), how many items each kind holds, and since:
+// page sorts them in (order: "library", "name", "newest" or "images"; see
+// index/item_orders.h), how many items each kind holds, and since:
 // {"library": a structure holding those items only, "places": [...], "since": n,
 // "counts": {kind: n, ...}}, or {"library": null} as above. The further parts go through one
 // kind each, from the place next names (0 for its start), up to limit items, and name the
@@ -44,10 +46,11 @@ Result<std::string> library_snapshot();
 // in it beside them. Every present item of the kind comes once among the further parts, so
 // the first part's items come again; an item that changed while the parts were read comes
 // as it was when its part was read, and reconcile_library(since) names it too.
-std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count);
+std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count,
+                                        ItemOrder order = ItemOrder::Name);
 std::string library_snapshot_part_json(const std::string& root, const std::string& item_type, int64_t next,
                                        size_t limit);
-Result<std::string> library_snapshot_first(const std::string& item_type, size_t count);
+Result<std::string> library_snapshot_first(const std::string& item_type, size_t count, const std::string& order);
 Result<std::string> library_snapshot_part(const std::string& item_type, int64_t next, size_t limit);
 
 // Brings the index in step with the folders, scanning only items whose stamps moved (and

@@ -124,10 +124,11 @@ std::vector<Command> command_table() {
         {"select_root_folder", {},
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
         {"scan_structure", {}, [](const Arguments&, const HostServices&) { return scan_structure(); }},
-        // The whole last known library; with kind, that kind's first cards, or with next a further part of it.
+        // The whole last known library; with kind, that kind's first cards (in order, by name
+        // unless given), or with next a further part of it.
         {"library_snapshot",
-         {{"kind", String, true}, {"first", Record, true, read_count}, {"next", Record, true, read_count},
-          {"limit", Record, true, read_count}},
+         {{"kind", String, true}, {"first", Record, true, read_count}, {"order", String, true},
+          {"next", Record, true, read_count}, {"limit", Record, true, read_count}},
          [](const Arguments& args, const HostServices&) -> CommandResult {
              const auto count = [&](std::string_view key, size_t otherwise) {
                  const Json* value = args.optional_record(key);
@@ -138,7 +139,7 @@ std::vector<Command> command_table() {
                  return library_snapshot();
              if (const Json* next = args.optional_record("next"))
                  return library_snapshot_part(*kind, next->get<int64_t>(), count("limit", 2000));
-             return library_snapshot_first(*kind, count("first", 100));
+             return library_snapshot_first(*kind, count("first", 100), args.optional_string("order").value_or("name"));
          }},
         {"reconcile_library", {{"since", Record, false, read_integer}},
          [](const Arguments& args, const HostServices&) {

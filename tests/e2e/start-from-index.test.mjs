@@ -5,7 +5,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, rename, rm, writeFile } from 'node:fs/promises';
+import { mkdir, rename, rm, utimes, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import { launchBrowser, newPage, pageErrors } from './support/browser.mjs';
@@ -188,6 +188,44 @@ describe('the first screen before the rest of a large library', () => {
       await page.locator('#library-search').fill('violet');
       await waitForCards(page, ['Aaron', figure(377)]);
       await page.waitForFunction(() => document.getElementById('library-search-count').textContent === '2 of 400');
+      assert.deepEqual(pageErrors(page), []);
+    } finally {
+      await page.close();
+      await server.stop();
+    }
+  });
+
+  test('a tab remembered in another order shows its first cards in that order before the rest comes', async () => {
+    // Three figures changed last, in this order; one start takes their times into the index.
+    const later = Date.now() / 1000 + 3600;
+    for (const [number, offset] of [[150, 1], [300, 2], [7, 3]]) {
+      await utimes(path.join(work, 'large', 'Characters', figure(number), '_meta.json'), later + offset, later + offset);
+    }
+    const first = await startOnce('large');
+    try {
+      const page = await newPage(browser, first.url);
+      await page.waitForFunction(() => document.body.dataset.libraryReconciled === 'true');
+      await page.close();
+    } finally {
+      await first.stop();
+    }
+
+    const server = await startOnce('large');
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
+    try {
+      await page.addInitScript(() => localStorage.setItem('morvaleth-sort', JSON.stringify({ personen: 'newest' })));
+      const held = await holdTheRest(page);
+      await page.goto(server.url);
+      await held.asked;
+      await page.locator('#cards-container .card[data-name]').first().waitFor();
+      assert.equal(held.firstQuestions.length, 1);
+      assert.equal(held.firstQuestions[0].order, 'newest');
+      assert.deepEqual((await cardNames(page)).slice(0, 3), [figure(7), figure(300), figure(150)]);
+      assert.equal(await page.evaluate(() => document.body.dataset.libraryWhole), undefined);
+
+      held.release();
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      assert.deepEqual((await cardNames(page)).slice(0, 3), [figure(7), figure(300), figure(150)]);
       assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();

@@ -182,40 +182,69 @@ TEST(ImageIndexFile, StartsAfreshFromAFileItCannotTrust) {
     EXPECT_EQ(count_of(*open_index(file)), 1u);
 }
 
-// The first cards of a tab come from the stored order, and an index of the layout before that
-// order was stored gains it in place: its image data is kept, not read again.
-TEST(ImageIndexFile, AnswersTheFirstItemsInNameOrderAndGainsTheOrderInPlace) {
+// The first cards of a tab in each order the page sorts by come from the index's stored
+// places, and an index of the layout before them gains them in place: its image data is kept,
+// not read again.
+TEST(ImageIndexFile, AnswersTheFirstItemsInEachOrderAndGainsTheOrdersInPlace) {
     TempFolder cache;
     const std::string file = cache / "index/library.sqlite3";
-    const std::vector<std::string> stored = {"Item 10", "item 2", "Zoë", "Élodie", "Item 1", "alpha", "Gone"};
+    struct Stored {
+        std::string folder;
+        std::string record;
+    };
+    // In the order stored. "zed" shows the name "Aaron" (renamed outside the application); "odd"
+    // holds a record that is no JSON.
+    const std::vector<Stored> stored = {
+        {"Item 10", R"({"name":"Item 10","heroImage":"h","angles":["a","b"],"modified":300})"},
+        {"item 2", R"({"name":"item 2","heroImage":null,"foundation":["f",""],"modified":500})"},
+        {"Zoë", R"({"name":"Zoë","heroImage":"h","foundation":["f","g"],"shots":["s"],"modified":100})"},
+        {"zed", R"({"name":"Aaron","folder":"zed","modified":500})"},
+        {"Élodie", R"({"name":"Élodie","angles":["a","b","c"]})"},
+        {"odd", "not json"},
+        {"Gone", R"({"name":"Gone","modified":900,"angles":["a","b","c","d","e"]})"},
+    };
     {
         auto index = open_index(file);
         ASSERT_TRUE(index);
         std::vector<IndexedItem> items;
-        for (const std::string& name : stored)
-            items.push_back({"personen", name, "1,2", "{}"});
-        items.push_back({"orte", "Aachen", "1,2", "{}"});
+        for (const Stored& item : stored)
+            items.push_back({"personen", item.folder, "1,2", item.record});
+        items.push_back({"orte", "Aachen", "1,2", R"({"name":"Aachen","modified":999})"});
         ASSERT_TRUE(index->store_items(items, true).ok());
         ASSERT_TRUE(index->store_items({{"personen", "Gone", "", std::nullopt}}, false).ok());
-        ASSERT_TRUE(index->store({row("Characters/alpha/a.png")}).ok());
+        ASSERT_TRUE(index->store({row("Characters/Zoë/a.png")}).ok());
     }
-    // Answered in the index's order (the order stored), the first by name among them.
-    const auto first_names = [&](ImageIndex& index, size_t count) {
-        auto read = index.first_items("personen", count);
-        EXPECT_TRUE(read.ok()) << read.error();
-        std::vector<std::string> names;
-        for (const IndexedItem& item : read.ok() ? read.value().items : std::vector<IndexedItem>())
-            names.push_back(item.folder);
-        return names;
+    // Which items come first in each order, answered in the index's order (the order stored).
+    struct Case {
+        ItemOrder order;
+        size_t count;
+        std::vector<std::string> expected;
     };
-    EXPECT_EQ(first_names(*open_index(file), 3), (std::vector<std::string>{"Élodie", "Item 1", "alpha"}));
-    EXPECT_EQ(first_names(*open_index(file), 100),
-              (std::vector<std::string>{"Item 10", "item 2", "Zoë", "Élodie", "Item 1", "alpha"}));
+    const std::vector<Case> cases = {
+        {ItemOrder::Name, 3, {"item 2", "zed", "Élodie"}},  // Aaron, Élodie, item 2
+        {ItemOrder::Name, 100, {"Item 10", "item 2", "Zoë", "zed", "Élodie", "odd"}},
+        {ItemOrder::Newest, 3, {"Item 10", "item 2", "zed"}},  // 500, 500 (stored first), 300
+        {ItemOrder::Images, 2, {"Item 10", "Zoë"}},  // 4 pictures, then 3 (stored before Élodie's 3)
+        {ItemOrder::Images, 4, {"Item 10", "item 2", "Zoë", "Élodie"}},
+        {ItemOrder::Library, 2, {"Item 10", "item 2"}},
+    };
+    const auto check = [&](ImageIndex& index) {
+        for (const Case& test : cases) {
+            auto read = index.first_items("personen", test.count, test.order);
+            ASSERT_TRUE(read.ok()) << read.error();
+            std::vector<std::string> names;
+            for (const IndexedItem& item : read.value().items)
+                names.push_back(item.folder);
+            EXPECT_EQ(names, test.expected) << static_cast<int>(test.order) << " first " << test.count;
+        }
+    };
+    check(*open_index(file));
 
-    // As the layout before: no key, no index of it.
-    ASSERT_EQ(query(file, "DROP INDEX items_order"), "");
-    ASSERT_EQ(query(file, "ALTER TABLE items DROP COLUMN order_key"), "");
-    ASSERT_EQ(query(file, "PRAGMA user_version = 3"), "");
+    // As the layout before: no places, no indexes of them.
+    for (const char* step : {"DROP INDEX items_order", "DROP INDEX items_newest", "DROP INDEX items_images",
+                             "ALTER TABLE items DROP COLUMN order_key", "ALTER TABLE items DROP COLUMN modified",
+                             "ALTER TABLE items DROP COLUMN image_count", "PRAGMA user_version = 3"})
+        ASSERT_EQ(query(file, step), "") << step;
     auto index = open_index(file);
     ASSERT_TRUE(index);
     EXPECT_EQ(query(file, "PRAGMA user_version"), std::to_string(image_index_schema_version));
@@ -224,7 +253,7 @@ TEST(ImageIndexFile, AnswersTheFirstItemsInNameOrderAndGainsTheOrderInPlace) {
     ASSERT_EQ(::stat((file + "-wal").c_str(), &log), 0);
     EXPECT_EQ(log.st_size, 0);
     EXPECT_EQ(count_of(*index), 1u);
-    EXPECT_EQ(first_names(*index, 3), (std::vector<std::string>{"Élodie", "Item 1", "alpha"}));
+    check(*index);
 }
 
 TEST(ImageIndexFile, FailsWithAReasonWhereNoFileCanBeMade) {

@@ -55,21 +55,21 @@ describe('merging the parts of the last known library', () => {
 
 describe('what start-up asks for first', () => {
   const screen = { width: 1280, height: 800 };
-  it('asks for the tab of the address, enough cards for a screen and the one below it', () => {
+  it('asks for the tab of the address in its order, enough cards for a screen and the one below it', () => {
     const cases = [
-      { hash: '', density: 'medium', expected: { kind: 'personen', first: 7 * 9 } },
-      { hash: '#/locations', density: 'small', expected: { kind: 'orte', first: 10 * 15 } },
-      { hash: '#/projects', density: 'large', expected: { kind: 'projekte', first: 4 * 7 } },
-      { hash: '#/characters', density: 'unknown', expected: { kind: 'personen', first: 10 * 15 } },
+      { hash: '', density: 'medium', expected: { kind: 'personen', first: 7 * 9, order: 'name' } },
+      { hash: '#/locations', density: 'small', sort: 'newest', expected: { kind: 'orte', first: 10 * 15, order: 'newest' } },
+      { hash: '#/projects', density: 'large', sort: 'images', expected: { kind: 'projekte', first: 4 * 7, order: 'images' } },
+      { hash: '#/characters', density: 'unknown', sort: 'library', expected: { kind: 'personen', first: 10 * 15, order: 'library' } },
     ];
-    for (const { hash, density, expected } of cases) {
-      assert.deepEqual(firstScreenRequest({ route: parseRoute(hash), density, ...screen }), expected, hash);
+    for (const { hash, density, sort, expected } of cases) {
+      assert.deepEqual(firstScreenRequest({ route: parseRoute(hash), density, sort, ...screen }), expected, hash);
     }
   });
 
-  it('asks for the whole library when the address opens an item or a search, or the tab is sorted otherwise', () => {
+  it('asks for the whole library when the address opens an item or a search, or the order is none it knows', () => {
     for (const [hash, sort] of [['#/characters/Ann/foundation', 'name'], ['#/projects/Heist', 'name'],
-      ['#/characters?q=tag:villain', 'name'], ['#/locations', 'newest'], ['#/characters', 'library']]) {
+      ['#/characters?q=tag:villain', 'name'], ['#/locations', 'rating']]) {
       assert.equal(firstScreenRequest({ route: parseRoute(hash), sort, ...screen }), null, `${hash} ${sort}`);
     }
   });
