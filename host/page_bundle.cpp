@@ -27,15 +27,15 @@ bool is_module_path(const std::string& path) {
     return true;
 }
 
-bool bundle_is_fresh(const fs::path& ui, const fs::path& folder) {
+bool bundle_is_fresh(const fs::path& ui, const fs::path& folder, const PageBundle& made) {
     std::error_code error;
-    const fs::path bundle = folder / page_bundle_file;
+    const fs::path bundle = folder / made.file;
     if (!fs::is_regular_file(bundle, error))
         return false;
     const auto bundle_time = fs::last_write_time(bundle, error);
     if (error)
         return false;
-    auto text = read_file((folder / page_bundle_manifest).string(), 1024 * 1024);
+    auto text = read_file((folder / made.manifest).string(), 1024 * 1024);
     if (!text.ok())
         return false;
     auto manifest = parse_json_strict(text.value());
@@ -73,13 +73,21 @@ std::vector<std::string> page_bundle_folders(const std::string& ui_folder) {
     return folders;
 }
 
-std::optional<std::string> fresh_page_bundle(const std::string& ui_folder, const std::vector<std::string>& folders) {
+const PageBundle* page_bundle_for(std::string_view relative) {
+    for (const PageBundle* bundle : {&page_script_bundle, &page_style_bundle})
+        if (relative == bundle->entry)
+            return bundle;
+    return nullptr;
+}
+
+std::optional<std::string> fresh_page_bundle(const std::string& ui_folder, const std::vector<std::string>& folders,
+                                             const PageBundle& bundle) {
     const fs::path ui = canonical_or_empty(ui_folder);
     if (ui.empty())
         return std::nullopt;
     for (const auto& folder : folders)
-        if (bundle_is_fresh(ui, folder))
-            return (fs::path(folder) / page_bundle_file).string();
+        if (bundle_is_fresh(ui, folder, bundle))
+            return (fs::path(folder) / bundle.file).string();
     return std::nullopt;
 }
 

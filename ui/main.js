@@ -24,7 +24,7 @@ import { showProjectDetailView } from './detail/project-view.js';
 import { setupPromptGeneratorDialog } from './dialogs/prompt-generator-dialog.js';
 import { setupPromptHistory } from './detail/prompt-history.js';
 import { setupSettingsDialog } from './dialogs/settings-dialog.js';
-import { start } from './startup.js';
+import { askFirst, start } from './startup.js';
 import { switchTab } from './navigation/tabs.js';
 import { setupUpdateCheck } from './updates/update-check.js';
 import { setupUndoShortcut } from './undo/undo.js';
@@ -32,6 +32,8 @@ import { setupVideoPlayer } from './detail/video-player.js';
 import { noteView } from './navigation/view-history.js';
 import { goBack } from './navigation/views.js';
 import { setupVoicePanel } from './voice/voice-panel.js';
+
+askFirst();
 
 provideAction('switchTab', switchTab);
 provideAction('showDetailView', showDetailView);

@@ -1,17 +1,23 @@
 // Start-up: the order in which the page comes to life.
 
 import { runAction } from './actions.js';
-import { hasBridge, invoke } from './bridge.js';
+import { hasBridge } from './bridge.js';
 import { setupEventListeners } from './event-listeners.js';
+import { currentLanguage } from './i18n.js';
 import { applyTranslations } from './language.js';
-import { finishLibraryLoading, loadData, loadRestOfLibrary, trackScan, useDummyData } from './library/library-loading.js';
+import { prepareNameOrder } from './find/sort-order.js';
+import { askOpeningQuestions, finishLibraryLoading, loadData, loadRestOfLibrary, trackScan, useDummyData } from './library/library-loading.js';
 import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './library/live-library.js';
+import { cardPicturesInView } from './grid/cards.js';
+import { imagesSettled } from './shared/images-settled.js';
 import { showMainApp } from './navigation/screens.js';
 import { state } from './state.js';
 import { showWelcomeScreen } from './navigation/views.js';
 
 export const DROP_ZONE_DELAY_MS = 100;
 export const UPDATE_CHECK_DELAY_MS = 2000;
+// The rest of the library waits at most this long for the first cards' pictures.
+export const FIRST_PICTURES_LIMIT_MS = 1000;
 
 function finishStartup() {
   setupEventListeners();
@@ -33,10 +39,12 @@ function showDemoLibrary() {
   markLibraryInStep();
 }
 
-// After the first cards: the rest of the last known library, each part drawn as the disk's
-// own news would be; then what changed while no host ran, from the picture's point in the
-// index's history.
+// After the first cards and their pictures: the rest of the last known library, each part
+// drawn as the disk's own news would be; then what changed while no host ran, from the
+// picture's point in the index's history. Reading and drawing the rest holds the page's
+// thread for a while, which the pictures in view would otherwise wait behind.
 async function bringInTheRest({ since, arriving }) {
+  await imagesSettled(cardPicturesInView(), { limitMs: FIRST_PICTURES_LIMIT_MS });
   const outcome = arriving.length > 0 ? await loadRestOfLibrary(arriving, showArrivedPart) : 'whole';
   if (outcome === 'failed') {
     await rescanLibrary();
@@ -61,7 +69,7 @@ export async function init() {
 
   let rootFolder;
   try {
-    rootFolder = await invoke('get_root_folder');
+    rootFolder = await askOpeningQuestions().root;
   } catch (error) {
     console.error('init: reading the library root failed, showing the demo library', error);
     showDemoLibrary();
@@ -96,10 +104,17 @@ export async function init() {
 // The later steps run while init() still waits for its first answer.
 function startPage() {
   init().catch((error) => console.error('init: start-up failed', error));
+  // In a task of its own, so the first answers are read as soon as they come.
+  setTimeout(() => prepareNameOrder(currentLanguage), 0);
   runAction('initAudioPlayer');
   runAction('setupVoiceEventListeners');
   runAction('setupFoundationEventListeners');
   setTimeout(() => runAction('setupDropZones'), DROP_ZONE_DELAY_MS);
+}
+
+// Before anything else the page does: the host reads the library while the page sets itself up.
+export function askFirst() {
+  askOpeningQuestions();
 }
 
 export function start() {

@@ -1,5 +1,6 @@
 #include "host/desktop/page_scheme.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/asset_url.h"
@@ -47,8 +48,9 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
         return;
     }
     // Checked on every load, so a page reloaded after its modules changed never gets an old bundle.
-    if (*path == join_path(folders.ui, page_bundle_entry)) {
-        if (auto bundle = fresh_page_bundle(folders.ui, folders.bundles))
+    const std::string relative = path->substr(std::min(path->size(), folders.ui.size() + 1));
+    if (const PageBundle* made = page_bundle_for(relative)) {
+        if (auto bundle = fresh_page_bundle(folders.ui, folders.bundles, *made))
             path = std::move(bundle);
     }
     auto contents = read_file(*path);

@@ -423,8 +423,8 @@ void HttpServer::State::serve_page_file(const httplib::Request& request, httplib
     // Links inside the page folder may point anywhere; only what really lies below it is served.
     AssetOpening opening = open_asset_below_root(join_path(config.ui_folder, relative), config.ui_folder);
     // Checked on every load, so a page reloaded after its modules changed never gets an old bundle.
-    if (opening.status == AssetStatus::Found && relative == page_bundle_entry) {
-        if (const auto bundle = fresh_page_bundle(config.ui_folder, bundle_folders))
+    if (const PageBundle* made = page_bundle_for(relative); made && opening.status == AssetStatus::Found) {
+        if (const auto bundle = fresh_page_bundle(config.ui_folder, bundle_folders, *made))
             opening = open_asset_below_root(*bundle, parent_path(*bundle));
     }
     if (opening.status != AssetStatus::Found)

@@ -121,6 +121,8 @@ async function openAt(hash = '', { language = 'en', width = 1280, height = 900 }
   }, language);
   await page.goto(`${server.url}${hash}`, { waitUntil: 'domcontentloaded' });
   await page.locator('#library-loading').waitFor({ state: 'hidden' });
+  // The first screen comes before the rest of the library; the tests here read every tab.
+  await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
   return { page, alerts };
 }
 

@@ -27,6 +27,12 @@ after(async () => {
   await browser?.close();
 });
 
+// The sheets page.css brings in, in the order they apply.
+async function importedSheets() {
+  const text = await readFile(path.join(path.dirname(INDEX), 'page.css'), 'utf8');
+  return Array.from(text.matchAll(/^@import url\("([^"]+)"\);$/gmu), (match) => match[1]);
+}
+
 // Runs `probe` on the parsed document (a DOMParser document: no script runs).
 function inMarkup(probe, arg) {
   return page.evaluate(
@@ -39,6 +45,21 @@ function inMarkup(probe, arg) {
 }
 
 describe('page markup', () => {
+  test('one style sheet brings in every feature\'s, the base first and the window sizes last', async () => {
+    assert.deepEqual(await importedSheets(), [
+      'styles.css',
+      'grid/grid.css',
+      'detail/detail.css',
+      'dialogs/dialogs.css',
+      'viewer/viewer.css',
+      'shared/toast.css',
+      'voice/voice.css',
+      'find/find.css',
+      'organise/organise.css',
+      'window-sizes.css',
+    ]);
+  });
+
   test('document head, the two screens and what is hidden at start', async () => {
     const facts = await inMarkup((doc) => {
       const classes = (id) => Array.from(doc.getElementById(id).classList);
@@ -64,18 +85,7 @@ describe('page markup', () => {
       lang: 'en',
       title: 'Morvaleth Figurarium',
       viewport: 'width=device-width, initial-scale=1.0',
-      stylesheets: [
-        'styles.css',
-        'grid/grid.css',
-        'detail/detail.css',
-        'dialogs/dialogs.css',
-        'viewer/viewer.css',
-        'shared/toast.css',
-        'voice/voice.css',
-        'find/find.css',
-        'organise/organise.css',
-        'window-sizes.css',
-      ],
+      stylesheets: ['page.css'],
       bodyChildren: [
         'app',
         'rename-modal',
@@ -302,8 +312,7 @@ describe('page markup', () => {
   // A rule left open swallows every rule after it as nested ones, which the browser accepts
   // without a word: whole features then lose their styles.
   test('the style sheets leave no rule open', async () => {
-    const linked = await inMarkup((doc) => Array.from(doc.querySelectorAll('link[rel="stylesheet"]'), (link) => link.getAttribute('href')));
-    const sheets = [...linked, path.join('lib', 'avatar-builder', 'panel.css')];
+    const sheets = [...(await importedSheets()), path.join('lib', 'avatar-builder', 'panel.css')];
     for (const sheet of sheets) {
       const text = await readFile(path.join(path.dirname(INDEX), sheet), 'utf8');
       const nested = await page.evaluate((source) => {

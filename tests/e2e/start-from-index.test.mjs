@@ -248,3 +248,140 @@ describe('the first screen before the rest of a large library', () => {
     }
   });
 });
+
+describe('the first screen of a library with pictures', () => {
+  const PICTURED = 120;
+  const pictured = (number) => `Pictured ${String(number).padStart(3, '0')}`;
+
+  before(async () => {
+    const characters = Array.from({ length: PICTURED }, (_, index) => ({
+      name: pictured(index + 1),
+      shortPrompt: `pictured number ${index + 1}`,
+      foundation: ['hero.png'],
+    }));
+    await writeLibrary(path.join(work, 'pictured'), { characters });
+    await mkdir(path.join(work, 'pictured-data'), { recursive: true });
+    // The first start scans and fills the index.
+    const server = await startOnce('pictured');
+    try {
+      const page = await newPage(browser, server.url);
+      await waitForMainScreen(page);
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      await page.close();
+    } finally {
+      await server.stop();
+    }
+  });
+
+  // Holds back the answers of every card picture, and of the root's question, until told.
+  async function holdPicturesAndRoot(page, { pictures = true } = {}) {
+    const asked = [];
+    let releasePictures;
+    const picturesReleased = new Promise((resolve) => {
+      releasePictures = resolve;
+    });
+    let releaseRoot;
+    const rootReleased = new Promise((resolve) => {
+      releaseRoot = resolve;
+    });
+    await page.route('**/asset/**', async (route) => {
+      if (pictures) {
+        await picturesReleased;
+      }
+      await route.continue();
+    });
+    await page.route('**/invoke', async (route) => {
+      const { name, args } = JSON.parse(route.request().postData() ?? '{}');
+      asked.push(Number.isInteger(args?.next) ? `${name} next` : name);
+      if (name === 'get_root_folder') {
+        await rootReleased;
+      }
+      await route.continue();
+    });
+    return { asked, releasePictures, releaseRoot };
+  }
+
+  test('the library is asked for together with the root, not after its answer', async () => {
+    const server = await startOnce('pictured');
+    const page = await newPage(browser, null);
+    try {
+      const held = await holdPicturesAndRoot(page, { pictures: false });
+      await page.goto(server.url);
+      await page.waitForFunction(() => performance.getEntriesByName('figurarium:scan-asked').length > 0);
+      await expectSoon(() => held.asked.includes('library_snapshot'));
+      assert.deepEqual(held.asked.slice(0, 2).sort(), ['get_root_folder', 'library_snapshot']);
+      assert.equal(await page.locator('#cards-container .card[data-name]').count(), 0, 'no cards before the root is known');
+      held.releaseRoot();
+      await page.locator('#cards-container .card[data-name]').first().waitFor();
+      // The answer asked for at the start is the one shown: the first screen is not asked again.
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      assert.equal(held.asked.filter((name) => name === 'library_snapshot').length, 1);
+      assert.deepEqual(pageErrors(page), []);
+    } finally {
+      await page.close();
+      await server.stop();
+    }
+  });
+
+  test('the pictures in view are asked for at once, ahead of the others; the rest of the library waits for them', async () => {
+    const server = await startOnce('pictured');
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
+    try {
+      const held = await holdPicturesAndRoot(page);
+      held.releaseRoot();
+      await page.goto(server.url);
+      await page.locator('#cards-container .card[data-name] img').first().waitFor({ state: 'attached' });
+      const pictures = await page.evaluate(() => [...document.querySelectorAll('#cards-container .card[data-name]')].map((card) => {
+        const box = card.getBoundingClientRect();
+        const image = card.querySelector('img');
+        return { inView: box.bottom > 0 && box.top < innerHeight, loading: image.loading, priority: image.fetchPriority };
+      }));
+      const inView = pictures.filter((picture) => picture.inView);
+      const below = pictures.filter((picture) => !picture.inView);
+      assert.ok(inView.length >= 4 && below.length > 0, `${inView.length} cards in view, ${below.length} below`);
+      assert.deepEqual(new Set(inView.map((picture) => `${picture.loading} ${picture.priority}`)), new Set(['eager high']));
+      assert.deepEqual(new Set(below.map((picture) => picture.loading)), new Set(['lazy']));
+      // While the pictures in view are still coming, the rest of the library is not read.
+      assert.equal(held.asked.includes('library_snapshot next'), false);
+      held.releasePictures();
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      assert.ok(held.asked.includes('library_snapshot next'));
+
+      // Scrolled far down, the cards made in view ask for their pictures at once too.
+      await page.locator('main.main').evaluate((main) => {
+        main.scrollTop = main.scrollHeight;
+      });
+      await page.locator('.card.add-new').waitFor({ state: 'visible' });
+      const last = page.locator('#cards-container .card[data-name]').last().locator('img');
+      assert.equal(await last.evaluate((image) => image.loading), 'eager');
+      assert.deepEqual(pageErrors(page), []);
+    } finally {
+      await page.close();
+      await server.stop();
+    }
+  });
+
+  test('pictures that never come hold the rest of the library back only briefly', async () => {
+    const server = await startOnce('pictured');
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
+    try {
+      const held = await holdPicturesAndRoot(page);
+      held.releaseRoot();
+      await page.goto(server.url);
+      await page.locator('#cards-container .card[data-name]').first().waitFor();
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      assert.equal(await page.locator('#cards-container .card[data-name] img').first().evaluate((image) => image.complete), false);
+      held.releasePictures();
+    } finally {
+      await page.close();
+      await server.stop();
+    }
+  });
+});
+
+// Polls a condition of the test's own side (not the page's).
+async function expectSoon(check) {
+  while (!check()) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}

@@ -100,5 +100,41 @@ TEST(PageBundleInstalled, BesideItsModulesIsServedWhateverSourceItNames) {
     EXPECT_FALSE(fresh_page_bundle(ui, {ui}).has_value());
 }
 
+// The joined style sheets answer for page.css by their own manifest: a sheet edited after the
+// build leaves the loose sheets in charge while the script bundle is still served.
+TEST(PageBundleStyles, JoinedSheetsAreJudgedByTheirOwnManifest) {
+    TempFolder ui_folder, build_folder;
+    const std::string ui = ui_folder.path(), build = build_folder.path();
+    write_text(ui + "/index.html", "<!doctype html>");
+    write_text(ui + "/main.js", "export {};");
+    write_text(ui + "/page.css", "@import url(\"grid/grid.css\");");
+    write_text(ui + "/grid/grid.css", ".card {}");
+    for (const char* file : {"/main.js", "/page.css", "/grid/grid.css"})
+        age(ui + file, 60);
+    const std::string source = fs::relative(ui, build).string();
+    write_manifest(build, source, R"(["main.js"])");
+    write_text(build + "/main.bundle.js", "/* bundle */");
+    write_text(build + "/page.bundle.json",
+               R"({"source": ")" + source + R"(", "inputs": ["grid/grid.css", "page.css"]})");
+    write_text(build + "/page.bundle.css", ".card {}");
+    for (const char* file : {"/main.bundle.js", "/page.bundle.css"})
+        age(build + file, 30);
+
+    const auto styles = fresh_page_bundle(ui, {ui, build}, page_style_bundle);
+    ASSERT_TRUE(styles.has_value());
+    EXPECT_EQ(fs::canonical(*styles), fs::canonical(build + "/page.bundle.css"));
+
+    write_text(ui + "/grid/grid.css", ".card { color: red }");
+    EXPECT_FALSE(fresh_page_bundle(ui, {ui, build}, page_style_bundle).has_value());
+    EXPECT_TRUE(fresh_page_bundle(ui, {ui, build}, page_script_bundle).has_value());
+}
+
+TEST(PageBundleFor, OnlyTheEntriesStandForABundle) {
+    EXPECT_EQ(page_bundle_for("main.js"), &page_script_bundle);
+    EXPECT_EQ(page_bundle_for("page.css"), &page_style_bundle);
+    for (const char* other : {"styles.css", "grid/main.js", "main.bundle.js", "page.bundle.css", "", "index.html"})
+        EXPECT_EQ(page_bundle_for(other), nullptr) << other;
+}
+
 }  // namespace
 }  // namespace fig

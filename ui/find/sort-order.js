@@ -31,6 +31,13 @@ function nameCollator(locale) {
   return collators.get(key);
 }
 
+// Making a collator takes tens of milliseconds (the language's collation data is loaded):
+// start-up makes the one the cards will be sorted with while it waits for the library,
+// rather than once the library has come.
+export function prepareNameOrder(locale) {
+  nameCollator(locale);
+}
+
 // The name the card shows (item-identity.js).
 function nameOf(item) {
   const name = shownName(item);

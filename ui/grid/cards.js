@@ -127,6 +127,28 @@ function cardKey(index) {
   return index < shown.items.length ? shown.items[index] : 'new item card';
 }
 
+// Pictures load lazily, which waits for a layout to show that they are in view; a card made
+// inside the view asks for its picture at once, and ahead of the pictures further down.
+function urgePictureInView(card, index) {
+  const picture = card.firstElementChild;
+  if (picture?.tagName === 'IMG' && grid?.isInView(index)) {
+    picture.loading = 'eager';
+    picture.fetchPriority = 'high';
+  }
+}
+
+// The pictures of the cards in view (none while the cards are not shown).
+export function cardPicturesInView() {
+  const container = elements.cardsContainer;
+  if (!grid || !container || container.getClientRects().length === 0) {
+    return [];
+  }
+  return [...grid.rendered]
+    .filter(([index]) => grid.isInView(index))
+    .map(([, card]) => card.firstElementChild)
+    .filter((picture) => picture?.tagName === 'IMG');
+}
+
 function createCard(index, geometry) {
   const { items, newItemLabel } = shown;
   let card;
@@ -134,6 +156,7 @@ function createCard(index, geometry) {
     const parts = partsFor(items[index], geometry);
     card = elementFromMarkup(cardMarkupOfParts(items[index], parts));
     cardParts.set(card, parts);
+    urgePictureInView(card, index);
   } else {
     card = elementFromMarkup(newItemCardMarkup(newItemLabel));
   }
@@ -145,12 +168,13 @@ function createCard(index, geometry) {
 
 // Rewrites the parts of an item card that differ from `before`. A picture that differs is a
 // new element, never a new address on the old one, which would show the other item's picture
-// until the new one loaded.
+// until the new one loaded. Answers whether the picture is new.
 function rewriteCard(card, item, parts, before) {
   if (card.dataset.name !== item.name) {
     card.dataset.name = item.name;
   }
-  if (parts.picture !== before.picture) {
+  const newPicture = parts.picture !== before.picture;
+  if (newPicture) {
     card.firstElementChild.replaceWith(elementFromMarkup(parts.picture));
   }
   const [title, subtitle, facts] = card.lastElementChild.children;
@@ -164,6 +188,7 @@ function rewriteCard(card, item, parts, before) {
     facts.innerHTML = parts.facts;
   }
   cardParts.set(card, parts);
+  return newPicture;
 }
 
 // A card made for another item (or the same one at another place) shows the item at index;
@@ -174,7 +199,9 @@ function updateCard(card, index, geometry) {
     return false;
   }
   const item = shown.items[index];
-  rewriteCard(card, item, partsFor(item, geometry), before);
+  if (rewriteCard(card, item, partsFor(item, geometry), before)) {
+    urgePictureInView(card, index);
+  }
   markSelected(card);
   return true;
 }
@@ -472,12 +499,17 @@ export function renderCards({ keepCards = false } = {}) {
   // the others are rewritten for the items that need one.
   const reshown = keepCards && grid !== null && sameLibraryAndTab(previous, shown);
   if (reshown) {
+    // The grid reads the layout before anything is written, so the controls come after it.
     grid.reshow(items.length + 1);
+    showFindControls();
+    showEmptyLibraryNote();
   } else {
+    // What stands above the cards first, so the grid is laid out where it stays and the
+    // cards in view are the ones the user sees.
+    showFindControls();
+    showEmptyLibraryNote();
     ensureGrid(container).reset(items.length + 1);
   }
-  showFindControls();
-  showEmptyLibraryNote();
   if (tab !== previous.tab) {
     selectionChanged();
   }

@@ -294,6 +294,26 @@ export class WindowedList {
     });
   }
 
+  // Whether the item at index lies in the visible stretch itself, not only near it: what
+  // the user sees first, whose pictures should not wait.
+  isInView(index) {
+    if (!this.layout) {
+      return false;
+    }
+    const { columns, itemWidth, itemHeight, gap } = this.layout;
+    const itemLength = this.axis === 'vertical' ? itemHeight : itemWidth;
+    const { start, extent } = this.lastStretch;
+    const view = windowRange({
+      count: this.count,
+      columns,
+      itemLength,
+      gap,
+      start: start + this.shift,
+      extent: extent > 0 ? extent : itemLength,
+    });
+    return index >= view.first && index < view.end;
+  }
+
   // Brings the items near the view into the document and takes the others out.
   update() {
     if (!this.layout) {

@@ -68,14 +68,53 @@ function firstQuestion() {
   });
 }
 
+// Start-up's first two questions, asked together the moment the page's script runs, before
+// the page sets itself up: the library root, and the library the index last knew (its first
+// screen when the address allows). Both answers then travel while the page gets ready,
+// instead of one after the other once it is. Answers the same questions on every call, null
+// without a host.
+let opening = null;
+
+export function askOpeningQuestions() {
+  if (!hasBridge()) {
+    return null;
+  }
+  if (opening === null) {
+    const question = firstQuestion();
+    performance.mark('figurarium:scan-asked');
+    const root = invoke('get_root_folder');
+    const known = invoke('library_snapshot', question ?? {});
+    // Without a root the host refuses the second; start-up then never reads it.
+    known.catch(() => {});
+    opening = { root, question, known };
+  }
+  return opening;
+}
+
+// The last known library asked for at start, once: a later load asks afresh.
+function takeOpeningSnapshot() {
+  if (opening === null || opening.known === null) {
+    return null;
+  }
+  const { question, known } = opening;
+  opening = { ...opening, known: null };
+  return { question, answer: known };
+}
+
 // The library as the index last knew it, at once, without a look at the folders; null when
 // the index holds none (the first start, or no usable index). Answers the point of the
 // index's history the picture stands for, which the reconciliation takes (live-library.js),
 // and, when only the first screen came, the kinds whose items are still to come.
 async function loadLastKnownLibrary() {
   try {
-    const question = firstQuestion();
-    const answer = await invoke('library_snapshot', question ?? {});
+    let asked = takeOpeningSnapshot();
+    if (asked === null) {
+      const question = firstQuestion();
+      performance.mark('figurarium:scan-asked');
+      asked = { question, answer: invoke('library_snapshot', question ?? {}) };
+    }
+    const { question } = asked;
+    const answer = await asked.answer;
     if (answer?.library && Number.isInteger(answer.since)) {
       loadedRoot = state.rootFolder;
       if (!question) {
@@ -147,7 +186,6 @@ export async function loadData({ lastKnown = false } = {}) {
     return null;
   }
   if (lastKnown) {
-    performance.mark('figurarium:scan-asked');
     const known = await loadLastKnownLibrary();
     if (known !== null) {
       performance.mark('figurarium:scan-answered');
