@@ -72,12 +72,12 @@ Result<IndexedLibrary> ImageIndex::first_items(const std::string& kind, size_t c
     IndexedLibrary library = library_as_stored(database_);
     // A walk of the order's index from its start (the items gone among them are few); the
     // scan's order walks the table itself, as the further parts do.
-    const std::optional<std::string> index = item_order_index(order);
-    const std::string source = index ? "items INDEXED BY " + *index : "items";
-    const std::string kind_term = index ? "kind" : "+kind";
+    const ItemOrderWalk walk = item_order_walk(order);
+    const std::string source = walk.index ? std::string("items INDEXED BY ") + walk.index : "items";
+    const std::string kind_term = walk.index ? "kind" : "+kind";
     Statement select(database_, ("SELECT kind, folder, stamps, record, rowid FROM " + source + " WHERE " +
                                  kind_term + " = ?1 AND gone_at IS NULL AND record IS NOT NULL ORDER BY " +
-                                 item_order_terms(order) + " LIMIT ?2")
+                                 walk.terms + " LIMIT ?2")
                                     .c_str());
     if (!select.ok())
         return failed("reading items").take_error();

@@ -48,32 +48,18 @@ ItemOrderValues item_order_values(const std::string& record, const std::string& 
     };
 }
 
-const char* item_order_terms(ItemOrder order) {
+ItemOrderWalk item_order_walk(ItemOrder order) {
     switch (order) {
     case ItemOrder::Library:
         break;
     case ItemOrder::Name:
-        return "order_key";
+        return {"order_key", "items_order"};
     case ItemOrder::Newest:
-        return "modified DESC, rowid";
+        return {"modified DESC, rowid", "items_newest"};
     case ItemOrder::Images:
-        return "image_count DESC, rowid";
+        return {"image_count DESC, rowid", "items_images"};
     }
-    return "rowid";
-}
-
-std::optional<std::string> item_order_index(ItemOrder order) {
-    switch (order) {
-    case ItemOrder::Library:
-        break;
-    case ItemOrder::Name:
-        return "items_order";
-    case ItemOrder::Newest:
-        return "items_newest";
-    case ItemOrder::Images:
-        return "items_images";
-    }
-    return std::nullopt;
+    return {"rowid", nullptr};
 }
 
 }  // namespace fig

@@ -32,10 +32,13 @@ struct ItemOrderValues {
 };
 ItemOrderValues item_order_values(const std::string& record, const std::string& folder);
 
-// ORDER BY terms for order over the items table; ties keep the scan's order, as the page's
-// sorts do. The index whose walk gives that order within a kind (none for the scan's order:
-// the table's own).
-const char* item_order_terms(ItemOrder order);
-std::optional<std::string> item_order_index(ItemOrder order);
+// How to read a kind's items in order: the ORDER BY terms over the items table (ties keep the
+// scan's order, as the page's sorts do) and the index whose walk gives that order within a
+// kind, or none for the scan's order (the table's own).
+struct ItemOrderWalk {
+    const char* terms;
+    const char* index;
+};
+ItemOrderWalk item_order_walk(ItemOrder order);
 
 }  // namespace fig
