@@ -85,6 +85,12 @@ async function waitForHeroOf(page, name) {
   }, name);
 }
 
+function waitForStripLoaded(page) {
+  return page.waitForFunction(() =>
+    Array.from(document.querySelectorAll('#thumbnail-list img')).every((image) => image.getAttribute('src') && image.complete),
+  );
+}
+
 // Resolves after `count` frames of the page have been drawn.
 function afterFrames(page, count) {
   return page.evaluate((frames) => new Promise((resolve) => {
@@ -93,17 +99,24 @@ function afterFrames(page, count) {
   }), count);
 }
 
-// Holds every answer for an item's foundation images until `release` is called.
+// Holds every answer for an item's foundation images until `release` is called;
+// `allGiven` resolves once every held answer has reached the page.
 async function holdPicturesOf(page, name) {
   let release;
   const held = new Promise((resolve) => { release = resolve; });
-  let asked = 0;
+  const asked = [];
+  const given = [];
   await page.route((url) => decodeURIComponent(url.pathname).includes(`/Characters/${name}/Foundation/`), async (route) => {
-    asked += 1;
-    await held;
-    await route.continue().catch(() => {});
+    asked.push(decodeURIComponent(route.request().url()));
+    // Given once the answer has reached the page whole (or the page gave up on it).
+    const answered = held
+      .then(() => route.continue().catch(() => {}))
+      .then(() => route.request().response().catch(() => null))
+      .then((response) => response?.finished().catch(() => null));
+    given.push(answered);
+    await answered;
   });
-  return { release: () => release(), asked: () => asked };
+  return { release: () => release(), asked: () => asked, allGiven: () => Promise.all(given) };
 }
 
 describe('the hero while its picture loads', () => {
@@ -113,6 +126,9 @@ describe('the hero while its picture loads', () => {
       await waitForMainScreen(page);
       await openCard(page, 'Ada');
       await waitForHeroOf(page, 'Ada');
+      // The strip's pictures (Bea's among them) follow Ada's hero: once they are in, the
+      // only picture of Bea's asked for after the switch is her hero.
+      await waitForStripLoaded(page);
 
       const bea = await holdPicturesOf(page, 'Bea');
       await page.locator('#thumbnail-list .pane-thumbnail[data-name="Bea"]').click();
@@ -123,7 +139,7 @@ describe('the hero while its picture loads', () => {
       // the original would share the cores with the hero.
       await page.waitForFunction(() => document.querySelector('#foundation-gallery .foundation-tile img'));
       await afterFrames(page, 3);
-      assert.equal(bea.asked(), 1);
+      assert.equal(bea.asked().length, 1, `asked for ${bea.asked().join(', ')}`);
       assert.deepEqual(await heroPictures(page), [{ item: 'Bea', shown: false }]);
       const meanwhile = await boxColour(page);
       assert.equal(whoseColour(meanwhile), null, `the box shows ${meanwhile} while Bea's picture is on its way`);
@@ -132,11 +148,8 @@ describe('the hero while its picture loads', () => {
       await page.locator('#thumbnail-list .pane-thumbnail[data-name="Cid"]').click();
       await waitForHeroOf(page, 'Cid');
       bea.release();
-      // Bea's strip thumbnail is one of her held foundation images: once it is in, every
-      // answer held for her has been given.
-      await page.waitForFunction(() =>
-        Array.from(document.querySelectorAll('#thumbnail-list img')).every((image) => image.getAttribute('src') && image.complete),
-      );
+      await bea.allGiven();
+      await afterFrames(page, 3);
       assert.equal(await page.locator('#detail-title').textContent(), 'Cid');
       assert.deepEqual(await heroPictures(page), [{ item: 'Cid', shown: true }]);
       const last = await boxColour(page);
