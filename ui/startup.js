@@ -10,6 +10,8 @@ import { askOpeningQuestions, finishLibraryLoading, loadData, loadRestOfLibrary,
 import { libraryArrived, reconcileWithDisk, rescanLibrary, showArrivedPart } from './library/live-library.js';
 import { cardPicturesInView } from './grid/cards.js';
 import { imagesSettled } from './shared/images-settled.js';
+import { whenIdle } from './shared/when-idle.js';
+import { prepareSearchIndex } from './find/visible-items.js';
 import { showMainApp } from './navigation/screens.js';
 import { state } from './state.js';
 import { showWelcomeScreen } from './navigation/views.js';
@@ -30,6 +32,7 @@ function finishStartup() {
 // or the demo, or the welcome screen.
 function markLibraryInStep() {
   document.body.dataset.libraryInStep = 'true';
+  whenIdle(prepareSearchIndex);
 }
 
 function showDemoLibrary() {

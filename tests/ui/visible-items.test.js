@@ -2,7 +2,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { state } from '../../ui/state.js';
-import { findState, followLibraryChanges, forgetSearchIndex, visibleItems } from '../../ui/find/visible-items.js';
+import { findState, followLibraryChanges, forgetSearchIndex, prepareSearchIndex, visibleItems } from '../../ui/find/visible-items.js';
 
 const names = (items) => items.map((item) => item.name);
 
@@ -46,6 +46,25 @@ describe('the items a tab shows', () => {
     state.data.projekte[0].name = 'Blue Hour';
     forgetSearchIndex();
     assert.deepEqual(names(visibleItems('personen')), ['Item 10', 'Item 2', 'Blue Jay']);
+    findState.setQuery('personen', '');
+  });
+
+  // Built ahead at start, the index must still give way to whatever the library became
+  // before the first keystroke.
+  test('an index built ahead never answers for a library that changed after it', () => {
+    state.data = library();
+    prepareSearchIndex();
+    state.data.personen = [...state.data.personen, { name: 'Blue Jay', shortPrompt: '' }];
+    findState.setQuery('personen', 'blue');
+    assert.deepEqual(names(visibleItems('personen')), ['Blue Jay']);
+    findState.setQuery('personen', '');
+
+    state.data = library();
+    prepareSearchIndex();
+    state.data.personen[0].shortPrompt = 'blue coat';
+    forgetSearchIndex();
+    findState.setQuery('personen', 'blue');
+    assert.deepEqual(names(visibleItems('personen')), ['Item 10']);
     findState.setQuery('personen', '');
   });
 

@@ -1,8 +1,9 @@
 // The items each tab shows: its search over its sort. This is the one list
 // both the cards grid and the detail view's previous/next follow.
 //
-// The work is split by how often it happens: the search index is built when a
-// search first needs it after the library changed, each sort once per library
+// The work is split by how often it happens: the search index is built ahead
+// once start-up has the library (prepareSearchIndex) or else when a search
+// first needs it after the library changed, each sort once per library
 // and order, and a keystroke only tests the index and keeps the sorted items
 // that matched, so it never sorts. Changes that bring new item objects (the
 // disk's news, the parts of a large library arriving) are taken in: the sorts
@@ -56,6 +57,20 @@ function indexForLibrary() {
     searchIndex = buildSearchIndex(state.data, { folded: foldedItems });
   }
   return searchIndex;
+}
+
+// Built ahead, in a moment the page is idle, the index spares the session's first keystroke
+// its building, so that keystroke is as quick as the next. Only up to this many items: past
+// it the building would hold the page for a second or more at a moment the user did not
+// choose, perhaps while they scroll; there the first keystroke builds it, a wait that at
+// least follows from what the user did.
+export const PREPARED_INDEX_ITEMS = 10000;
+
+export function prepareSearchIndex() {
+  const count = currentLists().reduce((sum, list) => sum + list.length, 0);
+  if (count <= PREPARED_INDEX_ITEMS) {
+    indexForLibrary();
+  }
 }
 
 function sortedItems(kind) {
