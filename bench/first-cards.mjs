@@ -82,6 +82,7 @@ async function loadOnce(browser, server, whole) {
       const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
       return {
         asked: mark('figurarium:scan-asked'),
+        ready: mark('figurarium:modules-loaded'),
         drawn: mark('figurarium:cards-drawn'),
         firstCard: window.__firstCard,
         whole: mark('figurarium:library-whole'),
@@ -110,8 +111,10 @@ try {
       });
       if (scan.status !== 0) throw new Error(`the scan of ${root} failed`);
       const figures = { parts: [], whole: [] };
-      for (let run = 0; run < runs; run += 1) {
-        for (const mode of ['whole', 'parts']) {
+      // The start as it is first, all its runs, so that none follows the floor's far heavier
+      // loads (tens of seconds of work at 100,000 items) while the machine is still busy.
+      for (const mode of ['parts', 'whole']) {
+        for (let run = 0; run < runs; run += 1) {
           const result = await loadOnce(browser, server, mode === 'whole');
           figures[mode].push(result);
           say(`${size} ${mode}: asked→drawn ${(result.drawn - result.asked).toFixed(0)} ms, first card at ${result.firstCard.toFixed(0)} ms, whole at ${result.whole.toFixed(0)} ms, first answer ${result.firstBytes} bytes (load ${load()})`);
@@ -119,6 +122,7 @@ try {
       }
       const summary = (list) => ({
         askedToDrawn: median(list.map((result) => result.drawn - result.asked)),
+        readyToDrawn: median(list.map((result) => result.drawn - Math.max(result.asked, result.ready))),
         firstCard: median(list.map((result) => result.firstCard)),
         whole: median(list.map((result) => result.whole)),
         firstBytes: median(list.map((result) => result.firstBytes)),
@@ -141,13 +145,13 @@ const smallest = rows[0];
 const lines = [
   '## First cards from a warm index, by parts',
   '',
-  `Chromium against \`figurarium serve\`, ${VIEWPORT.width}×${VIEWPORT.height}, libraries made by bench/generate-library.mjs (items of the three kinds; the characters' tab shown), the index filled by a scan (\`figurarium invoke scan_structure\`) before the loads. Median of ${runs} fresh page loads each. "Asked → drawn": from the page asking the index for the library to the cards drawn (the page's own marks); "first card": from the navigation to the first card in the grid; "whole": until the rest of the library is in the page (the first cards show long before), for the floor until its one answer is drawn and handed on the same way. The floor is the same page handed the whole last known library in one answer, as it asked before. Goal: first cards within 0.3 s of asking at every size, and 100,000 items as fast as the smallest.`,
+  `Chromium against \`figurarium serve\`, ${VIEWPORT.width}×${VIEWPORT.height}, libraries made by bench/generate-library.mjs (items of the three kinds; the characters' tab shown), the index filled by a scan (\`figurarium invoke scan_structure\`) before the loads. Median of ${runs} fresh page loads each, the start as it is first, then the floor. "Asked → drawn": from the page asking the index for the library to the cards drawn (the page's own marks); the page asks first thing, before it wires itself up, so this holds that wiring too. "Ready → drawn": from the page's modules all loaded and run (or the asking, if later) to the cards drawn: the figure the page gave before it asked that early; "first card": from the navigation to the first card in the grid; "whole": until the rest of the library is in the page (the first cards show long before), for the floor until its one answer is drawn and handed on the same way. The floor is the same page handed the whole last known library in one answer, as it asked before. Goal: first cards within 0.3 s of asking at every size, and 100,000 items as fast as the smallest.`,
   '',
-  '| items | asked → drawn (floor: whole answer) | ratio | first card after navigation (floor) | first answer (floor) | whole library in (floor) | ratio | load average |',
-  '|---|---|---|---|---|---|---|---|',
-  ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.parts.askedToDrawn)} (${ms(row.whole.askedToDrawn)}) | ${ratio(row.parts.askedToDrawn, row.whole.askedToDrawn)} | ${ms(row.parts.firstCard)} (${ms(row.whole.firstCard)}) | ${megabytes(row.parts.firstBytes)} (${megabytes(row.whole.firstBytes)}) | ${ms(row.parts.whole)} (${ms(row.whole.whole)}) | ${ratio(row.parts.whole, row.whole.whole)} | ${row.load} |`),
+  '| items | asked → drawn (floor: whole answer) | ratio | ready → drawn (floor) | first card after navigation (floor) | first answer (floor) | whole library in (floor) | ratio | load average |',
+  '|---|---|---|---|---|---|---|---|---|',
+  ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.parts.askedToDrawn)} (${ms(row.whole.askedToDrawn)}) | ${ratio(row.parts.askedToDrawn, row.whole.askedToDrawn)} | ${ms(row.parts.readyToDrawn)} (${ms(row.whole.readyToDrawn)}) | ${ms(row.parts.firstCard)} (${ms(row.whole.firstCard)}) | ${megabytes(row.parts.firstBytes)} (${megabytes(row.whole.firstBytes)}) | ${ms(row.parts.whole)} (${ms(row.whole.whole)}) | ${ratio(row.parts.whole, row.whole.whole)} | ${row.load} |`),
   '',
-  ...rows.map((row) => `- ${row.size.toLocaleString('en')} items: first cards ${ms(row.parts.askedToDrawn)} after asking, ${row.parts.askedToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s; ${ratio(row.parts.askedToDrawn, smallest.parts.askedToDrawn)} the ${smallest.size.toLocaleString('en')}-item library's.`),
+  ...rows.map((row) => `- ${row.size.toLocaleString('en')} items: first cards ${ms(row.parts.askedToDrawn)} after asking (${row.parts.askedToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s), ${ms(row.parts.readyToDrawn)} after the page was ready (${row.parts.readyToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s); first card after navigation ${ratio(row.parts.firstCard, smallest.parts.firstCard)} the ${smallest.size.toLocaleString('en')}-item library's.`),
 ];
 writeSection('first-cards', lines.join('\n'));
 say(lines.join('\n'));
