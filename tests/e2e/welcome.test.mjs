@@ -1,5 +1,5 @@
 // First start without a library root: the welcome screen, and choosing a
-// folder through the host's folder picker.
+// folder through the host's folder picker; then a root changed to a folder of plain images.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -90,14 +90,20 @@ describe('start without a library root', () => {
     assert.deepEqual(pageErrors(page), []);
     await page.close();
   });
+});
 
+// A host of its own, started with the chosen library as its root: the change goes through
+// the settings, and a test that borrowed the root chosen in the tests above met the welcome
+// screen whenever it ran without them.
+describe('change the library root to a folder that holds no library', () => {
   test('a plain folder of images as the library says which folders the app looks for, in both languages', async () => {
     const plain = await makeTempDir('figurarium-plain-');
+    const rooted = await startServer({ root: library });
     try {
       for (const name of ['holiday 1.png', 'holiday 2.png']) {
         await writeFile(path.join(plain, name), pngBytes());
       }
-      const page = await newPage(browser, server.url);
+      const page = await newPage(browser, rooted.url);
       // The settings button answers once start-up has wired the page.
       await waitForMainScreen(page);
       await page.locator('#settings-btn').click();
@@ -131,6 +137,7 @@ describe('start without a library root', () => {
       assert.equal(await page.locator('#library-empty-note').isVisible(), false);
       await page.close();
     } finally {
+      await rooted.stop();
       await removeDir(plain);
     }
   });
