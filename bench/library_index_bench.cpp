@@ -196,7 +196,10 @@ int main(int argc, char** argv) {
     const std::string data = work + "/data";
     (void)create_directories(data);
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    save_config(root);
+    if (auto saved = save_config(root); !saved.ok()) {
+        std::fprintf(stderr, "bench: %s\n", saved.error().c_str());
+        return 1;
+    }
     const std::string blocked = work + "/no-cache";  // a file: no index can be made below it
     (void)create_directories(cache);
     std::FILE* file = std::fopen(blocked.c_str(), "w");

@@ -62,8 +62,8 @@ std::optional<std::string> root_from_config_text(const std::string& text) {
     return found->get<std::string>();
 }
 
-void save_config(const std::string& root_folder) {
-    (void)write_file_atomically(get_config_path(), config_text(root_folder));
+Result<void> save_config(const std::string& root_folder) {
+    return write_file_atomically(get_config_path(), config_text(root_folder));
 }
 
 std::optional<std::string> get_root_folder() {

@@ -14,9 +14,9 @@ inline constexpr const char* no_root_message = "No root folder set";
 // creates the settings folder on every call and ignores a failure to do so.
 std::string get_config_path();
 std::optional<std::string> load_config();
-// Writes {"rootFolder":"..."} compactly and atomically; a failure is ignored, as the
-// choice then only lasts for this run.
-void save_config(const std::string& root_folder);
+// Writes {"rootFolder":"..."} compactly and atomically; fails with the system's reason when
+// the file could not be written (the stored root then stays as it was).
+Result<void> save_config(const std::string& root_folder);
 std::optional<std::string> get_root_folder();
 // For the library commands: the root, or "No root folder set".
 Result<std::string> require_root_folder();

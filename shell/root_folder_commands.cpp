@@ -17,7 +17,10 @@ CommandResult select_root_folder(const HostServices& services) {
         return std::string("null");
     for (const std::string_view category : {characters_folder, locations_folder, projects_folder})
         (void)create_directories(join_path(*chosen, category));
-    save_config(*chosen);
+    // Every command reads the root from the settings file: a choice not written there would
+    // leave the old library in place behind a page that shows the new one.
+    if (auto saved = save_config(*chosen); !saved.ok())
+        return make_error("The settings file could not be written: " + saved.error());
     return quote_json_string(*chosen);
 }
 

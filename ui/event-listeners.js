@@ -10,7 +10,7 @@ import { stepItem } from './detail/detail-steps.js';
 import { elements } from './elements.js';
 import { isTextEntry, keyboardAction, takesArrowKeys, viewKeyAction } from './keyboard.js';
 import { changeLanguage } from './language.js';
-import { changeFolder, refreshData, selectFolder } from './library/library-loading.js';
+import { changeFolder, chooseFirstFolder, refreshData } from './library/library-loading.js';
 import { closeAllModals } from './dialogs/modals.js';
 import { state } from './state.js';
 import { switchTab } from './navigation/tabs.js';
@@ -105,7 +105,7 @@ function handleKeydown(event) {
 }
 
 export function setupEventListeners() {
-  onClick(elements.selectFolderBtn, () => selectFolder());
+  onClick(elements.selectFolderBtn, () => chooseFirstFolder());
   onClick(elements.changeFolderBtn, () => changeFolder());
   onClick(elements.refreshBtn, () => refreshData());
   onClick(elements.settingsBtn, () => runAction('openSettings'));

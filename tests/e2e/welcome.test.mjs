@@ -3,7 +3,7 @@
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFile } from 'node:fs/promises';
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import { launchBrowser, newPage, pageErrors, screenshot } from './support/browser.mjs';
@@ -68,6 +68,28 @@ describe('start without a library root', () => {
     await page.locator('.host-picker').waitFor({ state: 'detached' });
     assert.deepEqual(await shownParts(page), ['welcome-screen', 'home-view']);
     await page.close();
+  });
+
+  test('a choice the host cannot store is said, and the welcome screen stays', async () => {
+    const blocked = await makeTempDir('figurarium-blocked-');
+    // A folder where the settings file would go: it cannot be written.
+    await mkdir(path.join(blocked, 'MorvalethFigurarium', 'config.json'), { recursive: true });
+    const host = await startServer({ noRoot: true, dataHome: blocked, env: { HOME: blocked } });
+    try {
+      const page = await newPage(browser, host.url);
+      await page.locator('#welcome-screen:not(.hidden)').waitFor();
+      await page.locator('#select-folder-btn').click();
+      await pickInHostPicker(page, library);
+      const toast = page.locator('.toast');
+      await toast.waitFor();
+      assert.match(await toast.textContent(), /^This folder could not be made the library: The settings file could not be written: ./);
+      assert.deepEqual(await shownParts(page), ['welcome-screen', 'home-view']);
+      assert.deepEqual(pageErrors(page), []);
+      await page.close();
+    } finally {
+      await host.stop();
+      await removeDir(blocked);
+    }
   });
 
   test('choosing a folder scans it, shows its characters and is remembered', async () => {

@@ -126,7 +126,7 @@ TEST_F(WatcherTest, ReportsFilesInMediaFoldersAndItemsThatComeAndGo) {
 TEST_F(WatcherTest, ANewRootMovesTheWatches) {
     TempFolder other;
     make_folders(other / "Projects/Heist/Shots");
-    save_config(other.path());
+    ASSERT_TRUE(save_config(other.path()).ok());
     // The watcher moves once it reads the new settings; until then a write goes unseen, so
     // write again until one is reported under the new root.
     bool reported = false;
@@ -166,7 +166,7 @@ TEST_F(WatcherTest, ALinkBackIntoTheLibraryIsNotFollowed) {
     make_folders(other / "Characters/Vicki/Shots");
     ASSERT_EQ(::symlink((other / "Characters").c_str(), (other / "Characters/Loop").c_str()), 0);
     ASSERT_EQ(::symlink((other / "Characters/Vicki").c_str(), (other / "Characters/Twin").c_str()), 0);
-    save_config(other.path());
+    ASSERT_TRUE(save_config(other.path()).ok());
     bool reported = false;
     for (int attempt = 0; attempt < 100 && !reported; ++attempt) {
         write_text(other / ("Characters/Vicki/Shots/" + std::to_string(attempt) + ".png"), "png");

@@ -85,3 +85,21 @@ TEST_F(SettingsStore, WithoutAnyHomeTheWorkingFolderServes) {
     else
         EXPECT_NE(path.find("/.local/share/MorvalethFigurarium/config.json"), std::string::npos);
 }
+
+TEST_F(SettingsStore, AChoiceThatCannotBeStoredIsAnErrorNotTheNewRoot) {
+    const std::string before = read_text(config_path());
+    TempFolder chosen;
+    TempFolder blocked;
+    const std::string not_a_folder = blocked / "data-home";  // a file: nothing can be written below it
+    write_text(not_a_folder, "");
+    const std::string data_home = std::getenv("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", not_a_folder.c_str(), 1);
+    HostServices services;
+    services.pick_folder = [&] { return std::optional<std::string>(chosen.path()); };
+    Registry registry(command_table(), services, 2);
+    const auto answer = registry.call("select_root_folder", Json::object());
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error().rfind("The settings file could not be written: ", 0), 0u) << answer.error();
+    EXPECT_EQ(read_text(config_path()), before);
+}

@@ -99,7 +99,7 @@ TEST_F(Trash, AFileOnAnotherFileSystemGoesToTheTrashAtItsTop) {
     char pattern[] = "/dev/shm/figurarium-trash-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string library = pattern;
-    save_config(library);
+    ASSERT_TRUE(save_config(library).ok());
     write_text(library + "/Characters/A/Shots/x y.png", "png");
 
     const std::string own_trash = "/dev/shm/.Trash-" + std::to_string(::getuid());

@@ -116,6 +116,7 @@ describe('translation tables', () => {
           itemCreated: ['{name}'],
           libraryFolderChanged: ['{folder}'],
           folderChangeFailed: ['{reason}'],
+          folderChoiceFailed: ['{reason}'],
           libraryRescanFailed: ['{reason}'],
           refusalNameDots: ['{1}'],
           refusalNameSlash: ['{1}'],

@@ -246,6 +246,14 @@ export async function selectFolder() {
   return { path };
 }
 
+// The welcome screen's choice: a failure is said; a cancelled choice leaves the screen as it was.
+export async function chooseFirstFolder() {
+  const outcome = await selectFolder();
+  if (outcome?.failed) {
+    showToast(t('folderChoiceFailed').replace('{reason}', () => outcome.failed));
+  }
+}
+
 // A new library closes the settings and shows itself with a toast; a
 // cancelled or failed choice brings the settings back, saying why nothing
 // changed.

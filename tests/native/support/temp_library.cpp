@@ -82,7 +82,7 @@ void LibraryTest::SetUp() {
         saved_cache_home_ = current;
     }
     ::setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
-    save_config(root_.path());
+    ASSERT_TRUE(save_config(root_.path()).ok());
 }
 
 void LibraryTest::TearDown() {
