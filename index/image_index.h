@@ -119,8 +119,10 @@ public:
     // The first at most count present items of kind in order (as the page sorts them, close
     // enough: see item_orders.h), answered in the index's order with their places, the
     // library's seq and scanned flag: one walk of the order's index from its start, however
-    // many items the kind holds.
-    Result<IndexedLibrary> first_items(const std::string& kind, size_t count, ItemOrder order);
+    // many items the kind holds. also: the folder of one more item of kind to answer with its
+    // place, wherever it stands in the order (the item an address opens), when present.
+    Result<IndexedLibrary> first_items(const std::string& kind, size_t count, ItemOrder order,
+                                       const std::optional<std::string>& also = std::nullopt);
     // Up to limit present items of kind placed after place in the index's order (0 starts at
     // the first), in that order with their places, the library's seq and scanned flag.
     Result<IndexedLibrary> items_after(const std::string& kind, int64_t place, size_t limit);

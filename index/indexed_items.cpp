@@ -64,7 +64,8 @@ Result<IndexedLibrary> ImageIndex::items(bool with_records) {
     return library;
 }
 
-Result<IndexedLibrary> ImageIndex::first_items(const std::string& kind, size_t count, ItemOrder order) {
+Result<IndexedLibrary> ImageIndex::first_items(const std::string& kind, size_t count, ItemOrder order,
+                                               const std::optional<std::string>& also) {
     const std::lock_guard lock(mutex_);
     const ReadTransaction transaction(database_);
     if (!transaction.open())
@@ -89,6 +90,21 @@ Result<IndexedLibrary> ImageIndex::first_items(const std::string& kind, size_t c
         found.emplace_back(sqlite3_column_int64(select.get(), 4), item_of(select.get(), true));
     if (step != SQLITE_DONE)
         return failed("reading items").take_error();
+    const bool among_first = std::any_of(found.begin(), found.end(), [&](const auto& place_and_item) {
+        return also && place_and_item.second.folder == *also;
+    });
+    if (also && !among_first) {
+        Statement one(database_, "SELECT kind, folder, stamps, record, rowid FROM items WHERE kind = ?1 AND folder = ?2 "
+                                 "AND gone_at IS NULL AND record IS NOT NULL");
+        if (!one.ok())
+            return failed("reading items").take_error();
+        one.bind(1, kind);
+        one.bind(2, *also);
+        if ((step = sqlite3_step(one.get())) == SQLITE_ROW)
+            found.emplace_back(sqlite3_column_int64(one.get(), 4), item_of(one.get(), true));
+        else if (step != SQLITE_DONE)
+            return failed("reading items").take_error();
+    }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [place, item] : found) {
         library.places.push_back(place);

@@ -541,11 +541,11 @@ Result<std::string> library_snapshot() {
 }
 
 std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count,
-                                        ItemOrder order) {
+                                        ItemOrder order, const std::optional<std::string>& item) {
     const auto index = library_index_for_root(root);
     if (!index)
         return no_library;
-    auto read = index->first_items(item_type, count, order);
+    auto read = index->first_items(item_type, count, order, item);
     if (!read.ok()) {
         library_index_call_failed(index, read.error());
         return no_library;
@@ -623,13 +623,14 @@ std::string library_snapshot_part_json(const std::string& root, const std::strin
     return out;
 }
 
-Result<std::string> library_snapshot_first(const std::string& item_type, size_t count, const std::string& order) {
+Result<std::string> library_snapshot_first(const std::string& item_type, size_t count, const std::string& order,
+                                           const std::optional<std::string>& item) {
     const std::string root = TRY(require_root_folder());
     TRY(category_for_item_type(item_type));
     const std::optional<ItemOrder> known = item_order_named(order);
     if (!known)
         return make_error("Unknown card order: " + order);
-    return library_snapshot_first_json(root, item_type, count, *known);
+    return library_snapshot_first_json(root, item_type, count, *known, item);
 }
 
 Result<std::string> library_snapshot_part(const std::string& item_type, int64_t next, size_t limit) {

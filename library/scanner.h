@@ -4,6 +4,7 @@
 // in the folders it lists; every problem it meets becomes an empty part of the answer.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ Result<std::string> library_snapshot();
 // The last known library in parts, so that a page shows its first cards before the rest has
 // come. The first part: the first count items of kind (item_type) in about the order the
 // page sorts them in (order: "library", "name", "newest" or "images"; see
-// index/item_orders.h), how many items each kind holds, and since:
+// index/item_orders.h), with the item of kind whose folder is item, wherever it stands (the
+// item an address opens), how many items each kind holds, and since:
 // {"library": a structure holding those items only, "places": [...], "since": n,
 // "counts": {kind: n, ...}}, or {"library": null} as above. The further parts go through one
 // kind each, from the place next names (0 for its start), up to limit items, and name the
@@ -47,10 +49,12 @@ Result<std::string> library_snapshot();
 // the first part's items come again; an item that changed while the parts were read comes
 // as it was when its part was read, and reconcile_library(since) names it too.
 std::string library_snapshot_first_json(const std::string& root, const std::string& item_type, size_t count,
-                                        ItemOrder order = ItemOrder::Name);
+                                        ItemOrder order = ItemOrder::Name,
+                                        const std::optional<std::string>& item = std::nullopt);
 std::string library_snapshot_part_json(const std::string& root, const std::string& item_type, int64_t next,
                                        size_t limit);
-Result<std::string> library_snapshot_first(const std::string& item_type, size_t count, const std::string& order);
+Result<std::string> library_snapshot_first(const std::string& item_type, size_t count, const std::string& order,
+                                           const std::optional<std::string>& item = std::nullopt);
 Result<std::string> library_snapshot_part(const std::string& item_type, int64_t next, size_t limit);
 
 // Brings the index in step with the folders, scanning only items whose stamps moved (and

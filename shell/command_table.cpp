@@ -125,10 +125,11 @@ std::vector<Command> command_table() {
          [](const Arguments&, const HostServices& services) { return select_root_folder(services); }},
         {"scan_structure", {}, [](const Arguments&, const HostServices&) { return scan_structure(); }},
         // The whole last known library; with kind, that kind's first cards (in order, by name
-        // unless given), or with next a further part of it.
+        // unless given, with the item of that kind named by item wherever it stands), or with
+        // next a further part of it.
         {"library_snapshot",
          {{"kind", String, true}, {"first", Record, true, read_count}, {"order", String, true},
-          {"next", Record, true, read_count}, {"limit", Record, true, read_count}},
+          {"item", String, true}, {"next", Record, true, read_count}, {"limit", Record, true, read_count}},
          [](const Arguments& args, const HostServices&) -> CommandResult {
              const auto count = [&](std::string_view key, size_t otherwise) {
                  const Json* value = args.optional_record(key);
@@ -139,7 +140,8 @@ std::vector<Command> command_table() {
                  return library_snapshot();
              if (const Json* next = args.optional_record("next"))
                  return library_snapshot_part(*kind, next->get<int64_t>(), count("limit", 2000));
-             return library_snapshot_first(*kind, count("first", 100), args.optional_string("order").value_or("name"));
+             return library_snapshot_first(*kind, count("first", 100), args.optional_string("order").value_or("name"),
+                                           args.optional_string("item"));
          }},
         {"reconcile_library", {{"since", Record, false, read_integer}},
          [](const Arguments& args, const HostServices&) {

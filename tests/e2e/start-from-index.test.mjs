@@ -233,15 +233,60 @@ describe('the first screen before the rest of a large library', () => {
     }
   });
 
-  test('an address that opens a search takes the whole library at once', async () => {
+  test('an address that opens an item shows it before the rest comes; Back leads to its tab', async () => {
     const server = await startOnce('large');
-    const page = await newPage(browser, null);
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
+    try {
+      const held = await holdTheRest(page);
+      await page.goto(`${server.url}#/characters/${encodeURIComponent(figure(377))}/angles`);
+      await held.asked;
+      await page.waitForFunction(
+        (name) => !document.getElementById('detail-view').classList.contains('hidden')
+          && document.getElementById('detail-title').textContent === name
+          && document.querySelector('.pane-nav-btn.active')?.dataset.section === 'angles',
+        figure(377),
+      );
+      assert.equal(held.firstQuestions.length, 1);
+      assert.equal(held.firstQuestions[0].item, figure(377));
+      assert.ok(held.firstQuestions[0].first < FIGURES, `asked for ${held.firstQuestions[0].first} first`);
+      assert.equal(await page.evaluate(() => document.body.dataset.libraryWhole), undefined);
+      assert.equal(await page.locator('.toast').count(), 0, 'no word of an item that does not exist');
+
+      held.release();
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      assert.equal(await page.locator('#detail-title').textContent(), figure(377));
+      // Back to the tab's cards, at the card of the item left.
+      await page.goBack();
+      await page.locator('#home-view:not(.hidden)').waitFor();
+      await page.locator(`#cards-container .card[data-name="${figure(377)}"]`).waitFor();
+      assert.equal(await tabCount(page, 'personen'), '400');
+      assert.deepEqual(pageErrors(page), []);
+    } finally {
+      await page.close();
+      await server.stop();
+    }
+  });
+
+  test('an address that opens a search asks for its tab\'s first screen; the matches come with the rest', async () => {
+    const server = await startOnce('large');
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
     try {
       const held = await holdTheRest(page);
       await page.goto(`${server.url}#/characters?q=umbrella`);
+      await held.asked;
+      assert.equal(held.firstQuestions.length, 1);
+      assert.equal(held.firstQuestions[0].kind, 'personen');
+      assert.equal(held.firstQuestions[0].item, undefined);
+      // Figure 377 sorts beyond the first screen: until the rest comes the search says it is loading.
+      await page.waitForFunction(() => /loading library/u.test(document.getElementById('library-search-count').textContent));
+      assert.equal(await page.locator('#library-no-match').isHidden(), true);
+      assert.equal(await page.locator('#library-search').inputValue(), 'umbrella');
+
+      held.release();
       await waitForCards(page, [figure(377)]);
-      assert.deepEqual(held.firstQuestions, [{}]);
-      assert.equal(await page.evaluate(() => document.body.dataset.libraryWhole), 'true');
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      await page.waitForFunction(() => document.getElementById('library-search-count').textContent === '1 of 400');
+      assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();
       await server.stop();

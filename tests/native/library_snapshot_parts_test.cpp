@@ -139,6 +139,49 @@ TEST_F(LibrarySnapshotParts, TheFirstPartHoldsATabsFirstCardsByNameAndTheCountsO
     EXPECT_GT(later.at("since").get<int64_t>(), answer.at("since").get<int64_t>());
 }
 
+TEST_F(LibrarySnapshotParts, TheItemAnAddressOpensComesWithTheFirstCardsWhereverItStands) {
+    for (int number = 1; number <= 30; ++number)
+        add("Characters", "Item " + std::to_string(number));
+    add("Locations", "Item 30");
+    scan_structure_json(root());
+    const auto whole_places = [&] {
+        std::map<std::string, int64_t> places;
+        const Json answer = Json::parse(library_snapshot_part_json(root(), "personen", 0, 100));
+        const std::vector<std::string> names = folders(answer.at("library"), "personen");
+        for (size_t at = 0; at < names.size(); ++at)
+            places[names[at]] = answer.at("places").at(at).get<int64_t>();
+        return places;
+    }();
+    const auto first_with = [&](const std::string& item) {
+        return Json::parse(library_snapshot_first_json(root(), "personen", 3, ItemOrder::Name, item));
+    };
+    struct Case {
+        std::string item;
+        std::vector<std::string> expected;  // sorted by name
+    };
+    const std::vector<Case> cases = {
+        {"Item 30", {"Item 1", "Item 2", "Item 3", "Item 30"}},  // far beyond the first cards
+        {"Item 2", {"Item 1", "Item 2", "Item 3"}},              // among them: once
+        {"Nobody", {"Item 1", "Item 2", "Item 3"}},              // none: nothing more
+        {"item 30", {"Item 1", "Item 2", "Item 3"}},             // a folder name is exact
+    };
+    for (const auto& [item, expected] : cases) {
+        const Json answer = first_with(item);
+        std::vector<std::string> names = folders(answer.at("library"), "personen");
+        ASSERT_EQ(answer.at("places").size(), names.size()) << item;
+        for (size_t at = 0; at < names.size(); ++at)
+            EXPECT_EQ(answer.at("places").at(at).get<int64_t>(), whole_places.at(names[at])) << item << ": " << names[at];
+        EXPECT_TRUE(std::is_sorted(answer.at("places").begin(), answer.at("places").end())) << item;
+        EXPECT_TRUE(answer.at("library").at("orte").empty()) << item << ": another kind's item of that name";
+        std::sort(names.begin(), names.end(), name_order_before);
+        EXPECT_EQ(names, expected) << item;
+    }
+    // Gone since: no longer answered.
+    fs::remove_all(root() + "/Characters/Item 30");
+    scan_structure_json(root());
+    EXPECT_EQ(folders(first_with("Item 30").at("library"), "personen").size(), 3u);
+}
+
 TEST_F(LibrarySnapshotParts, TheFurtherPartsAddUpToTheWholeSnapshotWithEveryItemOnce) {
     for (int number = 0; number < 9; ++number) {
         add("Characters", "C" + std::to_string(number));

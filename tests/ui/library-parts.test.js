@@ -67,10 +67,20 @@ describe('what start-up asks for first', () => {
     }
   });
 
-  it('asks for the whole library when the address opens an item or a search, or the order is none it knows', () => {
-    for (const [hash, sort] of [['#/characters/Ann/foundation', 'name'], ['#/projects/Heist', 'name'],
-      ['#/characters?q=tag:villain', 'name'], ['#/locations', 'rating']]) {
-      assert.equal(firstScreenRequest({ route: parseRoute(hash), sort, ...screen }), null, `${hash} ${sort}`);
+  it('asks for the item an address opens beside its tab\'s first screen, and for a search\'s tab unfiltered', () => {
+    const cases = [
+      { hash: '#/characters/Ann%2F2/foundation', expected: { kind: 'personen', first: 63, order: 'name', item: 'Ann/2' } },
+      { hash: '#/projects/Heist', sort: 'newest', expected: { kind: 'projekte', first: 63, order: 'newest', item: 'Heist' } },
+      { hash: '#/locations?q=tag:harbour', expected: { kind: 'orte', first: 63, order: 'name' } },
+    ];
+    for (const { hash, sort = 'name', expected } of cases) {
+      assert.deepEqual(firstScreenRequest({ route: parseRoute(hash), sort, ...screen }), expected, hash);
+    }
+  });
+
+  it('asks for the whole library when the order is none it knows', () => {
+    for (const hash of ['#/locations', '#/characters/Ann/foundation', '#/characters?q=ann']) {
+      assert.equal(firstScreenRequest({ route: parseRoute(hash), sort: 'rating', ...screen }), null, hash);
     }
   });
 });

@@ -1,7 +1,9 @@
 // What start-up asks the index for first: the cards that fill the first screen of the tab
 // the address opens, in the tab's order, so they show before the rest of a large library has
-// come. The native side keeps every order the cards can be sorted in; an address that opens an
-// item or a search needs the whole library at once. Pure: runs under node.
+// come. The native side keeps every order the cards can be sorted in. An address that opens an
+// item asks for that item beside them, wherever it stands; one that opens a search asks for
+// the tab's first screen too, and its matches come in with the rest, as they do for a search
+// typed while the library loads. Pure: runs under node.
 
 import { DEFAULT_ROUTE } from '../navigation/route.js';
 import { DEFAULT_SORT_ORDER, isSortOrder } from '../find/sort-order.js';
@@ -17,13 +19,15 @@ function cardsFillingScreens(width, height, minWidth) {
   return columns * (2 * rows + 1);
 }
 
-// { kind, first, order } to ask for, or null for the whole library.
+// { kind, first, order } to ask for, with item when the address opens one; null for the
+// whole library.
 export function firstScreenRequest({ route = DEFAULT_ROUTE, sort = DEFAULT_SORT_ORDER, density = 'medium', width, height }) {
-  if (route.item || (route.query ?? '').trim() !== '' || !isSortOrder(sort)) {
+  if (!isSortOrder(sort)) {
     return null;
   }
   const minWidth = CARD_MIN_WIDTH[density] ?? CARD_MIN_WIDTH.small;
   const screenWidth = width > 0 ? width : 1920;
   const screenHeight = height > 0 ? height : 1080;
-  return { kind: route.tab, first: cardsFillingScreens(screenWidth, screenHeight, minWidth), order: sort };
+  const request = { kind: route.tab, first: cardsFillingScreens(screenWidth, screenHeight, minWidth), order: sort };
+  return route.item ? { ...request, item: route.item } : request;
 }
