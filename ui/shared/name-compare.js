@@ -4,14 +4,17 @@
 //
 // Asking the collator costs about a microsecond per comparison. Most pairs of
 // names are decided where they first differ by two plain letters or two
-// numbers, and there the collator's answer is known without asking it: the
-// same text before that point weighs the same, and letters of different base
-// (or numbers of different value) differ at the first level, which decides.
-// Everything else goes to the collator. This holds for English and German,
+// numbers, a blank against a letter or digit, or where one name ends and the
+// other goes on, and there the collator's answer is known without asking it:
+// the same text before that point weighs the same, and letters of different
+// base (or numbers of different value, or a blank against a letter) differ at
+// the first level, which decides. Everything else goes to the collator. This holds for English and German,
 // which sort a to z like the default order; a language with letters of its
 // own (Danish "aa", Lithuanian "y") always asks the collator.
 
 const LANGUAGES_WITH_PLAIN_LETTERS = new Set(['en', 'de', 'und']);
+
+const BLANK = 32;
 
 function isDigit(code) {
   return code >= 48 && code <= 57;
@@ -68,6 +71,39 @@ function compareNumbersAt(a, b, index) {
   return 0;
 }
 
+// One name is the start of the other, which goes on at index: the longer comes later when
+// it goes on with a letter, or with digits that make the number there larger.
+function prefixDifference(a, b, index) {
+  if (a.length === b.length) {
+    return null;
+  }
+  const longer = a.length > b.length ? a : b;
+  const next = longer.charCodeAt(index);
+  let order = 0;
+  if (asciiLetter(next) >= 0 || next === BLANK) {
+    order = a === longer ? 1 : -1;
+  } else if (isDigit(next)) {
+    order = compareNumbersAt(a, b, index);
+  }
+  return order === 0 ? null : order;
+}
+
+// One name has a blank at index where the other has a letter or digit: the blank weighs less,
+// unless a digit there goes on a number both names hold, which the numbers then decide.
+function blankDifference(a, b, index) {
+  const blankInA = a.charCodeAt(index) === BLANK;
+  const other = blankInA ? b.charCodeAt(index) : a.charCodeAt(index);
+  const inNumber = index > 0 && isDigit(a.charCodeAt(index - 1));
+  if (asciiLetter(other) >= 0 || (isDigit(other) && !inNumber)) {
+    return blankInA ? -1 : 1;
+  }
+  if (isDigit(other)) {
+    const order = compareNumbersAt(a, b, index);
+    return order === 0 ? null : order;
+  }
+  return null;
+}
+
 // Negative, zero or positive as `collator.compare(a, b)` would answer, or
 // null when only the collator can tell.
 export function plainDifference(a, b) {
@@ -77,7 +113,7 @@ export function plainDifference(a, b) {
     index += 1;
   }
   if (index === length) {
-    return null;
+    return prefixDifference(a, b, index);
   }
   const codeA = a.charCodeAt(index);
   const codeB = b.charCodeAt(index);
@@ -89,6 +125,9 @@ export function plainDifference(a, b) {
   if (isDigit(codeA) && isDigit(codeB)) {
     const order = compareNumbersAt(a, b, index);
     return order === 0 ? null : order;
+  }
+  if (codeA === BLANK || codeB === BLANK) {
+    return blankDifference(a, b, index);
   }
   return null;
 }
