@@ -129,7 +129,11 @@ describe('the first screen before the rest of a large library', () => {
       name: figure(index + 1),
       shortPrompt: index + 1 === 377 ? 'violet umbrella' : `figure number ${index + 1}`,
     }));
-    await writeLibrary(path.join(work, 'large'), { characters, locations: [{ name: 'Hafen', shortPrompt: 'fog' }] });
+    await writeLibrary(path.join(work, 'large'), {
+      characters,
+      locations: [{ name: 'Hafen', shortPrompt: 'fog' }],
+      projects: [{ name: 'Heist', personen: [figure(377)] }],
+    });
     await mkdir(path.join(work, 'large-data'), { recursive: true });
     // The first start scans and fills the index.
     const server = await startOnce('large');
@@ -263,6 +267,51 @@ describe('the first screen before the rest of a large library', () => {
       assert.deepEqual(pageErrors(page), []);
     } finally {
       await page.close();
+      await server.stop();
+    }
+  });
+
+  test('a project\'s member that has not come yet opens once it has, unless the user went elsewhere', async () => {
+    const server = await startOnce('large');
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
+    const pages = [page];
+    const memberShown = (shown) => shown.waitForFunction(
+      (name) => !document.getElementById('detail-view').classList.contains('hidden')
+        && document.getElementById('detail-title').textContent === name,
+      figure(377),
+    );
+    try {
+      // Clicked and left: the member does not open over the view the user went to.
+      let held = await holdTheRest(page);
+      await page.goto(`${server.url}#/projects/Heist`);
+      await held.asked;
+      await page.locator('#project-detail-view:not(.hidden)').waitFor();
+      await page.locator(`#project-persons-tags .tag[data-name="${figure(377)}"]`).click();
+      await page.keyboard.press('Escape');
+      await page.locator('#home-view:not(.hidden)').waitFor();
+      held.release();
+      await page.waitForFunction(() => document.body.dataset.libraryWhole === 'true');
+      assert.equal(await page.locator('#home-view').isVisible(), true);
+      assert.equal(await page.locator('#detail-view').isHidden(), true);
+
+      assert.deepEqual(pageErrors(page), []);
+
+      // Clicked and waited for: it opens once the rest has come.
+      const second = await newPage(browser, null, { width: 1200, height: 800 });
+      pages.push(second);
+      held = await holdTheRest(second);
+      await second.goto(`${server.url}#/projects/Heist`);
+      await held.asked;
+      await second.locator('#project-detail-view:not(.hidden)').waitFor();
+      await second.locator(`#project-persons-tags .tag[data-name="${figure(377)}"]`).click();
+      assert.equal(await second.locator('#project-detail-view').isVisible(), true);
+      held.release();
+      await memberShown(second);
+      assert.deepEqual(pageErrors(second), []);
+    } finally {
+      for (const open of pages) {
+        await open.close();
+      }
       await server.stop();
     }
   });

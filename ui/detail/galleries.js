@@ -6,6 +6,7 @@ import { mediaSrc, thumbSrc } from '../bridge.js';
 import { elements } from '../elements.js';
 import { t } from '../i18n.js';
 import { shownName } from '../library/item-identity.js';
+import { whenLibraryWhole } from '../library/library-arrival.js';
 import { findItemByName, findMember, itemsOfKind, listOrEmpty } from '../library/library-model.js';
 import { assetUrlFromPath, projectVideoPath } from '../library/library-paths.js';
 import { galleryMarkup, sectionEmptyMarkup, tagsMarkup, videoListMarkup } from '../shared/markup.js';
@@ -129,13 +130,33 @@ export function renderTagsClickable(container, names, type) {
   }
   container.innerHTML = tagsMarkup(listOrEmpty(names), type, t('none'));
   for (const tag of container.querySelectorAll('.tag')) {
-    tag.addEventListener('click', () => {
-      const item = findMember(itemsOfKind(state.data, type), tag.dataset.name);
-      if (!item) {
-        return;
-      }
-      runAction('switchTab', type);
-      openItem(item, type);
-    });
+    tag.addEventListener('click', () => openTagged(type, tag.dataset.name));
   }
+}
+
+function viewShown() {
+  return `${state.currentView}\n${state.currentItem?.type}\n${state.currentItem?.name}`;
+}
+
+function openMember(type, name) {
+  const item = findMember(itemsOfKind(state.data, type), name);
+  if (item) {
+    runAction('switchTab', type);
+    openItem(item, type);
+  }
+  return Boolean(item);
+}
+
+// A name whose item has not come yet (a large library still arriving at start) opens once the
+// whole library is in, unless the user went elsewhere meanwhile.
+function openTagged(type, name) {
+  if (openMember(type, name) || !state.libraryArriving) {
+    return;
+  }
+  const clickedIn = viewShown();
+  whenLibraryWhole(() => {
+    if (viewShown() === clickedIn) {
+      openMember(type, name);
+    }
+  });
 }
