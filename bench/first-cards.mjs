@@ -5,7 +5,7 @@
 // the median of FIGURARIUM_BENCH_RUNS loads of a fresh page, with the load average beside it.
 // Writes its section of bench/README.md.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -94,6 +94,35 @@ async function loadOnce(browser, server, whole) {
   }
 }
 
+// A start at an address that opens an item (a reload, a bookmark): from the navigation to its
+// detail view shown. The item chosen sorts last among the characters, far beyond the first
+// screen.
+async function openItemOnce(browser, server, whole, name) {
+  const page = await newPage(browser, null, VIEWPORT);
+  if (whole) await askForTheWhole(page);
+  try {
+    await page.goto(`${server.url}#/characters/${encodeURIComponent(name)}/foundation`);
+    const shown = await page.waitForFunction((wanted) => {
+      const view = document.getElementById('detail-view');
+      if (view && !view.classList.contains('hidden') && document.getElementById('detail-title')?.textContent === wanted) {
+        window.__detailShown ??= performance.now();
+        return window.__detailShown;
+      }
+      return false;
+    }, name, { timeout: 600000, polling: 'raf' });
+    const at = await shown.jsonValue();
+    await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true', null, { timeout: 600000 });
+    return at;
+  } finally {
+    await page.close();
+  }
+}
+
+function lastCharacterOf(root) {
+  const collator = new Intl.Collator('en', { numeric: true });
+  return readdirSync(join(root, 'Characters')).sort(collator.compare).at(-1);
+}
+
 const browser = await launchBrowser();
 const rows = [];
 try {
@@ -110,7 +139,8 @@ try {
         stdio: ['ignore', 'ignore', 'inherit'],
       });
       if (scan.status !== 0) throw new Error(`the scan of ${root} failed`);
-      const figures = { parts: [], whole: [] };
+      const figures = { parts: [], whole: [], item: [], itemWhole: [] };
+      const item = lastCharacterOf(root);
       // The start as it is first, all its runs, so that none follows the floor's far heavier
       // loads (tens of seconds of work at 100,000 items) while the machine is still busy.
       for (const mode of ['parts', 'whole']) {
@@ -120,6 +150,13 @@ try {
           say(`${size} ${mode}: asked→drawn ${(result.drawn - result.asked).toFixed(0)} ms, first card at ${result.firstCard.toFixed(0)} ms, whole at ${result.whole.toFixed(0)} ms, first answer ${result.firstBytes} bytes (load ${load()})`);
         }
       }
+      for (const mode of ['item', 'itemWhole']) {
+        for (let run = 0; run < runs; run += 1) {
+          const at = await openItemOnce(browser, server, mode === 'itemWhole', item);
+          figures[mode].push(at);
+          say(`${size} ${mode}: "${item}" shown at ${at.toFixed(0)} ms (load ${load()})`);
+        }
+      }
       const summary = (list) => ({
         askedToDrawn: median(list.map((result) => result.drawn - result.asked)),
         readyToDrawn: median(list.map((result) => result.drawn - Math.max(result.asked, result.ready))),
@@ -127,7 +164,7 @@ try {
         whole: median(list.map((result) => result.whole)),
         firstBytes: median(list.map((result) => result.firstBytes)),
       });
-      rows.push({ size, parts: summary(figures.parts), whole: summary(figures.whole), load: load() });
+      rows.push({ size, parts: summary(figures.parts), whole: summary(figures.whole), item: median(figures.item), itemWhole: median(figures.itemWhole), load: load() });
     } finally {
       await server.stop();
       rmSync(dataHome, { recursive: true, force: true });
@@ -150,6 +187,12 @@ const lines = [
   '| items | asked → drawn (floor: whole answer) | ratio | ready → drawn (floor) | first card after navigation (floor) | first answer (floor) | whole library in (floor) | ratio | load average |',
   '|---|---|---|---|---|---|---|---|---|',
   ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.parts.askedToDrawn)} (${ms(row.whole.askedToDrawn)}) | ${ratio(row.parts.askedToDrawn, row.whole.askedToDrawn)} | ${ms(row.parts.readyToDrawn)} (${ms(row.whole.readyToDrawn)}) | ${ms(row.parts.firstCard)} (${ms(row.whole.firstCard)}) | ${megabytes(row.parts.firstBytes)} (${megabytes(row.whole.firstBytes)}) | ${ms(row.parts.whole)} (${ms(row.whole.whole)}) | ${ratio(row.parts.whole, row.whole.whole)} | ${row.load} |`),
+  '',
+  'An address that opens an item at start (a reload or a bookmark of a detail view; the character that sorts last, far beyond the first screen): from the navigation to its detail view shown, the page asking for the item beside the first screen against the floor that asks for the whole library first. Median of the same number of loads.',
+  '',
+  '| items | item address → detail shown (floor) | ratio |',
+  '|---|---|---|',
+  ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.item)} (${ms(row.itemWhole)}) | ${ratio(row.item, row.itemWhole)} |`),
   '',
   ...rows.map((row) => `- ${row.size.toLocaleString('en')} items: first cards ${ms(row.parts.askedToDrawn)} after asking (${row.parts.askedToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s), ${ms(row.parts.readyToDrawn)} after the page was ready (${row.parts.readyToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s); first card after navigation ${ratio(row.parts.firstCard, smallest.parts.firstCard)} the ${smallest.size.toLocaleString('en')}-item library's.`),
 ];
