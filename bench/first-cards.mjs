@@ -97,19 +97,25 @@ async function loadOnce(browser, server, whole) {
 // A start at an address that opens an item (a reload, a bookmark): from the navigation to its
 // detail view shown. The item chosen sorts last among the characters, far beyond the first
 // screen.
+// Installed before the page's own scripts: the moment the detail view of the item named shows.
+function watchDetailShown(wanted) {
+  window.__detailShown = null;
+  new MutationObserver((_, observer) => {
+    const view = document.getElementById('detail-view');
+    if (view && !view.classList.contains('hidden') && document.getElementById('detail-title')?.textContent === wanted) {
+      window.__detailShown = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
+}
+
 async function openItemOnce(browser, server, whole, name) {
   const page = await newPage(browser, null, VIEWPORT);
+  await page.addInitScript(watchDetailShown, name);
   if (whole) await askForTheWhole(page);
   try {
     await page.goto(`${server.url}#/characters/${encodeURIComponent(name)}/foundation`);
-    const shown = await page.waitForFunction((wanted) => {
-      const view = document.getElementById('detail-view');
-      if (view && !view.classList.contains('hidden') && document.getElementById('detail-title')?.textContent === wanted) {
-        window.__detailShown ??= performance.now();
-        return window.__detailShown;
-      }
-      return false;
-    }, name, { timeout: 600000, polling: 'raf' });
+    const shown = await page.waitForFunction(() => window.__detailShown, null, { timeout: 600000 });
     const at = await shown.jsonValue();
     await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true', null, { timeout: 600000 });
     return at;
