@@ -74,7 +74,8 @@ Result<void> write_secret(const std::string& path, const std::string& secret, bo
 }  // namespace
 
 Result<std::string> load_serve_secret(const std::string& folder, bool renew) {
-    TRY(create_directories(folder));
+    if (auto made = create_directories(folder); !made.ok())
+        return make_error("The settings folder " + folder + " could not be made: " + made.error());
     const std::string path = join_path(folder, serve_secret_file_name);
     if (renew || !path_exists(path)) {
         const std::string secret = make_access_token();

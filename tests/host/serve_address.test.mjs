@@ -3,7 +3,7 @@
 // there (0600), and --new-token makes a new secret that refuses every older address.
 
 import assert from 'node:assert/strict';
-import { chmod, mkdtemp, readFile, rm, stat } from 'node:fs/promises';
+import { chmod, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -108,4 +108,14 @@ test('a secret other users can read is refused, and --new-token mends it', async
   } finally {
     await renewed.stop();
   }
+});
+
+test('a settings folder that cannot be made is named in the refusal', async () => {
+  // A file where the data folder should be.
+  const blocked = path.join(work, 'not-a-folder');
+  await writeFile(blocked, '');
+  await assert.rejects(
+    startServer({ noRoot: true, env: { XDG_DATA_HOME: blocked } }),
+    /figurarium serve: The settings folder \S*not-a-folder\/MorvalethFigurarium could not be made: /,
+  );
 });
