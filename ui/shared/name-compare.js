@@ -8,9 +8,10 @@
 // other goes on, and there the collator's answer is known without asking it:
 // the same text before that point weighs the same, and letters of different
 // base (or numbers of different value, or a blank against a letter) differ at
-// the first level, which decides. Everything else goes to the collator. This holds for English and German,
-// which sort a to z like the default order; a language with letters of its
-// own (Danish "aa", Lithuanian "y") always asks the collator.
+// the first level, which decides. Everything else goes to the collator. This
+// holds for English and German, which sort a to z like the default order; a
+// language with letters of its own (Danish "aa", Lithuanian "y") always asks
+// the collator.
 
 const LANGUAGES_WITH_PLAIN_LETTERS = new Set(['en', 'de', 'und']);
 
@@ -72,7 +73,7 @@ function compareNumbersAt(a, b, index) {
 }
 
 // One name is the start of the other, which goes on at index: the longer comes later when
-// it goes on with a letter, or with digits that make the number there larger.
+// it goes on with a letter or a blank, or with digits that make the number there larger.
 function prefixDifference(a, b, index) {
   if (a.length === b.length) {
     return null;
