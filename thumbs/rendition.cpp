@@ -16,6 +16,9 @@ namespace {
 // WebP at this quality is about a tenth of the PNG's bytes and decodes several times faster;
 // at card size no difference shows.
 constexpr int webp_quality = 80;
+// The encoder's effort (0-6; libwebp's default 4): at 2 a card's WebP takes under half the
+// time to make for about 4 % more bytes, and on a cold start cards wait for it.
+constexpr int webp_effort = 2;
 
 // The cache sizes worth trying, smallest first: those at least as large as the box's longer
 // side (a smaller one can never cover it).
@@ -52,7 +55,8 @@ MadeWebp webp_of(const std::string& png, RenditionBox box, bool last_source) {
     }
     void* buffer = nullptr;
     size_t length = 0;
-    const int saved = vips_webpsave_buffer(image, &buffer, &length, "Q", webp_quality, "strip", TRUE, nullptr);
+    const int saved = vips_webpsave_buffer(image, &buffer, &length, "Q", webp_quality, "effort", webp_effort, "strip",
+                                        TRUE, nullptr);
     g_object_unref(image);
     if (saved != 0) {
         vips_error_clear();

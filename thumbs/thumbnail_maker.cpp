@@ -163,6 +163,8 @@ MadeThumbnail make_from_buffer(int descriptor, int size, const PngText& text, co
     return saved_as_png(thumbnail.object, text, control);
 }
 
+bool is_png(const std::string& bytes) { return bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
+
 void ignore_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 }  // namespace
@@ -208,6 +210,32 @@ MadeThumbnail make_thumbnail(int descriptor, int size, const PngText& text, cons
     if (format == ImageFormat::Bmp)
         return make_from_buffer(descriptor, size, text, limits, control);
     return make_from_stream(descriptor, size, text, limits, control);
+}
+
+std::optional<MadeThumbnail> make_thumbnail_from_larger(const std::string& larger_png, int larger_class, int size,
+                                                        const PngText& text, const JobControl& control) {
+    if (!is_png(larger_png))
+        return std::nullopt;
+    start_image_library();
+    // Only the PNG loader: whatever another program left under that name, no other decoder sees it.
+    Owned<VipsImage> larger;
+    if (vips_pngload_buffer(const_cast<char*>(larger_png.data()), larger_png.size(), &larger.object, "access",
+                            VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    // Its header is held to its class before a pixel is decoded.
+    if (!fits_within(larger.object, larger_class) || fits_within(larger.object, size))
+        return std::nullopt;
+    Owned<VipsImage> thumbnail;
+    if (vips_thumbnail_image(larger.object, &thumbnail.object, size, "size", VIPS_SIZE_DOWN, nullptr) != 0) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    MadeThumbnail made = saved_as_png(thumbnail.object, text, control);
+    if (made.kind == MadeKind::Unreadable)
+        return std::nullopt;
+    return made;
 }
 
 std::string failure_marker_png(const PngText& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Making thumbnails with libvips: shrink-on-load where the format has it (JPEG, WebP), PNG
 // out with the cache's text keys.
+#include <optional>
 #include <string>
 
 #include "thumbs/image_limits.h"
@@ -31,6 +32,14 @@ struct MadeThumbnail {
 // is held against limits before any decoder sees the file; control can stop the decoding.
 MadeThumbnail make_thumbnail(int descriptor, int size, const PngText& text, const ImageLimits& limits,
                              const JobControl& control);
+
+// A smaller thumbnail of the same original made from a larger one the cache already holds
+// (larger_png, of the size class larger_class): a few hundred pixels decoded instead of the
+// whole original, about a third of the time for a 1 MB picture. Nothing when that PNG is not
+// one (corrupt, or larger than its class says) or is no larger than size: then the original
+// decides. Stopped passes through.
+std::optional<MadeThumbnail> make_thumbnail_from_larger(const std::string& larger_png, int larger_class, int size,
+                                                        const PngText& text, const JobControl& control);
 
 // The small PNG a failure entry is: only its keys matter.
 std::string failure_marker_png(const PngText& text);

@@ -1,11 +1,28 @@
 #include "thumbs/thumbnailer.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "thumbs/thumbnail_maker.h"
 
 namespace fig {
+namespace {
+
+// From the smallest larger size class the cache holds for this original, if any will do.
+std::optional<MadeThumbnail> made_from_larger_class(const ThumbnailCache& cache, const OriginalKeys& keys, int size,
+                                                    const PngText& text, const JobControl& control) {
+    for (const int larger : thumbnail_sizes) {
+        if (larger <= size)
+            continue;
+        if (auto png = cache.read_valid_thumbnail(keys, larger))
+            if (auto made = make_thumbnail_from_larger(*png, larger, size, text, control))
+                return made;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const OriginalFile& original, int size,
                                         const ImageLimits& limits, const JobControl& control) {
@@ -17,7 +34,9 @@ ThumbnailOutcome find_or_make_thumbnail(const ThumbnailCache& cache, const Origi
     if (control.abandoned())
         return {ThumbnailKind::Stopped, {}};
     const PngText text = thumbnail_text(keys);
-    MadeThumbnail made = make_thumbnail(original.descriptor, size, text, limits, control);
+    std::optional<MadeThumbnail> from_larger = made_from_larger_class(cache, keys, size, text, control);
+    MadeThumbnail made = from_larger ? std::move(*from_larger)
+                                     : make_thumbnail(original.descriptor, size, text, limits, control);
     switch (made.kind) {
     case MadeKind::Thumbnail:
         // A cache that cannot be written (full disk, read-only home) costs speed only: the

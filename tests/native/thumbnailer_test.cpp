@@ -184,6 +184,62 @@ TEST_F(ThumbnailerTest, AValidThumbnailAnotherProgramLeftIsUsedAndAStaleOneRepla
     EXPECT_EQ(read_text(cache_.thumbnail_path(original.keys(), 512)), replaced.png);
 }
 
+// A smaller class is made from a larger one already in the cache when that one will do; its
+// shape tells which it came from (the original is 800 x 600, the stored larger ones are not).
+TEST_F(ThumbnailerTest, ASmallerSizeIsMadeFromALargerOneInTheCacheWhenThatOneWillDo) {
+    struct Case {
+        const char* what;
+        int stored_class;
+        std::string stored;  // the bytes under that class, with the original's keys
+        int size, width, height;
+    };
+    const std::string square = noise_image(400, 400, "png");
+    const std::string broken = square.substr(0, square.size() / 2);
+    for (const Case& c : std::initializer_list<Case>{
+             {"a larger class is used", 512, square, 128, 128, 128},
+             {"the smallest larger one first", 256, noise_image(200, 100, "png"), 128, 128, 64},
+             {"one not larger than the size asked: the original", 512, noise_image(100, 100, "png"), 128, 128, 96},
+             {"one larger than its class: the original", 512, noise_image(600, 600, "png"), 128, 128, 96},
+             {"a broken one: the original", 512, broken, 256, 256, 192},
+             {"not a PNG: the original", 512, noise_image(400, 400, "jpg"), 128, 128, 96},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempFolder cache_folder;
+        const ThumbnailCache cache(cache_folder / "thumbnails");
+        const std::string path = library_ / "hero.png";
+        write_text(path, noise_image(800, 600, "png"));
+        const OpenedOriginal original(path);
+        auto stored = with_png_text(c.stored, thumbnail_text(original.keys()));
+        write_text(cache.thumbnail_path(original.keys(), c.stored_class), stored.ok() ? stored.value() : c.stored);
+        if (c.stored_class == 256)  // a larger class behind it, which must not be the one read
+            write_text(cache.thumbnail_path(original.keys(), 512),
+                       with_png_text(square, thumbnail_text(original.keys())).value());
+
+        const ThumbnailOutcome outcome = thumbnail_of(cache, path, c.size);
+        ASSERT_EQ(outcome.kind, ThumbnailKind::Thumbnail);
+        const auto shape = decode_image(outcome.png);
+        EXPECT_EQ(shape.width, c.width);
+        EXPECT_EQ(shape.height, c.height);
+        EXPECT_EQ(read_text(cache.thumbnail_path(original.keys(), c.size)), outcome.png);
+        EXPECT_TRUE(entry_matches(cache.thumbnail_path(original.keys(), c.size), original.keys()));
+    }
+}
+
+// A stale larger entry (the original changed since) is not a source.
+TEST_F(ThumbnailerTest, AStaleLargerThumbnailIsNotASource) {
+    const std::string path = library_ / "hero.png";
+    write_text(path, noise_image(800, 600, "png"));
+    set_modified_seconds(path, 1600000000);
+    const OpenedOriginal original(path);
+    auto stale = with_png_text(noise_image(400, 400, "png"),
+                               {{"Thumb::URI", original.keys().uri}, {"Thumb::MTime", "1500000000"}});
+    ASSERT_TRUE(stale.ok());
+    write_text(cache_.thumbnail_path(original.keys(), 512), stale.value());
+    const ThumbnailOutcome outcome = thumbnail_of(cache_, path, 128);
+    ASSERT_EQ(outcome.kind, ThumbnailKind::Thumbnail);
+    EXPECT_EQ(decode_image(outcome.png).height, 96);
+}
+
 TEST_F(ThumbnailerTest, SettledMeansAValidThumbnailOrAValidFailure) {
     const std::string good = library_ / "good.png";
     const std::string bad = library_ / "bad.png";
