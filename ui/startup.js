@@ -20,6 +20,8 @@ export const DROP_ZONE_DELAY_MS = 100;
 export const UPDATE_CHECK_DELAY_MS = 2000;
 // The rest of the library waits at most this long for the first cards' pictures.
 export const FIRST_PICTURES_LIMIT_MS = 1000;
+// Where no frame comes (a hidden window), the wait for the first one ends after this long.
+export const FIRST_FRAME_LIMIT_MS = 100;
 
 function finishStartup() {
   setupEventListeners();
@@ -42,11 +44,26 @@ function showDemoLibrary() {
   markLibraryInStep();
 }
 
+function afterFirstFrame() {
+  return new Promise((resolve) => {
+    const limit = setTimeout(resolve, FIRST_FRAME_LIMIT_MS);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(limit);
+        resolve();
+      }, 0),
+    );
+  });
+}
+
 // After the first cards and their pictures: the rest of the last known library, each part
 // drawn as the disk's own news would be; then what changed while no host ran, from the
 // picture's point in the index's history. Reading and drawing the rest holds the page's
 // thread for a while, which the pictures in view would otherwise wait behind.
 async function bringInTheRest({ since, arriving }) {
+  // Which pictures are in view is read once the first cards' frame has laid them out: read at
+  // once, it would lay them out before that frame, a second time.
+  await afterFirstFrame();
   await imagesSettled(cardPicturesInView(), { limitMs: FIRST_PICTURES_LIMIT_MS });
   const outcome = arriving.length > 0 ? await loadRestOfLibrary(arriving, showArrivedPart) : 'whole';
   if (outcome === 'failed') {

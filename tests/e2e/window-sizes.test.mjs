@@ -412,3 +412,46 @@ describe('welcome screen sizes', () => {
     }
   });
 });
+
+// The grid places its cards by a card body's height, which it can only estimate until a card
+// is laid out. A larger font makes every estimate wrong: the cards must still be exactly as
+// tall as picture and body, at every card size, from the first screen on.
+describe('card heights under another font size', () => {
+  test('each card is as tall as its picture and body at every card size', async () => {
+    const page = await newPage(browser, null, { width: 1200, height: 800 });
+    await page.addInitScript(() => {
+      document.addEventListener('DOMContentLoaded', () => {
+        const style = document.createElement('style');
+        style.textContent = 'html { font-size: 21px; }';
+        document.head.append(style);
+      });
+      // How far each card's height is from its picture's and body's together.
+      window.cardGaps = () =>
+        Array.from(document.querySelectorAll('#cards-container .card:not(.add-new)'), (card) => {
+          const picture = card.querySelector('.card-image').getBoundingClientRect().height;
+          const body = card.querySelector('.card-body').getBoundingClientRect().height;
+          return Math.abs(card.getBoundingClientRect().height - (picture + body));
+        });
+    });
+    try {
+      await page.goto(server.url);
+      await waitForMainScreen(page);
+      await page.waitForFunction(() => document.querySelector('#cards-container .card:not(.add-new) .card-body'));
+      for (const density of ['medium', 'small', 'large', 'medium']) {
+        await page.locator(`[data-density="${density}"]`).click();
+        await page.locator(`[data-density="${density}"][aria-pressed="true"]`).waitFor();
+        // The grid corrects its estimate just before a frame, so the cards may take a frame to fit.
+        const fits = await page
+          .waitForFunction(() => {
+            const gaps = window.cardGaps();
+            return gaps.length > 0 && gaps.every((gap) => gap < 1.5);
+          }, null, { timeout: 10000 })
+          .then(() => true, () => false);
+        const gaps = await page.evaluate(() => window.cardGaps());
+        assert.ok(fits, `at ${density}: cards differ from picture and body by up to ${Math.max(...gaps)}px`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+});

@@ -29,14 +29,20 @@ import { WindowedList } from './windowed-list.js';
 // The stylesheet may narrow cards for small windows through --card-min-width.
 const CARD_MIN_WIDTH = 250;
 const CARD_IMAGE_ASPECT = 3 / 4;
-// Until a card has been laid out once; the real height is measured then.
-const ESTIMATED_BODY_HEIGHT = 90;
+// A card body's height at each card size until a card of that size has been laid out and
+// measured (what the style sheet gives in the usual font); an estimate that is off costs the
+// first screen a second layout of its cards.
+const ESTIMATED_BODY_HEIGHTS = Object.freeze({ small: 59, medium: 126, large: 126 });
+const FALLBACK_BODY_HEIGHT = 126;
 
 let grid = null;
 // The tab's items last handed to the host's thumbnail preparation.
 let wholeTabHandedOver = null;
 let shown = { tab: null, items: [], newItemLabel: '', reading: null, cardImage: (item) => item.heroImage };
-let bodyHeight = ESTIMATED_BODY_HEIGHT;
+// The card size shown, and the body heights measured per size.
+let shownDensity = null;
+const measuredBodyHeights = new Map();
+let bodyHeight = FALLBACK_BODY_HEIGHT;
 let imageSize = null;
 let lastOpenedName = null;
 // The grid is one stop of the Tab key: only the card last focused (or, while
@@ -332,10 +338,28 @@ function syncTabStop() {
 }
 
 // A card's body has a fixed height in the style sheet; it is measured once
-// laid out, and the grid is laid out again if the estimate was off.
+// laid out, and the grid is laid out again if the estimate was off. Measured
+// just before the next frame: the layout that frame needs anyway then answers
+// it, where asking at once would lay out every card just made a second time.
+let bodyMeasureAsked = false;
+
+function measureBodyHeightSoon() {
+  if (bodyMeasureAsked) {
+    return;
+  }
+  bodyMeasureAsked = true;
+  requestAnimationFrame(() => {
+    bodyMeasureAsked = false;
+    measureBodyHeight();
+  });
+}
+
 function measureBodyHeight() {
   const body = elements.cardsContainer?.querySelector('.card:not(.add-new) .card-body');
   const measured = body?.offsetHeight ?? 0;
+  if (measured > 0) {
+    measuredBodyHeights.set(shownDensity, measured);
+  }
   if (measured > 0 && Math.abs(measured - bodyHeight) >= 0.5) {
     bodyHeight = measured;
     grid.refresh();
@@ -362,8 +386,8 @@ class WindowedListForCards extends WindowedList {
   refresh() {
     gridStyle = null;
     super.refresh();
-    if (this.count > 0 && this.content.clientWidth > 0) {
-      measureBodyHeight();
+    if (this.count > 0 && this.shownWidth > 0) {
+      measureBodyHeightSoon();
       followImageSize();
     }
   }
@@ -441,6 +465,10 @@ function sameLibraryAndTab(previous, next) {
 // The grid's class carries the tab's card size; the style sheet gives each its width.
 function showDensity(container, tab) {
   const density = cardDensity.density(tab);
+  if (density !== shownDensity) {
+    shownDensity = density;
+    bodyHeight = measuredBodyHeights.get(density) ?? ESTIMATED_BODY_HEIGHTS[density] ?? FALLBACK_BODY_HEIGHT;
+  }
   for (const each of CARD_DENSITIES) {
     container.classList.toggle(`density-${each}`, each === density);
   }

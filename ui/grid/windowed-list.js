@@ -44,6 +44,7 @@ export class WindowedList {
     this.rendered = new Map();
     this.layout = null;
     this.lastWidth = 0;
+    this.shownWidth = 0;
     this.range = { first: 0, end: 0 };
     this.lastStretch = { start: 0, extent: 0 };
     this.realLength = 0;
@@ -200,6 +201,8 @@ export class WindowedList {
 
   measure() {
     const width = this.content.clientWidth;
+    // 0 while the list is hidden; read here so later steps need not ask the layout again.
+    this.shownWidth = width;
     if (width > 0) {
       this.lastWidth = width;
     }
