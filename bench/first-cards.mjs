@@ -37,14 +37,41 @@ function libraryOf(size) {
   return own;
 }
 
-// Installed before the page's own scripts: the moment the first card enters the grid, and the
-// bytes of each answer to library_snapshot.
-function watchFirstCard() {
+// The bench learns of the moments it waits for from console messages the page's observers
+// write: polling with page.waitForFunction would have Playwright compile and run its own
+// script on the page's thread (40-50 ms in a trace) in the middle of the start it measures.
+const IN_STEP_SIGNAL = 'figurarium-bench: library in step';
+const SHOWN_SIGNAL = 'figurarium-bench: shown';
+
+function watchLibraryInStep(signal) {
+  new MutationObserver((_, observer) => {
+    if (document.body?.dataset.libraryInStep === 'true') {
+      observer.disconnect();
+      console.info(signal);
+    }
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-library-in-step'] });
+}
+
+function untilSignal(page, text) {
+  return page.waitForEvent('console', { predicate: (message) => message.text() === text, timeout: 600000 });
+}
+
+// Installed before the page's own scripts: the moment the first card enters the grid, and
+// the end of the frame that first shows it (a task after that frame's animation callbacks,
+// so its style, layout and paint are done).
+function watchFirstCard(signal) {
   window.__firstCard = null;
+  window.__cardsFrame = null;
   new MutationObserver((_, observer) => {
     if (document.querySelector('#cards-container .card[data-name]')) {
       window.__firstCard = performance.now();
       observer.disconnect();
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          window.__cardsFrame = performance.now();
+          console.info(signal);
+        }, 0),
+      );
     }
   }).observe(document, { childList: true, subtree: true });
 }
@@ -71,19 +98,23 @@ async function loadOnce(browser, server, whole) {
   page.on('requestfinished', async (request) => {
     if (request === asked[0]) bytes.push((await request.sizes()).responseBodySize);
   });
-  await page.addInitScript(watchFirstCard);
+  await page.addInitScript(watchFirstCard, SHOWN_SIGNAL);
+  await page.addInitScript(watchLibraryInStep, IN_STEP_SIGNAL);
   if (whole) await askForTheWhole(page);
   try {
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.__firstCard !== null, null, { timeout: 600000 });
+    const shown = untilSignal(page, SHOWN_SIGNAL);
     // Closed only once the reconciliation is done too, so that none runs on into the next load.
-    await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true', null, { timeout: 600000 });
+    const inStep = untilSignal(page, IN_STEP_SIGNAL);
+    await page.goto(server.url);
+    await shown;
+    await inStep;
     return await page.evaluate((firstBytes) => {
       const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
       return {
         asked: mark('figurarium:scan-asked'),
         ready: mark('figurarium:modules-loaded'),
         drawn: mark('figurarium:cards-drawn'),
+        framed: window.__cardsFrame,
         firstCard: window.__firstCard,
         whole: mark('figurarium:library-whole'),
         firstBytes,
@@ -98,27 +129,30 @@ async function loadOnce(browser, server, whole) {
 // detail view shown. The item chosen sorts last among the characters, far beyond the first
 // screen.
 // Installed before the page's own scripts: the moment the detail view of the item named shows.
-function watchDetailShown(wanted) {
+function watchDetailShown({ wanted, signal }) {
   window.__detailShown = null;
   new MutationObserver((_, observer) => {
     const view = document.getElementById('detail-view');
     if (view && !view.classList.contains('hidden') && document.getElementById('detail-title')?.textContent === wanted) {
       window.__detailShown = performance.now();
       observer.disconnect();
+      console.info(signal);
     }
   }).observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
 }
 
 async function openItemOnce(browser, server, whole, name) {
   const page = await newPage(browser, null, VIEWPORT);
-  await page.addInitScript(watchDetailShown, name);
+  await page.addInitScript(watchDetailShown, { wanted: name, signal: SHOWN_SIGNAL });
+  await page.addInitScript(watchLibraryInStep, IN_STEP_SIGNAL);
   if (whole) await askForTheWhole(page);
   try {
+    const shown = untilSignal(page, SHOWN_SIGNAL);
+    const inStep = untilSignal(page, IN_STEP_SIGNAL);
     await page.goto(`${server.url}#/characters/${encodeURIComponent(name)}/foundation`);
-    const shown = await page.waitForFunction(() => window.__detailShown, null, { timeout: 600000 });
-    const at = await shown.jsonValue();
-    await page.waitForFunction(() => document.body.dataset.libraryInStep === 'true', null, { timeout: 600000 });
-    return at;
+    await shown;
+    await inStep;
+    return await page.evaluate(() => window.__detailShown);
   } finally {
     await page.close();
   }
@@ -153,7 +187,7 @@ try {
         for (let run = 0; run < runs; run += 1) {
           const result = await loadOnce(browser, server, mode === 'whole');
           figures[mode].push(result);
-          say(`${size} ${mode}: asked→drawn ${(result.drawn - result.asked).toFixed(0)} ms, first card at ${result.firstCard.toFixed(0)} ms, whole at ${result.whole.toFixed(0)} ms, first answer ${result.firstBytes} bytes (load ${load()})`);
+          say(`${size} ${mode}: asked→drawn ${(result.drawn - result.asked).toFixed(0)} ms, →frame ${(result.framed - result.asked).toFixed(0)} ms, first card at ${result.firstCard.toFixed(0)} ms, whole at ${result.whole.toFixed(0)} ms, first answer ${result.firstBytes} bytes (load ${load()})`);
         }
       }
       for (const mode of ['item', 'itemWhole']) {
@@ -165,6 +199,7 @@ try {
       }
       const summary = (list) => ({
         askedToDrawn: median(list.map((result) => result.drawn - result.asked)),
+        askedToFrame: median(list.map((result) => result.framed - result.asked)),
         readyToDrawn: median(list.map((result) => result.drawn - Math.max(result.asked, result.ready))),
         firstCard: median(list.map((result) => result.firstCard)),
         whole: median(list.map((result) => result.whole)),
@@ -188,11 +223,11 @@ const smallest = rows[0];
 const lines = [
   '## First cards from a warm index, by parts',
   '',
-  `Chromium against \`figurarium serve\`, ${VIEWPORT.width}×${VIEWPORT.height}, libraries made by bench/generate-library.mjs (items of the three kinds; the characters' tab shown), the index filled by a scan (\`figurarium invoke scan_structure\`) before the loads. Median of ${runs} fresh page loads each, the start as it is first, then the floor. "Asked → drawn": from the page asking the index for the library to the cards drawn (the page's own marks); the page asks first thing, before it wires itself up, so this holds that wiring too. "Ready → drawn": from the page's modules all loaded and run (or the asking, if later) to the cards drawn: the figure the page gave before it asked that early; "first card": from the navigation to the first card in the grid; "whole": until the rest of the library is in the page (the first cards show long before), for the floor until its one answer is drawn and handed on the same way. The floor is the same page handed the whole last known library in one answer, as it asked before. Goal: first cards within 0.3 s of asking at every size, and 100,000 items as fast as the smallest.`,
+  `Chromium against \`figurarium serve\`, ${VIEWPORT.width}×${VIEWPORT.height}, libraries made by bench/generate-library.mjs (items of the three kinds; the characters' tab shown), the index filled by a scan (\`figurarium invoke scan_structure\`) before the loads. Median of ${runs} fresh page loads each, the start as it is first, then the floor. "Asked → drawn": from the page asking the index for the library to the cards drawn (the page's own marks; the drawing is the cards made and put in the document, style and layout may follow in the frame); the page asks first thing, before it wires itself up, so this holds that wiring too. "Asked → first frame": to the end of the first frame that shows cards (a task queued from that frame's animation callback, so the frame's style, layout and paint on the page's thread are done, and any task queued before it too). The bench learns of these moments from console messages the page's observers write, not by polling the page with Playwright, whose own script would run on the page's thread in the middle of the start. "Ready → drawn": from the page's modules all loaded and run (or the asking, if later) to the cards drawn: the figure the page gave before it asked that early; "first card": from the navigation to the first card in the grid; "whole": until the rest of the library is in the page (the first cards show long before), for the floor until its one answer is drawn and handed on the same way. The floor is the same page handed the whole last known library in one answer, as it asked before. Goal: first cards within 0.3 s of asking at every size, and 100,000 items as fast as the smallest.`,
   '',
-  '| items | asked → drawn (floor: whole answer) | ratio | ready → drawn (floor) | first card after navigation (floor) | first answer (floor) | whole library in (floor) | ratio | load average |',
-  '|---|---|---|---|---|---|---|---|---|',
-  ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.parts.askedToDrawn)} (${ms(row.whole.askedToDrawn)}) | ${ratio(row.parts.askedToDrawn, row.whole.askedToDrawn)} | ${ms(row.parts.readyToDrawn)} (${ms(row.whole.readyToDrawn)}) | ${ms(row.parts.firstCard)} (${ms(row.whole.firstCard)}) | ${megabytes(row.parts.firstBytes)} (${megabytes(row.whole.firstBytes)}) | ${ms(row.parts.whole)} (${ms(row.whole.whole)}) | ${ratio(row.parts.whole, row.whole.whole)} | ${row.load} |`),
+  '| items | asked → drawn (floor: whole answer) | ratio | asked → first frame (floor) | ready → drawn (floor) | first card after navigation (floor) | first answer (floor) | whole library in (floor) | ratio | load average |',
+  '|---|---|---|---|---|---|---|---|---|---|',
+  ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.parts.askedToDrawn)} (${ms(row.whole.askedToDrawn)}) | ${ratio(row.parts.askedToDrawn, row.whole.askedToDrawn)} | ${ms(row.parts.askedToFrame)} (${ms(row.whole.askedToFrame)}) | ${ms(row.parts.readyToDrawn)} (${ms(row.whole.readyToDrawn)}) | ${ms(row.parts.firstCard)} (${ms(row.whole.firstCard)}) | ${megabytes(row.parts.firstBytes)} (${megabytes(row.whole.firstBytes)}) | ${ms(row.parts.whole)} (${ms(row.whole.whole)}) | ${ratio(row.parts.whole, row.whole.whole)} | ${row.load} |`),
   '',
   'An address that opens an item at start (a reload or a bookmark of a detail view; the character that sorts last, far beyond the first screen): from the navigation to its detail view shown, the page asking for the item beside the first screen against the floor that asks for the whole library first. Median of the same number of loads.',
   '',
@@ -200,7 +235,7 @@ const lines = [
   '|---|---|---|',
   ...rows.map((row) => `| ${row.size.toLocaleString('en')} | ${ms(row.item)} (${ms(row.itemWhole)}) | ${ratio(row.item, row.itemWhole)} |`),
   '',
-  ...rows.map((row) => `- ${row.size.toLocaleString('en')} items: first cards ${ms(row.parts.askedToDrawn)} after asking (${row.parts.askedToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s), ${ms(row.parts.readyToDrawn)} after the page was ready (${row.parts.readyToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s); first card after navigation ${ratio(row.parts.firstCard, smallest.parts.firstCard)} the ${smallest.size.toLocaleString('en')}-item library's.`),
+  ...rows.map((row) => `- ${row.size.toLocaleString('en')} items: first cards ${ms(row.parts.askedToDrawn)} after asking (${row.parts.askedToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s), their first frame done ${ms(row.parts.askedToFrame)} after (${row.parts.askedToFrame <= 300 ? 'within' : 'NOT within'} 0.3 s), ${ms(row.parts.readyToDrawn)} after the page was ready (${row.parts.readyToDrawn <= 300 ? 'within' : 'NOT within'} 0.3 s); first card after navigation ${ratio(row.parts.firstCard, smallest.parts.firstCard)} the ${smallest.size.toLocaleString('en')}-item library's.`),
 ];
 writeSection('first-cards', lines.join('\n'));
 say(lines.join('\n'));
